@@ -1,0 +1,10 @@
+// pcgdump FILE: prints a plain-text report of a PCG file on standard output.
+#include "driver/driver.h"
+
+int main(int argc, char** argv)
+{
+    // No file named: nothing is printed, on either stream.
+    if (argc < 2) return exit_usage;
+    // Further arguments are ignored.
+    return dump_path(argv[1]);
+}

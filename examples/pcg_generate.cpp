@@ -1,0 +1,234 @@
+// Writes a PCG file with plausible contents: 66 program names, the drum kits and the program
+// records. The output depends on nothing but the arguments, so the committed demo file can be
+// checked against it.
+//
+//   pcg_generate OUT              the demo: 66 names, 120 drum entries, 66 program records
+//   pcg_generate --size N OUT     about N bytes, the space beyond the names shared between
+//                                 the drum and program sections (at least the demo's sizes)
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr long header_size = 88;
+constexpr long name_size = 10;
+constexpr long drum_entry_size = 22;
+constexpr long program_record_size = 164;
+constexpr long name_count = 66;
+constexpr long demo_drum_count = 120;
+constexpr long demo_program_count = 66;
+
+// A small fixed-seed generator (xorshift32): the same file on every machine.
+std::uint32_t random_state = 0x50C6D0A1u;
+
+std::uint32_t next_random()
+{
+    random_state ^= random_state << 13;
+    random_state ^= random_state >> 17;
+    random_state ^= random_state << 5;
+    return random_state;
+}
+
+// A value from lo to hi inclusive.
+int pick(int lo, int hi)
+{
+    return lo + static_cast<int>(next_random() % static_cast<std::uint32_t>(hi - lo + 1));
+}
+
+std::uint8_t byte_of(int v) { return static_cast<std::uint8_t>(v & 0xFF); }
+
+void put_le16(std::uint8_t* p, int v)
+{
+    p[0] = byte_of(v);
+    p[1] = byte_of(v >> 8);
+}
+
+void put_le32(std::uint8_t* p, long v)
+{
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
+}
+
+// Names as the keyboard's factory set might have them: the 64 normal programs, then the two
+// drum programs.
+const char* const program_names[name_count] = {
+    "A.Piano 1", "A.Piano 2", "E.Piano 1", "E.Piano 2", "Harpsicd",  "Clavi",     "Vibes",
+    "Marimba",   "Organ 1",   "Organ 2",   "PipeOrgan", "Accordion", "Harmonica", "NylonGtr",
+    "SteelGtr",  "JazzGtr",   "MutedGtr",  "OverDrive", "AcBass",    "FingrBass", "SlapBass",
+    "SynBass 1", "SynBass 2", "Strings 1", "Strings 2", "SlowStrng", "Pizzicato", "Harp",
+    "Timpani",   "Choir",     "VoiceOohs", "Orch Hit",  "Trumpet",   "Trombone",  "Tuba",
+    "MuteTrump", "FrenchHorn", "BrassSect", "SynBrass",  "SopranoSax", "AltoSax",  "TenorSax",
+    "Oboe",      "Clarinet",  "Flute",     "PanFlute",  "Whistle",   "Ocarina",   "SquareLead",
+    "SawLead",   "WarmPad",   "PolySynth", "SpacePad",  "Bowed",     "Metallic",  "HaloPad",
+    "Sweep",     "Rain",      "Crystal",   "Atmosphere", "Sitar",    "Banjo",     "Kalimba",
+    "SteelDrum", "Drums 1",   "Drums 2",
+};
+
+void write_or_die(std::FILE* out, const std::uint8_t* bytes, long size)
+{
+    if (std::fwrite(bytes, 1, static_cast<std::size_t>(size), out) != static_cast<std::size_t>(size)) {
+        std::perror("pcg_generate: write");
+        std::exit(1);
+    }
+}
+
+void write_names(std::FILE* out)
+{
+    for (long i = 0; i < name_count; ++i) {
+        std::uint8_t name[name_size] = {};
+        std::memcpy(name, program_names[i], std::strlen(program_names[i]));
+        write_or_die(out, name, name_size);
+    }
+}
+
+// One drum entry: sound number plus one, key, pan and EX code, level offset, D value,
+// C/D pair and the settings shown only in hexadecimal.
+void write_drum_entry(std::FILE* out, long index)
+{
+    std::uint8_t e[drum_entry_size] = {};
+    const long slot = index % 60;
+    const bool silent = pick(0, 9) == 0;
+    put_le16(e + 0, silent ? 0 : pick(1, 320));
+    e[2] = byte_of(35 + static_cast<int>(slot % 47));            // the keys of a drum map
+    const int pan = pick(0, 31);
+    e[3] = byte_of(pan | pick(0, 7) << 5);                       // pan, EX code
+    e[4] = byte_of(pick(0, 127));
+    e[5] = byte_of(pick(0, 127));
+    e[6] = byte_of(pick(-24, 24));                                // level offset
+    e[7] = byte_of(pick(0, 99));
+    e[8] = byte_of(pick(-12, 12));                                // D value
+    const int c = pick(0, 3);
+    e[9] = byte_of(c << 4 | pick(0, 3));                          // C/D pair
+    for (int i = 10; i < drum_entry_size; ++i) e[i] = byte_of(pick(0, 15) == 0 ? pick(0, 255) : 0);
+    write_or_die(out, e, drum_entry_size);
+}
+
+int sound_number()
+{
+    static const int known[] = {0, 11, 16, 222};
+    return pick(0, 1) == 0 ? known[pick(0, 3)] : pick(0, 300);
+}
+
+// One oscillator block: pitch-envelope intensity, filter, amplifier, level, outputs, pan.
+void fill_osc_block(std::uint8_t* b)
+{
+    b[5] = byte_of(pick(-12, 12));                         // PEG
+    b[10] = byte_of(pick(20, 99));                         // cutoff
+    b[11] = byte_of(pick(36, 96));                         // filter tracking key
+    b[12] = byte_of(pick(-63, 63));
+    b[13] = byte_of(pick(0, 99));
+    b[14] = byte_of(pick(0, 15));
+    b[15] = byte_of(pick(0, 15));
+    b[16] = byte_of(pick(-63, 63));
+    for (int i = 17; i <= 24; ++i) b[i] = byte_of(i % 2 == 1 ? pick(0, 99) : pick(-99, 99));
+    b[25] = byte_of(pick(60, 99));                         // level
+    b[26] = byte_of(pick(36, 96));                         // amplifier tracking key
+    b[27] = byte_of(pick(-63, 63));
+    b[28] = byte_of(pick(-63, 63));
+    b[29] = byte_of(pick(0, 15));
+    b[30] = byte_of(pick(0, 15));
+    for (int i = 31; i <= 37; ++i) b[i] = byte_of(i % 2 == 1 ? pick(0, 99) : pick(-99, 99));
+    for (int i = 38; i <= 41; ++i) {                       // time-modulation signs
+        const int affected = pick(0, 15);
+        b[i] = byte_of(affected | (pick(0, 3) == 0 ? affected << 4 : 0));
+    }
+    const int c_output = pick(0, 3);
+    b[42] = byte_of(c_output | pick(0, 3) << 4);           // output pair
+    b[43] = byte_of(pick(0, 99));
+    b[44] = byte_of(pick(-63, 63));
+    const int vdf_mode = pick(0, 3);
+    b[45] = byte_of(vdf_mode | pick(0, 3) << 4);           // tracking modes
+    b[46] = byte_of(pick(0, 9) == 0 ? 255 : pick(0, 30)); // pan
+}
+
+void write_program_record(std::FILE* out, long index)
+{
+    std::uint8_t r[program_record_size] = {};
+    const char* name = program_names[index % name_count];
+    std::memcpy(r, name, std::strlen(name));
+    r[10] = byte_of(pick(0, 2) == 0 ? 0 : 1);              // single or double
+    r[11] = byte_of(pick(0, 3));                           // mono, hold
+    put_le16(r + 12, sound_number());
+    put_le16(r + 15, sound_number());
+    r[18] = byte_of(pick(-12, 12));
+    r[19] = byte_of(pick(-15, 15));
+    r[20] = byte_of(pick(0, 99));
+    for (int i = 21; i <= 28; ++i) r[i] = byte_of(i == 22 || i == 24 || i == 25 ? pick(0, 99) : pick(-99, 99));
+    const int wave = pick(0, 3);
+    const int osc = pick(0, 1);
+    r[29] = byte_of(wave | osc << 5 | pick(0, 1) << 7);    // wave, OSC, SYNC
+    r[30] = byte_of(pick(0, 99));
+    r[31] = byte_of(pick(0, 99));
+    r[32] = byte_of(pick(0, 99));
+    r[33] = byte_of(pick(-12, 12));
+    r[34] = byte_of(pick(-63, 63));
+    r[35] = byte_of(pick(0, 99));
+    r[36] = byte_of(pick(-63, 63));
+    r[37] = byte_of(pick(-12, 12));
+    r[38] = byte_of(pick(-63, 63));
+    r[39] = byte_of(pick(0, 99));
+    fill_osc_block(r + 40);
+    fill_osc_block(r + 87);
+    static const int effects[] = {1, 17, 28, 34, 38, 5, 12};
+    r[135] = byte_of(effects[pick(0, 6)]);
+    r[136] = byte_of(effects[pick(0, 6)]);
+    r[143] = byte_of(pick(0, 15));
+    r[152] = byte_of(pick(0, 6));
+    r[153] = byte_of(pick(-99, 99));
+    r[162] = byte_of(pick(0, 6));
+    r[163] = byte_of(pick(-99, 99));
+    write_or_die(out, r, program_record_size);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    long drum_count = demo_drum_count;
+    long program_count = demo_program_count;
+    const char* path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+            const long size = std::strtol(argv[++i], nullptr, 10);
+            const long room = size - header_size - name_count * name_size;
+            drum_count = room / 2 / drum_entry_size;
+            program_count = room / 2 / program_record_size;
+            if (drum_count < demo_drum_count) drum_count = demo_drum_count;
+            if (program_count < demo_program_count) program_count = demo_program_count;
+        } else {
+            path = argv[i];
+        }
+    }
+    if (path == nullptr) {
+        std::fprintf(stderr, "usage: pcg_generate [--size BYTES] OUT\n");
+        return 2;
+    }
+    std::FILE* out = std::fopen(path, "wb");
+    if (out == nullptr) {
+        std::perror(path);
+        return 1;
+    }
+
+    const long names_offset = header_size;
+    const long drums_offset = names_offset + name_count * name_size;
+    const long programs_offset = drums_offset + drum_count * drum_entry_size;
+    std::uint8_t header[header_size] = {'K', 'O', 'R', 'G'};
+    put_le32(header + 24, names_offset);
+    put_le32(header + 28, name_count * name_size);
+    put_le32(header + 40, drums_offset);
+    put_le32(header + 44, drum_count * drum_entry_size);
+    put_le32(header + 56, programs_offset);
+    put_le32(header + 60, program_count * program_record_size);
+    write_or_die(out, header, header_size);
+
+    write_names(out);
+    for (long i = 0; i < drum_count; ++i) write_drum_entry(out, i);
+    for (long i = 0; i < program_count; ++i) write_program_record(out, i);
+    if (std::fclose(out) != 0) {
+        std::perror(path);
+        return 1;
+    }
+    return 0;
+}

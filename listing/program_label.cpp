@@ -1,0 +1,21 @@
+#include "listing/listing.h"
+
+namespace {
+
+// Its first character stays 'D' for the whole run; only the other two are rewritten.
+char program_label_buf[4] = "Dxx";
+
+}  // namespace
+
+const char* program_label(std::int32_t index)
+{
+    if (index < 64) {
+        program_label_buf[1] = static_cast<char>('1' + index / 8);
+        program_label_buf[2] = static_cast<char>('1' + index % 8);
+    } else {
+        // The drum programs; indices beyond them run on past '8' and repeat every eight.
+        program_label_buf[1] = 'r';
+        program_label_buf[2] = static_cast<char>('7' + index % 8);
+    }
+    return program_label_buf;
+}

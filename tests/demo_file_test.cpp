@@ -1,0 +1,30 @@
+// The bundled demo file is exactly what the project's generator makes.
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/run_tool.h"
+
+namespace {
+
+std::string read_whole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(DemoFile, IsWhatTheGeneratorMakes)
+{
+    const std::string made = testing::TempDir() + "pcgdump-demo.pcg";
+    const std::string command = std::string(PCG_GENERATE_BIN) + " '" + made + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string committed = read_whole(std::string(PCGDUMP_SOURCE_DIR) + "/examples/demo.pcg");
+    const std::string generated = read_whole(made);
+    std::remove(made.c_str());
+    EXPECT_EQ(committed.size(), 88u + 66 * 10 + 120 * 22 + 66 * 164);
+    EXPECT_TRUE(committed == generated) << "examples/demo.pcg differs from the generator's output";
+}
+
+}  // namespace

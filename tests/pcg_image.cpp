@@ -1,0 +1,94 @@
+#include "tests/pcg_image.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+PcgImage::PcgImage() : bytes(pcg_header_size, 0)
+{
+    bytes[0] = 'K';
+    bytes[1] = 'O';
+    bytes[2] = 'R';
+    bytes[3] = 'G';
+}
+
+PcgImage& PcgImage::section(int entry, std::int32_t offset, std::int32_t size)
+{
+    put_le32(static_cast<std::size_t>(entry), offset);
+    put_le32(static_cast<std::size_t>(entry) + 4, size);
+    return *this;
+}
+
+PcgImage& PcgImage::add_section(int entry, const Bytes& contents)
+{
+    const std::size_t offset = append(contents);
+    return section(entry, static_cast<std::int32_t>(offset), static_cast<std::int32_t>(contents.size()));
+}
+
+std::size_t PcgImage::append(const Bytes& contents)
+{
+    const std::size_t offset = bytes.size();
+    bytes.insert(bytes.end(), contents.begin(), contents.end());
+    return offset;
+}
+
+void PcgImage::put8(std::size_t at, int value)
+{
+    if (bytes.size() <= at) bytes.resize(at + 1);
+    bytes[at] = static_cast<std::uint8_t>(value);
+}
+
+void PcgImage::put_le16(std::size_t at, int value)
+{
+    put8(at, value & 0xFF);
+    put8(at + 1, (value >> 8) & 0xFF);
+}
+
+void PcgImage::put_le32(std::size_t at, std::int64_t value)
+{
+    const auto u = static_cast<std::uint32_t>(value);
+    for (std::size_t i = 0; i < 4; ++i) put8(at + i, static_cast<int>((u >> (8 * i)) & 0xFF));
+}
+
+Bytes name_records(const std::vector<std::string>& names)
+{
+    Bytes out;
+    for (const std::string& name : names) {
+        for (std::size_t i = 0; i < 10; ++i)
+            out.push_back(i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
+    }
+    return out;
+}
+
+Bytes hex_bytes(const std::string& text)
+{
+    Bytes out;
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word) out.push_back(static_cast<std::uint8_t>(std::stoul(word, nullptr, 16)));
+    return out;
+}
+
+TempFile::TempFile(const Bytes& contents)
+{
+    std::string pattern = testing::TempDir() + "pcgdump-test-XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    path_ = pattern;
+    std::size_t done = 0;
+    while (done < contents.size()) {
+        const ssize_t n = write(fd, contents.data() + done, contents.size() - done);
+        if (n <= 0) {
+            close(fd);
+            throw std::runtime_error("write failed");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+}
+
+TempFile::~TempFile() { std::remove(path_.c_str()); }

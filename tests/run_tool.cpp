@@ -1,0 +1,70 @@
+#include "tests/run_tool.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string read_whole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string temp_name(const char* what)
+{
+    std::string pattern = testing::TempDir() + "pcgdump-" + what + "-XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    close(fd);
+    return pattern;
+}
+
+}  // namespace
+
+ToolRun run_pcgdump(const std::vector<std::string>& args, const char* stdout_path)
+{
+    const std::string out_path = stdout_path != nullptr ? stdout_path : temp_name("out");
+    const std::string err_path = temp_name("err");
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_TRUNC, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_TRUNC, 0);
+
+    std::vector<std::string> argv_text{PCGDUMP_BIN};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, PCGDUMP_BIN, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("posix_spawn failed");
+
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    ToolRun run;
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    if (stdout_path == nullptr) {
+        run.out = read_whole(out_path);
+        unlink(out_path.c_str());
+    }
+    run.err = read_whole(err_path);
+    unlink(err_path.c_str());
+    return run;
+}
+
+ToolRun dump(const std::string& path) { return run_pcgdump({path}); }
+
+std::string report_title(const std::string& path) { return "\nKORG PCG file " + path + "\n\n"; }

@@ -1,0 +1,26 @@
+// Runs the built pcgdump binary as a user would and collects what it did.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ToolRun {
+    std::string out;     // standard output, byte for byte
+    std::string err;     // standard error, byte for byte
+    int status = -1;     // exit status, or 128 + the signal that ended it
+};
+
+// Runs pcgdump with these arguments (the program name is added), standard input from
+// /dev/null. Standard output goes to stdout_path when one is given (and is then not
+// collected), otherwise it is collected.
+ToolRun run_pcgdump(const std::vector<std::string>& args, const char* stdout_path = nullptr);
+
+// Runs pcgdump on one file.
+ToolRun dump(const std::string& path);
+
+// The title that opens every report.
+std::string report_title(const std::string& path);
+
+// What the drum-kit and program-data listings print for empty sections: the text that
+// follows the name listing in a report whose other two sections have size 0.
+inline const std::string empty_later_listings = "";
