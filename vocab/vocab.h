@@ -1,10 +1,74 @@
 // The keyboard's vocabulary: routines that turn raw parameter codes into the labels the
 // keyboard shows. Each routine answers either a constant label, valid for the whole run, or
-// a pointer to a small static buffer of its own that its next call rewrites. Nothing here
-// allocates, and no routine fails: every integer yields a text.
+// a pointer to a small static buffer of its own that its next call rewrites; use a result
+// before calling the same routine again. Nothing here allocates, and no routine fails: every
+// integer yields a text.
 #pragma once
 
 #include "out.h"
 
 // The four characters every file of the keyboard begins with.
 inline constexpr char pcg_magic[] = "KORG";
+
+// ---- Note names and output pairs ------------------------------------------------------------
+//
+// A note number counts semitones, twelve to the octave; its pitch class is the remainder of a
+// division by 12 truncated toward zero, so a negative number has a negative class, shown as "?".
+// Pitch classes are C C# D D# E F F# G G# A A# H: sharps only, and class 11 is H.
+
+// Answers the letter of the note's pitch class, or '?' for a negative class.
+char note_letter(int note);
+
+// Answers 1 when the note's pitch class is a black key (C#, D#, F#, G#, A#), else 0.
+int is_sharp(int note);
+
+// Answers the pitch-class name, such as "C#" or "H", in pitch_class_buf.
+const char* pitch_class_name(int note);
+
+// Answers the note name with its octave, note / 12 + octave_offset: (60, -1) gives "C4".
+// Rewrites pitch_class_buf as well as note_buf.
+const char* note_name(int note, int octave_offset);
+
+// Answers the output-pair label "C=?  D=?" with the low four bits of each value as one
+// character, the value plus '0' (so 10 to 15 show as : ; < = > ?). Without swap the first
+// value goes after "C=", with swap after "D=".
+const char* cd_pair_label(int first, int second, int swap);
+
+// Answers the output-pair label of a packed byte: its high nibble and its low nibble, in that
+// order, handed to cd_pair_label.
+const char* cd_byte_label(int packed, int swap);
+
+// ---- Parameter value labels -----------------------------------------------------------------
+
+// Answers an oscillator's sound name; numbers the table does not know give "Multi???".
+const char* sound_name(int sound_number);
+
+// Answers a pan position: L15 to L01 for 0 to 14, "CNT" for 15, "PRG" for 31, "OFF" for 255,
+// R01 and up (code - 15) above 15, "???" below 0.
+const char* pan_label(int code);
+
+// Answers a keyboard-tracking mode: "OFF", "LOW", "HIGH" or "ALL" from bits 0-1 of the mode
+// byte, or from bits 4-5 when high is nonzero.
+const char* kbd_track_mode_label(int mode, int high);
+
+// Answers the sign of one envelope time's modulation from its pair of flag bits, bit s and bit
+// s + 4 of the flag byte: '0' for neither, '+' for bit s, '-' for both, '?' for bit s + 4 alone.
+char eg_time_sign(int flags, int segment);
+
+// Answers "ON " (with its blank) for a nonzero flag, "OFF" for zero.
+const char* on_off_label(int flag);
+
+// Answers "SYNC" for a nonzero flag, "OFF " (with its blank) for zero.
+const char* sync_label(int flag);
+
+// Answers the modulation generator's waveform, or "WAVE???".
+const char* mg_wave_label(int code);
+
+// Answers the effect type's name, or "FX???".
+const char* effect_name(int type);
+
+// Answers the modulation source, or "MOD???".
+const char* mod_source_label(int code);
+
+// Answers a drum's EX code: "---" for 0, EX1 to EX6, "SLF" for 7, "???" otherwise.
+const char* ex_code_label(int code);
