@@ -40,6 +40,10 @@ inline constexpr int programs_entry = 56;
 // Record sizes of the three sections.
 inline constexpr int program_name_size = 10;
 
+// ---- Drum entry ----------------------------------------------------------------------------
+
+// ---- Program record --------------------------------------------------------------------------
+
 // Reads the directory entry at one of the three entry offsets above.
 constexpr PcgSection pcg_section(const PcgHeader& header, int entry)
 {

@@ -13,3 +13,7 @@ const char* program_label(std::int32_t index);
 
 // The program names, four to a line, each behind its program number; at most 64.
 bool list_program_names();
+
+// ---- The drum kits ---------------------------------------------------------------------------
+
+// ---- The program data and its blocks ---------------------------------------------------------

@@ -72,3 +72,11 @@ const char* mod_source_label(int code);
 
 // Answers a drum's EX code: "---" for 0, EX1 to EX6, "SLF" for 7, "???" otherwise.
 const char* ex_code_label(int code);
+
+// ---- Hexadecimal bytes ----------------------------------------------------------------------
+
+// ---- Header checks and the header stamp -----------------------------------------------------
+
+// ---- The new-song template ------------------------------------------------------------------
+
+// ---- Song and style labels ------------------------------------------------------------------
