@@ -21,6 +21,10 @@ ToolRun dump(const std::string& path);
 // The title that opens every report.
 std::string report_title(const std::string& path);
 
-// What the drum-kit and program-data listings print for empty sections: the text that
-// follows the name listing in a report whose other two sections have size 0.
-inline const std::string empty_later_listings = "";
+// What each listing prints for an empty section (size 0).
+inline const std::string empty_names_listing = "0 PROGRAM NAMES: \n\n";
+inline const std::string empty_drum_listing = "";
+inline const std::string empty_program_listing = "";
+
+// What follows the name listing in a report whose other two sections are empty.
+inline const std::string empty_later_listings = empty_drum_listing + empty_program_listing;
