@@ -66,8 +66,8 @@ struct DrumEntry {
 };
 
 // Offsets of the bytes that are shown only in hexadecimal.
-inline constexpr int drum_byte4 = 4;       // byte4 and byte5
-inline constexpr int drum_byte7 = 7;       // byte7
+inline constexpr int drum_byte4 = 4;        // byte4 and byte5
+inline constexpr int drum_byte7 = 7;        // byte7
 inline constexpr int drum_bytes10_21 = 10;  // twelve bytes
 
 // Answers the sound number plus one; 0 means the drum has no sound.
