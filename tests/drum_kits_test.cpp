@@ -244,7 +244,7 @@ TEST(DrumKits, EndsEarlyOnAFailedSeekOrAShortRead)
     expect_reports(cases, std::size(cases));
 }
 
-// Describes where two long texts first part, line by line, or answers "" when they are equal.
+// Describes where two long texts first differ, line by line, or answers "" when they are equal.
 std::string first_difference(const std::string& actual, const std::string& expected)
 {
     if (actual == expected) return "";
@@ -252,7 +252,7 @@ std::string first_difference(const std::string& actual, const std::string& expec
     while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
     const std::size_t line_start = actual.rfind('\n', at == 0 ? 0 : at - 1);
     const std::size_t from = line_start == std::string::npos ? 0 : line_start + 1;
-    return "texts part at byte " + std::to_string(at) +
+    return "texts differ at byte " + std::to_string(at) +
            "\n  actual:   " + actual.substr(from, 120) +
            "\n  expected: " + expected.substr(from, 120);
 }
