@@ -41,6 +41,55 @@ inline constexpr int programs_entry = 56;
 inline constexpr int program_name_size = 10;
 
 // ---- Drum entry ----------------------------------------------------------------------------
+//
+// The drum section is drum entries back to back, with no header or count of its own; sixty
+// consecutive entries make one kit, the first kit numbered Dr7.
+//
+//   byte   field            holds
+//    0-1   sound_plus_one   the sound number plus one, little-endian; 0 for no sound
+//      2   key              note number
+//      3   pan, ex_code     pan in bits 0-4, EX code in bits 5-7
+//    4-5   byte4, byte5     not interpreted
+//      6   level_offset     signed
+//      7   byte7            not interpreted
+//      8   d_value          signed
+//      9   cd_pair          C in bits 4-7, D in bits 0-3
+//  10-21   bytes10_21       not interpreted
+
+inline constexpr int drum_entry_size = 22;
+inline constexpr int drums_per_kit = 60;
+inline constexpr int first_drum_kit = 7;  // the number in the first kit's label, Dr7
+
+// One drum entry, kept as the raw bytes read from the file.
+struct DrumEntry {
+    std::uint8_t bytes[drum_entry_size];
+};
+
+// Offsets of the bytes that are shown only in hexadecimal.
+inline constexpr int drum_byte4 = 4;        // byte4 and byte5
+inline constexpr int drum_byte7 = 7;        // byte7
+inline constexpr int drum_bytes10_21 = 10;  // twelve bytes
+
+// Answers the sound number plus one; 0 means the drum has no sound.
+constexpr std::uint16_t sound_plus_one(const DrumEntry& e) { return le16(e.bytes + 0); }
+
+// Answers the note the drum sits on, twelve to the octave.
+constexpr std::uint8_t key(const DrumEntry& e) { return u8(e.bytes + 2); }
+
+// Answers the 5-bit pan code, the low bits of byte 3.
+constexpr int pan(const DrumEntry& e) { return e.bytes[3] & 31; }
+
+// Answers the 3-bit EX code, the high bits of byte 3.
+constexpr int ex_code(const DrumEntry& e) { return (e.bytes[3] >> 5) & 7; }
+
+// Answers the level offset, a two's-complement byte.
+constexpr std::int8_t level_offset(const DrumEntry& e) { return s8(e.bytes + 6); }
+
+// Answers the value labelled D, a two's-complement byte.
+constexpr std::int8_t d_value(const DrumEntry& e) { return s8(e.bytes + 8); }
+
+// Answers the packed output pair; unlike an oscillator's, C is the high nibble here.
+constexpr std::uint8_t cd_pair(const DrumEntry& e) { return u8(e.bytes + 9); }
 
 // ---- Program record --------------------------------------------------------------------------
 

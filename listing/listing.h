@@ -16,4 +16,8 @@ bool list_program_names();
 
 // ---- The drum kits ---------------------------------------------------------------------------
 
+// Every drum entry, one line each, under a heading for each kit of 60; a BEL follows the title
+// when the section's byte size is not a multiple of 60.
+bool list_drum_kits();
+
 // ---- The program data and its blocks ---------------------------------------------------------

@@ -88,6 +88,34 @@ TEST(SectionCount, IsTheFullQuotientTruncatedTowardZero)
         EXPECT_EQ(section_count(PcgSection{0, c.size}, c.record), c.count) << c.size << "/" << c.record;
 }
 
+TEST(DrumEntry, FieldsTakenByBytePosition)
+{
+    struct Case {
+        const char* bytes;  // the leading bytes; the rest of the 22 are zero
+        int sound_plus_one, key, pan, ex_code, level_offset, d_value, cd_pair;
+    };
+    const Case cases[] = {
+        {"", 0, 0, 0, 0, 0, 0, 0x00},
+        {"0C 00 24 2F 00 7F FE 10 03 12", 12, 36, 15, 1, -2, 3, 0x12},
+        {"01 00", 1, 0, 0, 0, 0, 0, 0x00},
+        {"00 01 FF FF 00 00 80 00 80 AF", 256, 255, 31, 7, -128, -128, 0xAF},
+        {"FF FF 00 E0 FF FF 7F FF 7F", 0xFFFF, 0, 0, 7, 127, 127, 0x00},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = hex_bytes(c.bytes);
+        bytes.resize(drum_entry_size, 0);
+        DrumEntry entry{};
+        std::copy(bytes.begin(), bytes.end(), entry.bytes);
+        EXPECT_EQ(sound_plus_one(entry), c.sound_plus_one) << c.bytes;
+        EXPECT_EQ(key(entry), c.key) << c.bytes;
+        EXPECT_EQ(pan(entry), c.pan) << c.bytes;
+        EXPECT_EQ(ex_code(entry), c.ex_code) << c.bytes;
+        EXPECT_EQ(level_offset(entry), c.level_offset) << c.bytes;
+        EXPECT_EQ(d_value(entry), c.d_value) << c.bytes;
+        EXPECT_EQ(cd_pair(entry), c.cd_pair) << c.bytes;
+    }
+}
+
 TEST(ReadProgramName, TerminatesTheNameAndFailsOnAShortRecord)
 {
     OpenFile f(hex_bytes("41 42 43 44 00 46 47 48 49 4A 4B 4C 4D 4E 4F 50 51 52 53"));

@@ -5,6 +5,8 @@
 // integer yields a text.
 #pragma once
 
+#include <cstdint>
+
 #include "out.h"
 
 // The four characters every file of the keyboard begins with.
@@ -74,6 +76,10 @@ const char* mod_source_label(int code);
 const char* ex_code_label(int code);
 
 // ---- Hexadecimal bytes ----------------------------------------------------------------------
+
+// Prints count bytes as two upper-case hexadecimal digits and a blank each, for the settings
+// the report shows without a label. Prints no line end; a count of 0 prints nothing.
+void print_hex_bytes(const std::uint8_t* bytes, std::uint16_t count);
 
 // ---- Header checks and the header stamp -----------------------------------------------------
 

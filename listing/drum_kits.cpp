@@ -1,0 +1,52 @@
+#include "format/pcg_format.h"
+#include "listing/listing.h"
+
+namespace {
+
+// Prints the line of one drum entry at its slot in the kit, the line end included.
+void print_drum_entry(const DrumEntry& entry, std::int32_t slot)
+{
+    out_printf("#%02d  ", slot);
+    if (sound_plus_one(entry) == 0)
+        out_printf("---");
+    else
+        out_printf("%03d", static_cast<std::int16_t>(sound_plus_one(entry) - 1));
+
+    // The plus flag has no effect on a string and the minus flag overrides the zero flag; the
+    // report's format keeps both as they stand.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
+    out_printf("   %-3s  %-04d L%+03d D%+03d %+3s Pan=%-3s %s | ", note_name(key(entry), -1), -1,
+               level_offset(entry), d_value(entry), ex_code_label(ex_code(entry)),
+               pan_label(pan(entry)), cd_byte_label(cd_pair(entry), 0));
+#pragma GCC diagnostic pop
+
+    // Bytes 6, 8 and 9 are shown above and are not repeated here.
+    print_hex_bytes(entry.bytes + drum_byte4, 2);
+    print_hex_bytes(entry.bytes + drum_byte7, 1);
+    print_hex_bytes(entry.bytes + drum_bytes10_21, 12);
+    out_printf("\n");
+}
+
+}  // namespace
+
+bool list_drum_kits()
+{
+    const PcgSection section = pcg_section(pcg_header, drums_entry);
+    const std::int32_t count = section_count(section, drum_entry_size);
+    out_printf("%d DRUM KITS of %d drums: \n", count / drums_per_kit, drums_per_kit);
+    // The remainder is of the byte size, not of the entry count.
+    if (section.size % drums_per_kit != 0) out_putc(7);
+    if (count > 0 && !seek_section(pcg_stream, section)) return false;
+
+    DrumEntry entry;
+    for (std::int32_t index = 0; index < count; ++index) {
+        // A short read ends the listing after its last complete line.
+        if (std::fread(entry.bytes, drum_entry_size, 1, pcg_stream) != 1) return false;
+        const std::int32_t slot = index % drums_per_kit;
+        // A kit's heading waits until its first entry has been read.
+        if (slot == 0) out_printf("DRUMKIT Dr%d\n", index / drums_per_kit + first_drum_kit);
+        print_drum_entry(entry, slot);
+    }
+    return true;
+}
