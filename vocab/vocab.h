@@ -5,6 +5,9 @@
 // integer yields a text.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+
 #include "out.h"
 
 // The four characters every file of the keyboard begins with.
@@ -76,6 +79,31 @@ const char* ex_code_label(int code);
 // ---- Hexadecimal bytes ----------------------------------------------------------------------
 
 // ---- Header checks and the header stamp -----------------------------------------------------
+//
+// The keyboard's other file kinds begin with the same magic as a PCG file, in headers of 32 or
+// 16 bytes. Each check reads its header from the start of the file into the caller's buffer and
+// compares only the four magic bytes; the buffer then holds whatever was read and the stream
+// stands after it. No stream, a short header or another start answer 0.
+
+// Answers 1 when the stream begins with a 32-byte header that starts with the magic.
+int has_magic_32a(std::FILE* stream, std::uint8_t* header);
+
+// Answers 1 when the stream begins with a 32-byte header that starts with the magic; an
+// operation of its own beside has_magic_32a, with the same behaviour.
+int has_magic_32b(std::FILE* stream, std::uint8_t* header);
+
+// Answers 1 when the stream begins with a 16-byte header that starts with the magic.
+int has_magic_16a(std::FILE* stream, std::uint8_t* header);
+
+// Answers 1 when the stream begins with a 16-byte header that starts with the magic; an
+// operation of its own beside has_magic_16a, with the same behaviour.
+int has_magic_16b(std::FILE* stream, std::uint8_t* header);
+
+inline constexpr int short_header_size = 16;
+
+// Writes a fresh 16-byte header, 4B 4F 52 47 39 00 01 00 00 00 00 00 00 00 00 00, and nothing
+// beyond it.
+void stamp_short_header(std::uint8_t* header);
 
 // ---- The new-song template ------------------------------------------------------------------
 
