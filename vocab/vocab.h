@@ -106,5 +106,38 @@ inline constexpr int short_header_size = 16;
 void stamp_short_header(std::uint8_t* header);
 
 // ---- The new-song template ------------------------------------------------------------------
+//
+// A song area is a caller-owned byte buffer of song_area_size bytes:
+//
+//   offset  width      contents
+//        0  10 x 296   ten songs, song k at 296 * k, each a new song
+//     2960  100 x 2    the pair table, every entry 19 1
+//     3160  271 x 2    the word table, every word 4668 (0x123C) little-endian
+//
+// A new song (song_record_size bytes) holds, among its defaults, the name "New Song  " at
+// offset 53, the 28 bytes of new_song_defaults at offset 64 and sixteen 12-byte rows from
+// offset 93. The routines write exactly the bytes of the buffer they are given.
+
+inline constexpr int song_record_size = 296;
+inline constexpr int song_count = 10;
+inline constexpr int pair_entry_size = 2;
+inline constexpr int pair_count = 100;
+inline constexpr int pair_table_offset = song_count * song_record_size;       // 2960
+inline constexpr int word_count = 271;
+inline constexpr int word_table_offset = pair_table_offset + pair_count * 2;  // 3160
+inline constexpr int song_area_size = word_table_offset + word_count * 2;     // 3702
+
+// The defaults of song offsets 64 to 91, copied whole into every new song.
+inline constexpr int new_song_defaults_size = 28;
+extern const std::uint8_t new_song_defaults[new_song_defaults_size];
+
+// Fills one song record with the defaults of a new, empty song; every byte is written.
+void init_new_song(std::uint8_t* song);
+
+// Fills one two-byte entry of the pair table: 19, then 1.
+void init_pair_entry(std::uint8_t* entry);
+
+// Fills a whole song area: ten new songs, the pair table and the word table.
+void init_song_area(std::uint8_t* area);
 
 // ---- Song and style labels ------------------------------------------------------------------
