@@ -1,0 +1,33 @@
+#include <cstring>
+
+#include "vocab.h"
+
+namespace {
+
+// Answers 1 when the first length bytes of the stream arrive in the header buffer and begin
+// with the magic. The stream is read from its start wherever it stands.
+int has_magic(std::FILE* stream, std::uint8_t* header, std::size_t length)
+{
+    if (stream == nullptr) return 0;
+    std::fseek(stream, 0, SEEK_SET);
+    if (std::fread(header, 1, length, stream) != length) return 0;
+    return std::memcmp(header, pcg_magic, std::strlen(pcg_magic)) == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int has_magic_32a(std::FILE* stream, std::uint8_t* header) { return has_magic(stream, header, 32); }
+
+int has_magic_32b(std::FILE* stream, std::uint8_t* header) { return has_magic(stream, header, 32); }
+
+int has_magic_16a(std::FILE* stream, std::uint8_t* header) { return has_magic(stream, header, 16); }
+
+int has_magic_16b(std::FILE* stream, std::uint8_t* header) { return has_magic(stream, header, 16); }
+
+void stamp_short_header(std::uint8_t* header)
+{
+    std::memcpy(header, pcg_magic, 4);
+    std::memset(header + 4, 0, short_header_size - 4);
+    header[4] = 57;  // 0x39
+    header[6] = 1;
+}
