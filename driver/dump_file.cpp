@@ -22,8 +22,9 @@ int dump_file()
     out_printf("\nKORG PCG file %s\n\n", pcg_path);
 
     // Every listing runs, whatever became of the one before it.
-    bool complete = list_program_names();
-    return complete ? exit_complete : exit_incomplete;
+    const bool names_complete = list_program_names();
+    const bool programs_complete = list_program_data();
+    return names_complete && programs_complete ? exit_complete : exit_incomplete;
 }
 
 int dump_path(const char* path)
