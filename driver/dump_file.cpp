@@ -24,7 +24,8 @@ int dump_file()
     // Every listing runs, whatever became of the one before it.
     const bool names_complete = list_program_names();
     const bool drums_complete = list_drum_kits();
-    return names_complete && drums_complete ? exit_complete : exit_incomplete;
+    const bool programs_complete = list_program_data();
+    return names_complete && drums_complete && programs_complete ? exit_complete : exit_incomplete;
 }
 
 int dump_path(const char* path)

@@ -21,3 +21,31 @@ bool list_program_names();
 bool list_drum_kits();
 
 // ---- The program data and its blocks ---------------------------------------------------------
+//
+// Each program's record is read into program_record and printed as headed blocks: the
+// oscillator section, the filter ("VDF") and amplifier ("VDA") blocks of one oscillator or
+// both, the filter modulation and controller block, and the effect block.
+
+struct OscBlock;
+
+// Every record of the programs section, however many it holds, the drum programs (index 64
+// and on) among them.
+bool list_program_data();
+
+// Prints an empty line and a block's heading line, which names the program of the record in
+// program_record and its number, so that every block says whose it is.
+void print_program_heading(std::int32_t index, const char* title);
+
+// Prints an oscillator's filter settings; octave_offset shifts the octave shown for the
+// tracking key, which differs from block to block.
+void print_filter_block(const OscBlock* block, int octave_offset);
+
+// Prints an oscillator's amplifier settings; octave_offset as for the filter block.
+void print_amp_block(const OscBlock* block, int octave_offset);
+
+// Prints the filter modulation generator and the controller settings of the record in
+// program_record.
+void print_mg_block();
+
+// Prints the two effects of the record in program_record.
+void print_effect_block();

@@ -148,4 +148,135 @@ TEST(ProgramLabel, AnswersOneBufferThatEachCallRewrites)
     EXPECT_STREQ(first, "Dr8");
 }
 
+// A record whose every byte holds its own offset: each field then reads as its offset, or as
+// the offset less 256 where the field is signed and the offset above 127.
+ProgramRecord numbered_record()
+{
+    Bytes bytes(program_record_size);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
+    ProgramRecord r;
+    std::memcpy(&r, bytes.data(), sizeof r);
+    return r;
+}
+
+struct FieldCase {
+    const char* field;
+    int value;
+    int expected;
+};
+
+TEST(ProgramRecord, ReadsEachRecordFieldAtItsOffsetWithItsSignedness)
+{
+    const ProgramRecord r = numbered_record();
+    EXPECT_EQ(static_cast<const void*>(name(r)), static_cast<const void*>(&r));
+    const FieldCase fields[] = {
+        {"osc_mode", osc_mode(r), 10},
+        {"voice_flags", voice_flags(r), 11},
+        {"osc1_sound", osc1_sound(r), 12 | 13 << 8},
+        {"osc2_sound", osc2_sound(r), 15 | 16 << 8},
+        {"interval", interval(r), 18},
+        {"detune", detune(r), 19},
+        {"delay", delay(r), 20},
+        {"osc_eg_s", osc_eg_s(r), 21},
+        {"osc_eg_at", osc_eg_at(r), 22},
+        {"osc_eg_a", osc_eg_a(r), 23},
+        {"osc_eg_dt", osc_eg_dt(r), 24},
+        {"osc_eg_rt", osc_eg_rt(r), 25},
+        {"osc_eg_r", osc_eg_r(r), 26},
+        {"osc_eg_t", osc_eg_t(r), 27},
+        {"osc_eg_l", osc_eg_l(r), 28},
+        {"mg_flags", mg_flags(r), 29},
+        {"mg_freq", mg_freq(r), 30},
+        {"mg_delay", mg_delay(r), 31},
+        {"mg_intensity", mg_intensity(r), 32},
+        {"bend_aftertouch", bend_aftertouch(r), 33},
+        {"cutoff_aftertouch", cutoff_aftertouch(r), 34},
+        {"mg_at", mg_at(r), 35},
+        {"level_aftertouch", level_aftertouch(r), 36},
+        {"bend_joystick", bend_joystick(r), 37},
+        {"cutoff_joystick", cutoff_joystick(r), 38},
+        {"mg_js", mg_js(r), 39},
+        {"fx1_type", fx1_type(r), 135},
+        {"fx2_type", fx2_type(r), 136},
+        {"fx_switches", fx_switches(r), 143},
+        {"fx1_mod_source", fx1_mod_source(r), 152},
+        {"fx1_mod_intensity", fx1_mod_intensity(r), 153 - 256},
+        {"fx2_mod_source", fx2_mod_source(r), 162},
+        {"fx2_mod_intensity", fx2_mod_intensity(r), 163 - 256},
+    };
+    for (const FieldCase& f : fields) EXPECT_EQ(f.value, f.expected) << f.field;
+}
+
+TEST(ProgramRecord, ReadsTheSoundNumbersAsSigned16BitLittleEndian)
+{
+    Bytes bytes(program_record_size, 0);
+    bytes[12] = 0xFF;
+    bytes[13] = 0xFF;
+    bytes[15] = 0xDE;  // odd offset
+    bytes[16] = 0x00;
+    ProgramRecord r;
+    std::memcpy(&r, bytes.data(), sizeof r);
+    EXPECT_EQ(osc1_sound(r), -1);
+    EXPECT_EQ(osc2_sound(r), 222);
+}
+
+TEST(ProgramRecord, ReadsEachBlockFieldAtItsOffsetInEitherBlock)
+{
+    const ProgramRecord r = numbered_record();
+    for (const int base : {40, 87}) {
+        const OscBlock& b = base == 40 ? r.osc1 : r.osc2;
+        // What a signed field at block offset b reads.
+        const auto s = [base](int offset) {
+            return base + offset < 128 ? base + offset : base + offset - 256;
+        };
+        const FieldCase fields[] = {
+            {"peg", peg(b), s(5)},
+            {"vdf_cutoff", vdf_cutoff(b), base + 10},
+            {"vdf_kbd_key", vdf_kbd_key(b), base + 11},
+            {"vdf_kbd_amount", vdf_kbd_amount(b), s(12)},
+            {"vdf_eg_intensity", vdf_eg_intensity(b), base + 13},
+            {"vdf_kbd_time", vdf_kbd_time(b), base + 14},
+            {"vdf_vel_time", vdf_vel_time(b), base + 15},
+            {"vdf_vel_amount", vdf_vel_amount(b), s(16)},
+            {"vdf_eg_at", vdf_eg_at(b), base + 17},
+            {"vdf_eg_a", vdf_eg_a(b), s(18)},
+            {"vdf_eg_dt", vdf_eg_dt(b), base + 19},
+            {"vdf_eg_b", vdf_eg_b(b), s(20)},
+            {"vdf_eg_st", vdf_eg_st(b), base + 21},
+            {"vdf_eg_s", vdf_eg_s(b), s(22)},
+            {"vdf_eg_rt", vdf_eg_rt(b), base + 23},
+            {"vdf_eg_r", vdf_eg_r(b), s(24)},
+            {"level", level(b), base + 25},
+            {"vda_kbd_key", vda_kbd_key(b), base + 26},
+            {"vda_kbd_amount", vda_kbd_amount(b), s(27)},
+            {"vda_vel_amount", vda_vel_amount(b), s(28)},
+            {"vda_kbd_time", vda_kbd_time(b), base + 29},
+            {"vda_vel_time", vda_vel_time(b), base + 30},
+            {"vda_eg_at", vda_eg_at(b), base + 31},
+            {"vda_eg_a", vda_eg_a(b), s(32)},
+            {"vda_eg_dt", vda_eg_dt(b), base + 33},
+            {"vda_eg_b", vda_eg_b(b), s(34)},
+            {"vda_eg_st", vda_eg_st(b), base + 35},
+            {"vda_eg_s", vda_eg_s(b), s(36)},
+            {"vda_eg_rt", vda_eg_rt(b), base + 37},
+            {"vdf_kbd_time_signs", vdf_kbd_time_signs(b), base + 38},
+            {"vdf_vel_time_signs", vdf_vel_time_signs(b), base + 39},
+            {"vda_kbd_time_signs", vda_kbd_time_signs(b), base + 40},
+            {"vda_vel_time_signs", vda_vel_time_signs(b), base + 41},
+            {"outputs", outputs(b), base + 42},
+            {"vdf_color", vdf_color(b), base + 43},
+            {"vdf_vel_color", vdf_vel_color(b), s(44)},
+            {"kbd_track_modes", kbd_track_modes(b), base + 45},
+            {"pan", pan(b), base + 46},
+        };
+        for (const FieldCase& f : fields)
+            EXPECT_EQ(f.value, f.expected) << f.field << " in the block at " << base;
+    }
+    // The spots that show the second block's place.
+    EXPECT_EQ(peg(r.osc2), 92);
+    EXPECT_EQ(level(r.osc2), 112);
+    EXPECT_EQ(outputs(r.osc2), 129);
+    EXPECT_EQ(pan(r.osc2), 133);
+}
+
 }  // namespace

@@ -64,6 +64,17 @@ Bytes name_records(const std::vector<std::string>& names)
     return out;
 }
 
+Bytes program_bytes(const std::string& name, const std::vector<std::pair<int, int>>& bytes,
+                    int fill)
+{
+    Bytes record(program_record_size, static_cast<std::uint8_t>(fill));
+    for (std::size_t i = 0; i < 10; ++i)
+        record[i] = i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0;
+    for (const auto& [offset, value] : bytes)
+        record.at(static_cast<std::size_t>(offset)) = static_cast<std::uint8_t>(value);
+    return record;
+}
+
 Bytes hex_bytes(const std::string& text)
 {
     Bytes out;

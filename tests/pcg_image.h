@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "format/pcg_format.h"
@@ -34,6 +35,11 @@ struct PcgImage {
 
 // A run of 10-byte name records, each name cut or padded with NULs to ten bytes.
 Bytes name_records(const std::vector<std::string>& names);
+
+// A 164-byte program record: the name cut or padded with NULs to ten bytes, every other byte
+// fill, then each {offset, byte} pair stored over that.
+Bytes program_bytes(const std::string& name, const std::vector<std::pair<int, int>>& bytes = {},
+                    int fill = 0);
 
 // Bytes given as text, such as "0C 00 24 2F".
 Bytes hex_bytes(const std::string& text);

@@ -24,7 +24,7 @@ std::string report_title(const std::string& path);
 // What each listing prints for an empty section (size 0).
 inline const std::string empty_names_listing = "0 PROGRAM NAMES: \n\n";
 inline const std::string empty_drum_listing = "0 DRUM KITS of 60 drums: \n";
-inline const std::string empty_program_listing = "";
+inline const std::string empty_program_listing = "0 PROGRAM DATA: \n";
 
 // What follows the name listing in a report whose other two sections are empty.
 inline const std::string empty_later_listings = empty_drum_listing + empty_program_listing;

@@ -1,0 +1,3 @@
+#include "format/pcg_format.h"
+
+ProgramRecord program_record;

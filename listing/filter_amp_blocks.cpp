@@ -1,0 +1,43 @@
+#include "format/pcg_format.h"
+#include "listing/listing.h"
+
+namespace {
+
+// Prints a time line: the time and the signs of its modulation of the four envelope times.
+void print_time_line(int time, int signs)
+{
+    out_printf("           Time=%02d  AT:%c DT:%c ST:%c RT:%c\n", time, eg_time_sign(signs, 0),
+               eg_time_sign(signs, 1), eg_time_sign(signs, 2), eg_time_sign(signs, 3));
+}
+
+}  // namespace
+
+void print_filter_block(const OscBlock* block, int octave_offset)
+{
+    const OscBlock& b = *block;
+    out_printf("Cutoff=%02d  EG Intensity=%02d  Color=%02d\n", vdf_cutoff(b), vdf_eg_intensity(b),
+               vdf_color(b));
+    out_printf("KBD Track: Amount=%+03d     Key=%-3s %s\n", vdf_kbd_amount(b),
+               note_name(vdf_kbd_key(b), octave_offset),
+               kbd_track_mode_label(kbd_track_modes(b) & 3, 0));
+    print_time_line(vdf_kbd_time(b), vdf_kbd_time_signs(b));
+    out_printf("Vel.Sense: Amount=%+03d       Color=%+03d\n", vdf_vel_amount(b), vdf_vel_color(b));
+    print_time_line(vdf_vel_time(b), vdf_vel_time_signs(b));
+    out_printf("AT%02d A%+03d DT%02d B%+03d ST%02d S%+03d RT%02d R%+03d\n", vdf_eg_at(b),
+               vdf_eg_a(b), vdf_eg_dt(b), vdf_eg_b(b), vdf_eg_st(b), vdf_eg_s(b), vdf_eg_rt(b),
+               vdf_eg_r(b));
+}
+
+void print_amp_block(const OscBlock* block, int octave_offset)
+{
+    const OscBlock& b = *block;
+    // The whole mode byte, with the high field selected: bits 4-5 are the amplifier's.
+    out_printf("KBD Track: Amount=%+03d     Key=%-3s %s\n", vda_kbd_amount(b),
+               note_name(vda_kbd_key(b), octave_offset),
+               kbd_track_mode_label(kbd_track_modes(b), 1));
+    print_time_line(vda_kbd_time(b), vda_kbd_time_signs(b));
+    out_printf("Vel.Sense: Amount=%+03d\n", vda_vel_amount(b));
+    print_time_line(vda_vel_time(b), vda_vel_time_signs(b));
+    out_printf("AT%02d A%+03d DT%02d B%+03d ST%02d S%+03d RT%02d\n", vda_eg_at(b), vda_eg_a(b),
+               vda_eg_dt(b), vda_eg_b(b), vda_eg_st(b), vda_eg_s(b), vda_eg_rt(b));
+}
