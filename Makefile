@@ -1,12 +1,17 @@
 # A thin wrapper over CMake; `cmake` and `ctest` work directly too.
 #   make run [FILE=path]   configure, build, and dump FILE (the bundled demo by default)
 #   make test              build and run every test, normally and under ASan+UBSan
+#   make install [PREFIX=dir] [DESTDIR=dir]
+#                          build and install the tool, its man page and the label library
+#   make package [MAINTAINER="Name <address>"]
+#                          build the Debian package of the tool in build/
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FILE       ?= examples/demo.pcg
 WERROR     ?= OFF
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX     ?= /usr/local
 
 GENERATOR  := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 CONFIGURE   = cmake -S . -B $(1) $(GENERATOR) -DPCGDUMP_WERROR=$(WERROR) $(2) >/dev/null
@@ -15,7 +20,7 @@ CONFIGURE   = cmake -S . -B $(1) $(GENERATOR) -DPCGDUMP_WERROR=$(WERROR) $(2) >/
 SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all build run test test-normal test-sanitize clean
+.PHONY: all build run test test-normal test-sanitize install package clean
 
 all: build
 
@@ -35,6 +40,13 @@ test-sanitize:
 	@$(call CONFIGURE,$(ASAN_BUILD),-DPCGDUMP_SANITIZE=ON)
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build
+	@$(if $(MAINTAINER),cmake -DPCGDUMP_MAINTAINER="$(MAINTAINER)" $(BUILD) >/dev/null)
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

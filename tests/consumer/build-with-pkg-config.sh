@@ -1,0 +1,1 @@
+c++ -std=c++20 labels.cpp $(pkg-config --cflags --libs pcgdump-vocab) -o labels
