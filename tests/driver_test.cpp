@@ -82,7 +82,8 @@ TEST(Driver, An88ByteHeaderAloneMakesAnEmptyReport)
 {
     TempFile file(PcgImage().bytes);
     const ToolRun run = dump(file.path());
-    EXPECT_EQ(run.out, "\nKORG PCG file " + file.path() + "\n\n0 PROGRAM NAMES: \n\n" + empty_later_listings);
+    EXPECT_EQ(run.out, "\nKORG PCG file " + file.path() + "\n\n0 PROGRAM NAMES: \n\n" +
+                           empty_later_listings);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
 }
@@ -107,7 +108,8 @@ TEST(Driver, AClosedPipeEndsSilently)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     // The child starts with SIGPIPE at its default, as under a shell.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);

@@ -15,7 +15,10 @@ namespace {
 struct OpenFile {
     TempFile file;
     std::FILE* stream;
-    explicit OpenFile(const Bytes& bytes) : file(bytes), stream(std::fopen(file.path().c_str(), "rb")) {}
+    explicit OpenFile(const Bytes& bytes)
+        : file(bytes), stream(std::fopen(file.path().c_str(), "rb"))
+    {
+    }
     ~OpenFile() { std::fclose(stream); }
 };
 
@@ -79,13 +82,16 @@ TEST(SectionCount, IsTheFullQuotientTruncatedTowardZero)
     struct Case {
         std::int32_t size, record, count;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 10, 0},          {25, 10, 2},           {-1, 22, 0},
         {-25, 10, -2},       {22 * 32768, 22, 32768}, {INT32_MAX, 10, 214748364},
         {INT32_MIN, 10, -214748364},
     };
+    // clang-format on
     for (const Case& c : cases)
-        EXPECT_EQ(section_count(PcgSection{0, c.size}, c.record), c.count) << c.size << "/" << c.record;
+        EXPECT_EQ(section_count(PcgSection{0, c.size}, c.record), c.count)
+            << c.size << "/" << c.record;
 }
 
 TEST(DrumEntry, FieldsTakenByBytePosition)
@@ -133,10 +139,12 @@ TEST(ProgramLabel, NumbersBanksAndProgramsThenTheDrumPrograms)
         std::int32_t index;
         const char* label;
     };
+    // clang-format off
     const Case cases[] = {
         {0, "D11"},  {7, "D18"},  {8, "D21"},  {9, "D22"},  {63, "D88"},
         {64, "Dr7"}, {65, "Dr8"}, {66, "Dr9"}, {67, "Dr:"}, {71, "Dr>"}, {72, "Dr7"},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_STREQ(program_label(c.index), c.label) << c.index;
 }
 
