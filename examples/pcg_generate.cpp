@@ -148,7 +148,8 @@ void write_program_record(std::FILE* out, long index)
 {
     std::uint8_t r[program_record_size] = {};
     const char* name = program_names[index % name_count];
-    std::memcpy(r, name, std::strlen(name));
+    // The name field holds ten bytes, NUL-padded, not a terminated string.
+    std::memcpy(r, name, std::strlen(name));   // NOLINT(bugprone-not-null-terminated-result)
     r[10] = byte_of(pick(0, 2) == 0 ? 0 : 1);  // single or double
     r[11] = byte_of(pick(0, 3));               // mono, hold
     put_le16(r + 12, sound_number());
@@ -204,7 +205,7 @@ int main(int argc, char** argv)
         }
     }
     if (path == nullptr) {
-        std::fprintf(stderr, "usage: pcg_generate [--size BYTES] OUT\n");
+        (void)std::fprintf(stderr, "usage: pcg_generate [--size BYTES] OUT\n");
         return 2;
     }
     std::FILE* out = std::fopen(path, "wb");

@@ -39,7 +39,7 @@ bool list_drum_kits()
     if (section.size % drums_per_kit != 0) out_putc(7);
     if (count > 0 && !seek_section(pcg_stream, section)) return false;
 
-    DrumEntry entry;
+    DrumEntry entry{};
     for (std::int32_t index = 0; index < count; ++index) {
         // A short read ends the listing after its last complete line.
         if (std::fread(entry.bytes, drum_entry_size, 1, pcg_stream) != 1) return false;

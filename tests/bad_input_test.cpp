@@ -340,14 +340,14 @@ TEST(BadInput, DirectoryEntriesAtTheLimitsOfTheirRange)
         };
         const struct {
             const char* what;
-            std::int32_t size;
             std::string listing;
+            std::int32_t size;
             int status;
         } sizes[] = {
-            {"size 0", 0, e.size_0, 0},
-            {"size -1", -1, e.size_minus_1, 0},
-            {"size INT32_MIN", INT32_MIN, e.size_min, 0},
-            {"size INT32_MAX", INT32_MAX, e.size_max, e.size_max_status},
+            {"size 0", e.size_0, 0, 0},
+            {"size -1", e.size_minus_1, -1, 0},
+            {"size INT32_MIN", e.size_min, INT32_MIN, 0},
+            {"size INT32_MAX", e.size_max, INT32_MAX, e.size_max_status},
         };
         for (const auto& s : sizes)
             cases.push_back(
@@ -587,8 +587,8 @@ TEST(BadInput, RandomBytesInEveryRecord)
     const Bytes spare = random.bytes(84);
     for (std::size_t i = 4; i < 88; ++i) image.put8(i, spare[i - 4]);
     image.add_section(names_entry, random.bytes(660));
-    image.add_section(drums_entry, random.bytes(120 * 22));
-    image.add_section(programs_entry, random.bytes(66 * 164));
+    image.add_section(drums_entry, random.bytes(std::size_t{120} * 22));
+    image.add_section(programs_entry, random.bytes(std::size_t{66} * 164));
     TempFile file(image.bytes);
     const ToolRun run = dump(file.path());
     EXPECT_EQ(run.err, "");
@@ -697,7 +697,10 @@ void expect_truncations(const std::vector<long>& lengths)
     ASSERT_EQ(start_of_program(full.programs, 1), 18u);
 
     // The demo's sections: 66 names at 88, 120 drum entries at 748, 66 programs at 3388.
-    const long names_at = 88, drums_at = 748, programs_at = 3388, end = 14212;
+    const long names_at = 88;
+    const long drums_at = 748;
+    const long programs_at = 3388;
+    const long end = 14212;
     ASSERT_EQ(static_cast<long>(demo.size()), end);
     for (const long length : lengths) {
         TempFile file(Bytes(demo.begin(), demo.begin() + length));

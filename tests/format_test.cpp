@@ -20,6 +20,8 @@ struct OpenFile {
     {
     }
     ~OpenFile() { std::fclose(stream); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
 };
 
 TEST(IsPcgFile, AcceptsAnyHeaderThatBeginsWithTheMagic)
@@ -162,7 +164,7 @@ ProgramRecord numbered_record()
 {
     Bytes bytes(program_record_size);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
-    ProgramRecord r;
+    ProgramRecord r{};
     std::memcpy(&r, bytes.data(), sizeof r);
     return r;
 }
@@ -222,7 +224,7 @@ TEST(ProgramRecord, ReadsTheSoundNumbersAsSigned16BitLittleEndian)
     bytes[13] = 0xFF;
     bytes[15] = 0xDE;  // odd offset
     bytes[16] = 0x00;
-    ProgramRecord r;
+    ProgramRecord r{};
     std::memcpy(&r, bytes.data(), sizeof r);
     EXPECT_EQ(osc1_sound(r), -1);
     EXPECT_EQ(osc2_sound(r), 222);

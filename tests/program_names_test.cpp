@@ -26,6 +26,7 @@ PcgImage with_names(const Bytes& records)
 std::vector<std::string> numbered_names(int count)
 {
     std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) names.push_back("Prog" + std::to_string(100 + i));
     return names;
 }
