@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -758,6 +760,48 @@ TEST(BadInput, EveryCutAtAProgramRecord)
     for (long end = 3388 + 164; end <= 14212; end += 164)
         lengths.insert(lengths.end(), {end - 82, end - 1, end});
     expect_truncations(lengths);
+}
+
+// A file far larger than the demo, made by the generator: every entry and record it holds is
+// listed, under the counts its header gives.
+TEST(BadInput, ALargeGeneratedFileListsEveryRecord)
+{
+    const std::string path =
+        testing::TempDir() + "pcgdump-large-" + std::to_string(getpid()) + ".pcg";
+    const std::string command = std::string(PCG_GENERATE_BIN) + " --size 1000000 '" + path + "'";
+    // The project's own generator, at its build path, on a path the test made.
+    ASSERT_EQ(std::system(command.c_str()), 0);  // NOLINT(cert-env33-c)
+    const Bytes bytes = read_file(path);
+    const ToolRun run = dump(path);
+    std::remove(path.c_str());
+    ASSERT_GE(bytes.size(), 88u);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+
+    PcgHeader header{};
+    std::copy(bytes.begin(), bytes.begin() + 88, header.bytes);
+    const std::int32_t drums_size = pcg_section(header, drums_entry).size;
+    const std::int32_t drums = drums_size / 22;
+    const std::int32_t programs = pcg_section(header, programs_entry).size / 164;
+    ASSERT_GT(drums, 20000);
+    ASSERT_GT(programs, 3000);
+
+    const std::string names_title = report_title(path) + "66 PROGRAM NAMES: \n";
+    EXPECT_EQ(run.out.substr(0, names_title.size()), names_title);
+    const std::string drums_title = "\n\n" + std::to_string(drums / 60) +
+                                    " DRUM KITS of 60 drums: \n" +
+                                    (drums_size % 60 != 0 ? "\a" : "") + "DRUMKIT Dr7\n";
+    EXPECT_NE(run.out.find(drums_title), std::string::npos);
+    EXPECT_EQ(occurrences(run.out, "\n#"), static_cast<std::size_t>(drums));
+    EXPECT_EQ(occurrences(run.out, "\nDRUMKIT Dr"), static_cast<std::size_t>((drums + 59) / 60));
+    EXPECT_NE(run.out.find("\nDRUMKIT Dr" + std::to_string(7 + (drums - 1) / 60) + "\n#00  "),
+              std::string::npos);
+    EXPECT_NE(run.out.find("\n" + std::to_string(programs) + " PROGRAM DATA: \n\nPROG "),
+              std::string::npos);
+    EXPECT_EQ(occurrences(run.out, " 1: OSCILLATOR\n"), static_cast<std::size_t>(programs));
+    EXPECT_EQ(occurrences(run.out, " 8: EFFECT\n"), static_cast<std::size_t>(programs));
+    const std::string last_line = "[ ????????? ] C Pan = 00:00  D Pan = 00:00\n";
+    EXPECT_EQ(run.out.substr(run.out.size() - last_line.size()), last_line);
 }
 
 }  // namespace
