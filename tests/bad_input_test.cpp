@@ -1,7 +1,7 @@
 // Hostile and damaged files, end to end: files that are no PCG file, directories whose entries
 // hold the extremes of their range, sections that overlap the header, each other or the end of
-// the file, junk in every record, and every truncation of the demo file. Each case states the
-// whole standard output, standard error and exit status.
+// the file, junk in every record, the demo file cut at every record and a file far larger than
+// it. Each case states the whole standard output, standard error and exit status.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +33,7 @@
 
 namespace {
 
+// A run of blanks, for the columns that right-aligned names leave.
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
 
 Bytes read_file(const std::string& path)
@@ -139,6 +140,7 @@ struct ListingCase {
     int status;
 };
 
+// Dumps each case's image and checks the whole report, with the case's listing in its place.
 void expect_listings(const std::vector<ListingCase>& cases)
 {
     for (const ListingCase& c : cases) {
