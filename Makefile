@@ -5,6 +5,7 @@
 #                          build and install the tool, its man page and the label library
 #   make package [MAINTAINER="Name <address>"]
 #                          build the Debian package of the tool in build/
+#   make lint              check formatting, then clang-tidy and cppcheck over the sources
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -20,7 +21,15 @@ CONFIGURE   = cmake -S . -B $(1) $(GENERATOR) -DPCGDUMP_WERROR=$(WERROR) $(2) >/
 SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all build run test test-normal test-sanitize install package clean
+# The project's own sources, which `make lint` checks.
+LINT_DIRS    := driver format listing vocab examples tests
+LINT_SOURCES := $(wildcard $(addsuffix /*.cpp,$(LINT_DIRS)) $(addsuffix /*.h,$(LINT_DIRS)))
+LINT_FILES   := $(CURDIR)/($(subst $() ,|,$(LINT_DIRS)))/
+CPPCHECK_FLAGS = --enable=warning,style,performance,portability --error-exitcode=1 \
+                 --inline-suppr --suppressions-list=.cppcheck-suppressions --std=c++20 \
+                 --library=googletest --library=posix --quiet -j $(JOBS)
+
+.PHONY: all build run test test-normal test-sanitize lint install package clean
 
 all: build
 
@@ -47,6 +56,17 @@ install: build
 package: build
 	@$(if $(MAINTAINER),cmake -DPCGDUMP_MAINTAINER="$(MAINTAINER)" $(BUILD) >/dev/null)
 	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)
+
+# Formatting, then clang-tidy (checks in .clang-tidy) and cppcheck (suppressions in
+# .cppcheck-suppressions), both through the build directory's compile_commands.json; any
+# finding fails.
+lint:
+	@echo "clang-format --dry-run --Werror over $(words $(LINT_SOURCES)) sources"
+	@clang-format --dry-run --Werror $(LINT_SOURCES)
+	@$(call CONFIGURE,$(BUILD),)
+	run-clang-tidy -p $(BUILD) -quiet -j $(JOBS) '$(LINT_FILES)' >$(BUILD)/clang-tidy.log 2>&1 \
+	    || { grep -v -E '^clang-tidy|warnings? generated' $(BUILD)/clang-tidy.log; exit 1; }
+	cppcheck --project=$(BUILD)/compile_commands.json $(CPPCHECK_FLAGS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -2,10 +2,10 @@
 #pragma once
 
 // Exit statuses of the tool.
-inline constexpr int exit_complete = 0;     // the whole report was printed
-inline constexpr int exit_no_report = 1;    // no report could be made, or it could not be written
-inline constexpr int exit_usage = 2;        // no file was named
-inline constexpr int exit_incomplete = 3;   // a listing ended early on a short read or failed seek
+inline constexpr int exit_complete = 0;    // the whole report was printed
+inline constexpr int exit_no_report = 1;   // no report could be made, or it could not be written
+inline constexpr int exit_usage = 2;       // no file was named
+inline constexpr int exit_incomplete = 3;  // a listing ended early on a short read or failed seek
 
 // The path as the user typed it, for the title and the messages.
 extern const char* pcg_path;

@@ -8,15 +8,18 @@
 
 const char* pcg_path = nullptr;
 
+// Messages to standard error are the last word: a failure to write them has nowhere to be told,
+// so their results are dropped on purpose.
+
 int dump_file()
 {
     if (is_pcg_file(pcg_stream, &pcg_header) == 0) {
         // A read that failed for a reason other than the end of the file (the path names a
         // directory, say) is no verdict on the contents: report the reason instead.
         if (pcg_stream != nullptr && std::ferror(pcg_stream))
-            std::fprintf(stderr, "%s: %s\n", pcg_path, std::strerror(errno));
+            (void)std::fprintf(stderr, "%s: %s\n", pcg_path, std::strerror(errno));
         else
-            std::fprintf(stderr, "%s is not a KORG pcg file\n", pcg_path);
+            (void)std::fprintf(stderr, "%s is not a KORG pcg file\n", pcg_path);
         return exit_no_report;
     }
     out_printf("\nKORG PCG file %s\n\n", pcg_path);
@@ -33,18 +36,18 @@ int dump_path(const char* path)
     pcg_path = path;
     pcg_stream = std::fopen(pcg_path, "rb");
     if (pcg_stream == nullptr) {
-        std::fprintf(stderr, "%s: %s\n", pcg_path, std::strerror(errno));
+        (void)std::fprintf(stderr, "%s: %s\n", pcg_path, std::strerror(errno));
         return exit_no_report;
     }
     int status = dump_file();
-    std::fclose(pcg_stream);
+    (void)std::fclose(pcg_stream);  // the file was only read: closing it can lose nothing
     pcg_stream = nullptr;
 
     const int write_error = out_flush();
     if (write_error != 0) {
         // A reader that went away (a closed pipe) is no error worth a word.
         if (write_error != EPIPE)
-            std::fprintf(stderr, "pcgdump: write error: %s\n", std::strerror(write_error));
+            (void)std::fprintf(stderr, "pcgdump: write error: %s\n", std::strerror(write_error));
         status = exit_no_report;
     }
     return status;

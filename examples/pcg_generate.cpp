@@ -54,21 +54,22 @@ void put_le32(std::uint8_t* p, long v)
 // Names as the keyboard's factory set might have them: the 64 normal programs, then the two
 // drum programs.
 const char* const program_names[name_count] = {
-    "A.Piano 1", "A.Piano 2", "E.Piano 1", "E.Piano 2", "Harpsicd",  "Clavi",     "Vibes",
-    "Marimba",   "Organ 1",   "Organ 2",   "PipeOrgan", "Accordion", "Harmonica", "NylonGtr",
-    "SteelGtr",  "JazzGtr",   "MutedGtr",  "OverDrive", "AcBass",    "FingrBass", "SlapBass",
-    "SynBass 1", "SynBass 2", "Strings 1", "Strings 2", "SlowStrng", "Pizzicato", "Harp",
-    "Timpani",   "Choir",     "VoiceOohs", "Orch Hit",  "Trumpet",   "Trombone",  "Tuba",
-    "MuteTrump", "FrenchHorn", "BrassSect", "SynBrass",  "SopranoSax", "AltoSax",  "TenorSax",
-    "Oboe",      "Clarinet",  "Flute",     "PanFlute",  "Whistle",   "Ocarina",   "SquareLead",
-    "SawLead",   "WarmPad",   "PolySynth", "SpacePad",  "Bowed",     "Metallic",  "HaloPad",
-    "Sweep",     "Rain",      "Crystal",   "Atmosphere", "Sitar",    "Banjo",     "Kalimba",
-    "SteelDrum", "Drums 1",   "Drums 2",
+    "A.Piano 1", "A.Piano 2",  "E.Piano 1", "E.Piano 2",  "Harpsicd",   "Clavi",     "Vibes",
+    "Marimba",   "Organ 1",    "Organ 2",   "PipeOrgan",  "Accordion",  "Harmonica", "NylonGtr",
+    "SteelGtr",  "JazzGtr",    "MutedGtr",  "OverDrive",  "AcBass",     "FingrBass", "SlapBass",
+    "SynBass 1", "SynBass 2",  "Strings 1", "Strings 2",  "SlowStrng",  "Pizzicato", "Harp",
+    "Timpani",   "Choir",      "VoiceOohs", "Orch Hit",   "Trumpet",    "Trombone",  "Tuba",
+    "MuteTrump", "FrenchHorn", "BrassSect", "SynBrass",   "SopranoSax", "AltoSax",   "TenorSax",
+    "Oboe",      "Clarinet",   "Flute",     "PanFlute",   "Whistle",    "Ocarina",   "SquareLead",
+    "SawLead",   "WarmPad",    "PolySynth", "SpacePad",   "Bowed",      "Metallic",  "HaloPad",
+    "Sweep",     "Rain",       "Crystal",   "Atmosphere", "Sitar",      "Banjo",     "Kalimba",
+    "SteelDrum", "Drums 1",    "Drums 2",
 };
 
 void write_or_die(std::FILE* out, const std::uint8_t* bytes, long size)
 {
-    if (std::fwrite(bytes, 1, static_cast<std::size_t>(size), out) != static_cast<std::size_t>(size)) {
+    if (std::fwrite(bytes, 1, static_cast<std::size_t>(size), out) !=
+        static_cast<std::size_t>(size)) {
         std::perror("pcg_generate: write");
         std::exit(1);
     }
@@ -91,16 +92,16 @@ void write_drum_entry(std::FILE* out, long index)
     const long slot = index % 60;
     const bool silent = pick(0, 9) == 0;
     put_le16(e + 0, silent ? 0 : pick(1, 320));
-    e[2] = byte_of(35 + static_cast<int>(slot % 47));            // the keys of a drum map
+    e[2] = byte_of(35 + static_cast<int>(slot % 47));  // the keys of a drum map
     const int pan = pick(0, 31);
-    e[3] = byte_of(pan | pick(0, 7) << 5);                       // pan, EX code
+    e[3] = byte_of(pan | pick(0, 7) << 5);  // pan, EX code
     e[4] = byte_of(pick(0, 127));
     e[5] = byte_of(pick(0, 127));
-    e[6] = byte_of(pick(-24, 24));                                // level offset
+    e[6] = byte_of(pick(-24, 24));  // level offset
     e[7] = byte_of(pick(0, 99));
-    e[8] = byte_of(pick(-12, 12));                                // D value
+    e[8] = byte_of(pick(-12, 12));  // D value
     const int c = pick(0, 3);
-    e[9] = byte_of(c << 4 | pick(0, 3));                          // C/D pair
+    e[9] = byte_of(c << 4 | pick(0, 3));  // C/D pair
     for (int i = 10; i < drum_entry_size; ++i) e[i] = byte_of(pick(0, 15) == 0 ? pick(0, 255) : 0);
     write_or_die(out, e, drum_entry_size);
 }
@@ -114,51 +115,53 @@ int sound_number()
 // One oscillator block: pitch-envelope intensity, filter, amplifier, level, outputs, pan.
 void fill_osc_block(std::uint8_t* b)
 {
-    b[5] = byte_of(pick(-12, 12));                         // PEG
-    b[10] = byte_of(pick(20, 99));                         // cutoff
-    b[11] = byte_of(pick(36, 96));                         // filter tracking key
+    b[5] = byte_of(pick(-12, 12));  // PEG
+    b[10] = byte_of(pick(20, 99));  // cutoff
+    b[11] = byte_of(pick(36, 96));  // filter tracking key
     b[12] = byte_of(pick(-63, 63));
     b[13] = byte_of(pick(0, 99));
     b[14] = byte_of(pick(0, 15));
     b[15] = byte_of(pick(0, 15));
     b[16] = byte_of(pick(-63, 63));
     for (int i = 17; i <= 24; ++i) b[i] = byte_of(i % 2 == 1 ? pick(0, 99) : pick(-99, 99));
-    b[25] = byte_of(pick(60, 99));                         // level
-    b[26] = byte_of(pick(36, 96));                         // amplifier tracking key
+    b[25] = byte_of(pick(60, 99));  // level
+    b[26] = byte_of(pick(36, 96));  // amplifier tracking key
     b[27] = byte_of(pick(-63, 63));
     b[28] = byte_of(pick(-63, 63));
     b[29] = byte_of(pick(0, 15));
     b[30] = byte_of(pick(0, 15));
     for (int i = 31; i <= 37; ++i) b[i] = byte_of(i % 2 == 1 ? pick(0, 99) : pick(-99, 99));
-    for (int i = 38; i <= 41; ++i) {                       // time-modulation signs
+    for (int i = 38; i <= 41; ++i) {  // time-modulation signs
         const int affected = pick(0, 15);
         b[i] = byte_of(affected | (pick(0, 3) == 0 ? affected << 4 : 0));
     }
     const int c_output = pick(0, 3);
-    b[42] = byte_of(c_output | pick(0, 3) << 4);           // output pair
+    b[42] = byte_of(c_output | pick(0, 3) << 4);  // output pair
     b[43] = byte_of(pick(0, 99));
     b[44] = byte_of(pick(-63, 63));
     const int vdf_mode = pick(0, 3);
     b[45] = byte_of(vdf_mode | pick(0, 3) << 4);           // tracking modes
-    b[46] = byte_of(pick(0, 9) == 0 ? 255 : pick(0, 30)); // pan
+    b[46] = byte_of(pick(0, 9) == 0 ? 255 : pick(0, 30));  // pan
 }
 
 void write_program_record(std::FILE* out, long index)
 {
     std::uint8_t r[program_record_size] = {};
     const char* name = program_names[index % name_count];
-    std::memcpy(r, name, std::strlen(name));
-    r[10] = byte_of(pick(0, 2) == 0 ? 0 : 1);              // single or double
-    r[11] = byte_of(pick(0, 3));                           // mono, hold
+    // The name field holds ten bytes, NUL-padded, not a terminated string.
+    std::memcpy(r, name, std::strlen(name));   // NOLINT(bugprone-not-null-terminated-result)
+    r[10] = byte_of(pick(0, 2) == 0 ? 0 : 1);  // single or double
+    r[11] = byte_of(pick(0, 3));               // mono, hold
     put_le16(r + 12, sound_number());
     put_le16(r + 15, sound_number());
     r[18] = byte_of(pick(-12, 12));
     r[19] = byte_of(pick(-15, 15));
     r[20] = byte_of(pick(0, 99));
-    for (int i = 21; i <= 28; ++i) r[i] = byte_of(i == 22 || i == 24 || i == 25 ? pick(0, 99) : pick(-99, 99));
+    for (int i = 21; i <= 28; ++i)
+        r[i] = byte_of(i == 22 || i == 24 || i == 25 ? pick(0, 99) : pick(-99, 99));
     const int wave = pick(0, 3);
     const int osc = pick(0, 1);
-    r[29] = byte_of(wave | osc << 5 | pick(0, 1) << 7);    // wave, OSC, SYNC
+    r[29] = byte_of(wave | osc << 5 | pick(0, 1) << 7);  // wave, OSC, SYNC
     r[30] = byte_of(pick(0, 99));
     r[31] = byte_of(pick(0, 99));
     r[32] = byte_of(pick(0, 99));
@@ -202,7 +205,7 @@ int main(int argc, char** argv)
         }
     }
     if (path == nullptr) {
-        std::fprintf(stderr, "usage: pcg_generate [--size BYTES] OUT\n");
+        (void)std::fprintf(stderr, "usage: pcg_generate [--size BYTES] OUT\n");
         return 2;
     }
     std::FILE* out = std::fopen(path, "wb");

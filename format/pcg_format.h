@@ -122,10 +122,11 @@ static_assert(offsetof(ProgramRecord, osc1) == 40 && offsetof(ProgramRecord, osc
 // The record being listed; each read of the program-data listing overwrites it.
 extern ProgramRecord program_record;
 
-// Answers the address of the record byte at an offset from the record's start.
+// Answers the address of the record byte at an offset from the record's start. The record is
+// its bytes, and viewing an object as bytes is the cast the language allows for it.
 inline const std::uint8_t* record_at(const ProgramRecord& r, int offset)
 {
-    return reinterpret_cast<const std::uint8_t*>(&r) + offset;
+    return reinterpret_cast<const std::uint8_t*>(&r) + offset;  // NOLINT(*-reinterpret-cast)
 }
 
 // ProgramRecord fields, in record order.
@@ -133,7 +134,7 @@ inline const std::uint8_t* record_at(const ProgramRecord& r, int offset)
 // Not terminated: at most ten 8-bit characters, a NUL ends it early.
 inline const char* name(const ProgramRecord& r)
 {
-    return reinterpret_cast<const char*>(record_at(r, 0));
+    return reinterpret_cast<const char*>(record_at(r, 0));  // NOLINT(*-reinterpret-cast)
 }
 // 0: one oscillator ("Single"); anything else: two ("Double"). Not consulted for drums.
 inline std::uint8_t osc_mode(const ProgramRecord& r) { return u8(record_at(r, 10)); }

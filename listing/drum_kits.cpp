@@ -12,10 +12,10 @@ void print_drum_entry(const DrumEntry& entry, std::int32_t slot)
     else
         out_printf("%03d", static_cast<std::int16_t>(sound_plus_one(entry) - 1));
 
-    // The plus flag has no effect on a string and the minus flag overrides the zero flag; the
-    // report's format keeps both as they stand.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat"
+    // The plus flag has no effect on a string and the minus flag overrides the zero flag; the
+    // report's format keeps both as they stand.
     out_printf("   %-3s  %-04d L%+03d D%+03d %+3s Pan=%-3s %s | ", note_name(key(entry), -1), -1,
                level_offset(entry), d_value(entry), ex_code_label(ex_code(entry)),
                pan_label(pan(entry)), cd_byte_label(cd_pair(entry), 0));
@@ -39,7 +39,7 @@ bool list_drum_kits()
     if (section.size % drums_per_kit != 0) out_putc(7);
     if (count > 0 && !seek_section(pcg_stream, section)) return false;
 
-    DrumEntry entry;
+    DrumEntry entry{};
     for (std::int32_t index = 0; index < count; ++index) {
         // A short read ends the listing after its last complete line.
         if (std::fread(entry.bytes, drum_entry_size, 1, pcg_stream) != 1) return false;

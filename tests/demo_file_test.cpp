@@ -19,8 +19,10 @@ TEST(DemoFile, IsWhatTheGeneratorMakes)
 {
     const std::string made = testing::TempDir() + "pcgdump-demo.pcg";
     const std::string command = std::string(PCG_GENERATE_BIN) + " '" + made + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::string committed = read_whole(std::string(PCGDUMP_SOURCE_DIR) + "/examples/demo.pcg");
+    // The project's own generator, at its build path, on a path the test made.
+    ASSERT_EQ(std::system(command.c_str()), 0);  // NOLINT(cert-env33-c)
+    const std::string committed =
+        read_whole(std::string(PCGDUMP_SOURCE_DIR) + "/examples/demo.pcg");
     const std::string generated = read_whole(made);
     std::remove(made.c_str());
     EXPECT_EQ(committed.size(), 88u + 66 * 10 + 120 * 22 + 66 * 164);

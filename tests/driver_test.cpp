@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -82,7 +84,8 @@ TEST(Driver, An88ByteHeaderAloneMakesAnEmptyReport)
 {
     TempFile file(PcgImage().bytes);
     const ToolRun run = dump(file.path());
-    EXPECT_EQ(run.out, "\nKORG PCG file " + file.path() + "\n\n0 PROGRAM NAMES: \n\n" + empty_later_listings);
+    EXPECT_EQ(run.out, "\nKORG PCG file " + file.path() + "\n\n0 PROGRAM NAMES: \n\n" +
+                           empty_later_listings);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
 }
@@ -107,7 +110,8 @@ TEST(Driver, AClosedPipeEndsSilently)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     // The child starts with SIGPIPE at its default, as under a shell.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -134,6 +138,101 @@ TEST(Driver, AClosedPipeEndsSilently)
     EXPECT_EQ(st.st_size, 0);
     unlink(err_path.c_str());
     EXPECT_TRUE(WIFSIGNALED(wstatus) || WEXITSTATUS(wstatus) != 0);
+}
+
+// A report far larger than any buffer meets the full disk on many writes; the message comes once.
+TEST(Driver, AWriteErrorOnTheWholeDemoIsReportedOnce)
+{
+    const ToolRun run =
+        run_pcgdump({std::string(PCGDUMP_SOURCE_DIR) + "/examples/demo.pcg"}, "/dev/full");
+    EXPECT_EQ(run.err, "pcgdump: write error: No space left on device\n");
+    EXPECT_EQ(run.status, 1);
+}
+
+struct PipeRun {
+    std::string read;  // what the reader took before it went away
+    std::string err;
+    int wstatus = 0;
+};
+
+// Dumps the demo into a pipe whose reader takes ten bytes and closes its end, as `| head -c 10`
+// does. The tool starts with SIGPIPE at its default, or ignored when sigpipe_ignored is set, as
+// some shells and supervisors start their children.
+PipeRun dump_demo_into_head(bool sigpipe_ignored)
+{
+    PipeRun result;
+    std::string err_path = testing::TempDir() + "pcgdump-head-err-XXXXXX";
+    const int err_fd = mkstemp(err_path.data());
+    EXPECT_GE(err_fd, 0);
+    close(err_fd);
+    int pipe_fds[2];
+    EXPECT_EQ(pipe(pipe_fds), 0);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_TRUNC, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    if (!sigpipe_ignored) sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+
+    // An ignored signal stays ignored across exec: ignore it here while the child starts.
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    if (sigpipe_ignored) sigaction(SIGPIPE, &ignore, &previous);
+
+    std::string bin = PCGDUMP_BIN;
+    std::string path = std::string(PCGDUMP_SOURCE_DIR) + "/examples/demo.pcg";
+    char* argv[] = {bin.data(), path.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, bin.c_str(), &actions, &attr, argv, environ);
+    if (sigpipe_ignored) sigaction(SIGPIPE, &previous, nullptr);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    close(pipe_fds[1]);
+    EXPECT_EQ(spawned, 0);
+
+    char buffer[10];
+    std::size_t got = 0;
+    while (got < sizeof buffer) {
+        const ssize_t n = read(pipe_fds[0], buffer + got, sizeof buffer - got);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    result.read.assign(buffer, got);
+    close(pipe_fds[0]);
+    waitpid(pid, &result.wstatus, 0);
+
+    std::ifstream in(err_path, std::ios::binary);
+    result.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    unlink(err_path.c_str());
+    return result;
+}
+
+// The reader's going away ends the tool without a word: by the signal, as under a shell, or,
+// where the signal is ignored, through the failed write, which counts as output that could not
+// be written.
+TEST(Driver, AReaderThatStopsAfterTenBytesEndsTheToolSilently)
+{
+    const PipeRun by_signal = dump_demo_into_head(false);
+    EXPECT_EQ(by_signal.read, "\nKORG PCG ");
+    EXPECT_EQ(by_signal.err, "");
+    EXPECT_TRUE(WIFSIGNALED(by_signal.wstatus) && WTERMSIG(by_signal.wstatus) == SIGPIPE)
+        << by_signal.wstatus;
+
+    const PipeRun by_error = dump_demo_into_head(true);
+    EXPECT_EQ(by_error.read, "\nKORG PCG ");
+    EXPECT_EQ(by_error.err, "");
+    EXPECT_TRUE(WIFEXITED(by_error.wstatus)) << by_error.wstatus;
+    EXPECT_EQ(WEXITSTATUS(by_error.wstatus), 1);
 }
 
 }  // namespace

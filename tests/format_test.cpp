@@ -15,8 +15,13 @@ namespace {
 struct OpenFile {
     TempFile file;
     std::FILE* stream;
-    explicit OpenFile(const Bytes& bytes) : file(bytes), stream(std::fopen(file.path().c_str(), "rb")) {}
+    explicit OpenFile(const Bytes& bytes)
+        : file(bytes), stream(std::fopen(file.path().c_str(), "rb"))
+    {
+    }
     ~OpenFile() { std::fclose(stream); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
 };
 
 TEST(IsPcgFile, AcceptsAnyHeaderThatBeginsWithTheMagic)
@@ -79,13 +84,16 @@ TEST(SectionCount, IsTheFullQuotientTruncatedTowardZero)
     struct Case {
         std::int32_t size, record, count;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 10, 0},          {25, 10, 2},           {-1, 22, 0},
         {-25, 10, -2},       {22 * 32768, 22, 32768}, {INT32_MAX, 10, 214748364},
         {INT32_MIN, 10, -214748364},
     };
+    // clang-format on
     for (const Case& c : cases)
-        EXPECT_EQ(section_count(PcgSection{0, c.size}, c.record), c.count) << c.size << "/" << c.record;
+        EXPECT_EQ(section_count(PcgSection{0, c.size}, c.record), c.count)
+            << c.size << "/" << c.record;
 }
 
 TEST(DrumEntry, FieldsTakenByBytePosition)
@@ -133,10 +141,12 @@ TEST(ProgramLabel, NumbersBanksAndProgramsThenTheDrumPrograms)
         std::int32_t index;
         const char* label;
     };
+    // clang-format off
     const Case cases[] = {
         {0, "D11"},  {7, "D18"},  {8, "D21"},  {9, "D22"},  {63, "D88"},
         {64, "Dr7"}, {65, "Dr8"}, {66, "Dr9"}, {67, "Dr:"}, {71, "Dr>"}, {72, "Dr7"},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_STREQ(program_label(c.index), c.label) << c.index;
 }
 
@@ -154,7 +164,7 @@ ProgramRecord numbered_record()
 {
     Bytes bytes(program_record_size);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
-    ProgramRecord r;
+    ProgramRecord r{};
     std::memcpy(&r, bytes.data(), sizeof r);
     return r;
 }
@@ -214,7 +224,7 @@ TEST(ProgramRecord, ReadsTheSoundNumbersAsSigned16BitLittleEndian)
     bytes[13] = 0xFF;
     bytes[15] = 0xDE;  // odd offset
     bytes[16] = 0x00;
-    ProgramRecord r;
+    ProgramRecord r{};
     std::memcpy(&r, bytes.data(), sizeof r);
     EXPECT_EQ(osc1_sound(r), -1);
     EXPECT_EQ(osc2_sound(r), 222);

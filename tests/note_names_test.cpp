@@ -16,6 +16,7 @@ TEST(PitchClass, LettersAndSharpsOfEveryClass)
         int sharp;
         const char* name;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 'C', 0, "C"},   {1, 'C', 1, "C#"},  {2, 'D', 0, "D"},  {3, 'D', 1, "D#"},
         {4, 'E', 0, "E"},   {5, 'F', 0, "F"},   {6, 'F', 1, "F#"}, {7, 'G', 0, "G"},
@@ -24,6 +25,7 @@ TEST(PitchClass, LettersAndSharpsOfEveryClass)
         // Negative numbers: a class of 0 is still C, any other is "?" without a sharp.
         {-12, 'C', 0, "C"}, {-1, '?', 0, "?"},  {-11, '?', 0, "?"}, {INT_MIN, '?', 0, "?"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(note_letter(c.note), c.letter) << c.note;
         EXPECT_EQ(is_sharp(c.note), c.sharp) << c.note;
@@ -37,6 +39,7 @@ TEST(NoteName, PitchClassAndOctaveWithTheCallersOffset)
         int note, offset;
         const char* name;
     };
+    // clang-format off
     const Case cases[] = {
         {60, -1, "C4"},  {61, -1, "C#4"}, {70, -1, "A#4"}, {71, -1, "H4"},  {11, -1, "H-1"},
         {0, -2, "C-2"},  {1, -2, "C#-2"}, {255, 1, "D#22"}, {0, -1, "C-1"}, {1, -1, "C#-1"},
@@ -45,6 +48,7 @@ TEST(NoteName, PitchClassAndOctaveWithTheCallersOffset)
         {1000, 0, "E83"}, {INT_MAX, INT_MAX, "G2326440617"}, {INT_MIN, INT_MIN, "?-2326440618"},
         {-11, INT_MIN, "?-2147483648"}, {13, INT_MIN, "C#-2147483647"},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_STREQ(note_name(c.note, c.offset), c.name) << c.note << " " << c.offset;
 }
@@ -65,11 +69,13 @@ TEST(OutputPair, NibbleDigitsInTheirPlaces)
         int packed, swap;
         const char* label;
     };
+    // clang-format off
     const Case cases[] = {
         {0x12, 0, "C=1  D=2"}, {0x12, 1, "C=2  D=1"}, {0xAF, 0, "C=:  D=?"},
         {0xAF, 1, "C=?  D=:"}, {0x00, 0, "C=0  D=0"}, {0xBC, 0, "C=;  D=<"},
         {0xDE, 7, "C=>  D=="}, {0x1FF, 0, "C=?  D=?"}, {-1, 0, "C=?  D=?"},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_STREQ(cd_byte_label(c.packed, c.swap), c.label) << c.packed;
 
     // Only the low nibble of each value counts.

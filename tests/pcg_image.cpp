@@ -1,10 +1,11 @@
 #include "tests/pcg_image.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,8 @@ PcgImage& PcgImage::section(int entry, std::int32_t offset, std::int32_t size)
 PcgImage& PcgImage::add_section(int entry, const Bytes& contents)
 {
     const std::size_t offset = append(contents);
-    return section(entry, static_cast<std::int32_t>(offset), static_cast<std::int32_t>(contents.size()));
+    return section(entry, static_cast<std::int32_t>(offset),
+                   static_cast<std::int32_t>(contents.size()));
 }
 
 std::size_t PcgImage::append(const Bytes& contents)

@@ -24,7 +24,7 @@ Bytes concat(const std::vector<Bytes>& records)
 void mark_unread(Bytes& record)
 {
     for (int at : {14, 17, 134}) record[static_cast<std::size_t>(at)] = 0xEE;
-    const std::pair<int, int> ranges[] = {{40, 44}, {46, 49},   {87, 91},   {93, 96},
+    const std::pair<int, int> ranges[] = {{40, 44},   {46, 49},   {87, 91},  {93, 96},
                                           {137, 142}, {144, 151}, {154, 161}};
     for (const auto& [first, last] : ranges)
         for (int at = first; at <= last; ++at) record[static_cast<std::size_t>(at)] = 0xEE;
@@ -65,11 +65,13 @@ std::string zero_program(const std::string& label, Kind kind)
     text += kind == Kind::drum ? "Drum   Hold Off  Polyphonic\n"
             : two              ? "Double Oscillator  Hold Off  Polyphonic\n"
                                : "Single Oscillator  Hold Off  Polyphonic\n";
-    text += "000:  A.Piano 1 L00  0' PEG+00 Pan=L15\n"
-            "                              C=0  D=0\n";
+    text +=
+        "000:  A.Piano 1 L00  0' PEG+00 Pan=L15\n"
+        "                              C=0  D=0\n";
     if (two)
-        text += "000:  A.Piano 1 L00  0' PEG+00 Pan=L15\n"
-                "Intvl=+00 Detune=+00 Delay=00 C=0  D=0\n";
+        text +=
+            "000:  A.Piano 1 L00  0' PEG+00 Pan=L15\n"
+            "Intvl=+00 Detune=+00 Delay=00 C=0  D=0\n";
     text += "S+00 AT00 A+00 DT00 RT00 R+00 L+00 T+00\n";
     text += prog + "2: VDF 1\n" +
             "Cutoff=00  EG Intensity=00  Color=00\n"
@@ -402,8 +404,8 @@ TEST(ProgramData, ReadsEachFieldWithItsSignedness)
         "[ ????????? ] C Pan = 00:00  D Pan = 00:00\n";
     expect_report(with_programs(program_bytes("Signedness", {}, 0x80)),
                   "1 PROGRAM DATA: \n" + all_0x80, 0, "every byte 0x80");
-    expect_report(with_programs(program_bytes("AllFF", {}, 0xFF)),
-                  "1 PROGRAM DATA: \n" + all_0xff, 0, "every byte 0xFF");
+    expect_report(with_programs(program_bytes("AllFF", {}, 0xFF)), "1 PROGRAM DATA: \n" + all_0xff,
+                  0, "every byte 0xFF");
 }
 
 TEST(ProgramData, GivesFiveBlocksToSingleAndDrumProgramsAndSevenToDoubleOnes)

@@ -26,6 +26,7 @@ PcgImage with_names(const Bytes& records)
 std::vector<std::string> numbered_names(int count)
 {
     std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) names.push_back("Prog" + std::to_string(100 + i));
     return names;
 }
@@ -56,7 +57,9 @@ TEST(ProgramNames, ListsNamesFourToALine)
          "2 PROGRAM NAMES: \n   D11   A.Piano 1   D12     WarmPad\n", 0},
         {"four names close their line, then the closing line end",
          with_names(name_records({"One", "Two", "Three", "Four"})),
-         "4 PROGRAM NAMES: \n   D11         One   D12         Two   D13       Three   D14        Four\n\n", 0},
+         "4 PROGRAM NAMES: \n   D11         One   D12         Two   D13       Three   D14        "
+         "Four\n\n",
+         0},
         {"empty section", with_names({}), "0 PROGRAM NAMES: \n\n", 0},
         {"ten letters fill the column, a NUL ends a name early",
          with_names(hex_bytes("41 42 43 44 45 46 47 48 49 4A 57 61 72 6D 00 50 61 64 21 21")),
@@ -107,7 +110,8 @@ TEST(ProgramNames, ListsAtMostTheSixtyFourNormalPrograms)
 
     const NamesCase cases[] = {
         {"66 names", sixty_six, "66 PROGRAM NAMES: \n" + listing + "\n", 0},
-        {"a count beyond 16 bits does not wrap", huge, "40000 PROGRAM NAMES: \n" + listing + "\n", 0},
+        {"a count beyond 16 bits does not wrap", huge, "40000 PROGRAM NAMES: \n" + listing + "\n",
+         0},
     };
     for (const NamesCase& c : cases) {
         TempFile file(c.image.bytes);

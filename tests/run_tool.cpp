@@ -44,6 +44,7 @@ ToolRun run_pcgdump(const std::vector<std::string>& args, const char* stdout_pat
     std::vector<std::string> argv_text{PCGDUMP_BIN};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(argv_text.size() + 1);
     for (std::string& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
 

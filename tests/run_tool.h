@@ -5,9 +5,9 @@
 #include <vector>
 
 struct ToolRun {
-    std::string out;     // standard output, byte for byte
-    std::string err;     // standard error, byte for byte
-    int status = -1;     // exit status, or 128 + the signal that ended it
+    std::string out;  // standard output, byte for byte
+    std::string err;  // standard error, byte for byte
+    int status = -1;  // exit status, or 128 + the signal that ended it
 };
 
 // Runs pcgdump with these arguments (the program name is added), standard input from

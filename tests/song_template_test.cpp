@@ -15,17 +15,16 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes expected_new_song()
 {
     Bytes song(296, 0);
-    for (int i = 0; i < 16; ++i) {
-        song[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
-        song[static_cast<std::size_t>(16 + i)] = 3;
-        song[static_cast<std::size_t>(32 + i)] = 13;
+    for (std::size_t i = 0; i < 16; ++i) {
+        song[i] = static_cast<std::uint8_t>(i);
+        song[16 + i] = 3;
+        song[32 + i] = 13;
     }
     song[48] = 19;
     song[49] = 90;
     song[52] = 255;
     const char name[] = "New Song  ";
-    for (int i = 0; i < 10; ++i)
-        song[static_cast<std::size_t>(53 + i)] = static_cast<std::uint8_t>(name[i]);
+    for (std::size_t i = 0; i < 10; ++i) song[53 + i] = static_cast<std::uint8_t>(name[i]);
     const Bytes defaults = {0x01, 0x13, 0x64, 0x64, 0x64, 0x64, 0x44, 0x44, 0x3F, 0x12,
                             0x00, 0x1F, 0x3C, 0x3E, 0x00, 0xFF, 0xFD, 0x00, 0x00, 0x63,
                             0x0A, 0x03, 0x00, 0x04, 0x04, 0x00, 0x00, 0x00};
@@ -48,12 +47,15 @@ const std::uint8_t fills[] = {0xFF, 0x00, 0x5A};
 constexpr std::size_t guard = 16;
 constexpr std::uint8_t guard_byte = 0xC3;
 
+// The sizes are constants; the test pins them to the layout, so each comparison is known.
 TEST(NewSong, LayoutSizes)
 {
+    // cppcheck-suppress knownConditionTrueFalse
     EXPECT_EQ(song_record_size, 296);
     EXPECT_EQ(song_area_size, 3702);
     EXPECT_EQ(pair_table_offset, 2960);
     EXPECT_EQ(word_table_offset, 3160);
+    // cppcheck-suppress knownConditionTrueFalse
     EXPECT_EQ(new_song_defaults_size, 28);
 }
 
@@ -106,7 +108,9 @@ TEST(NewSong, FirstAndLastRowsAndTheName)
               (Bytes{16, 127, 0, 0, 15, 34, 127, 0, 127, 1, 143, 16}));
     EXPECT_EQ(std::memcmp(song + 53, "New Song  ", 10), 0);
     EXPECT_EQ(std::memchr(song + 53, 0, 10), nullptr);
-    EXPECT_STREQ(reinterpret_cast<const char*>(song + 53), "New Song  ");  // ends at byte 63
+    // The name's bytes read as a C string: it ends at the NUL of byte 63.
+    const char* name = reinterpret_cast<const char*>(song + 53);  // NOLINT(*-reinterpret-cast)
+    EXPECT_STREQ(name, "New Song  ");
 }
 
 TEST(PairEntry, WritesTwoBytes)

@@ -41,7 +41,7 @@ const char* chord_label(int type, int tensions, int bass, int root)
     const char* t = tension_label(tensions);
     const char* k = chord_type_label(type);
     // The root's name is printed before the bass's rewrites pitch_class_buf.
-    std::snprintf(chord_buf, sizeof chord_buf, "%s %s %s /", pitch_class_name(root), k, t);
+    (void)std::snprintf(chord_buf, sizeof chord_buf, "%s %s %s /", pitch_class_name(root), k, t);
     std::strncat(chord_buf, pitch_class_name(bass), sizeof chord_buf - 1 - std::strlen(chord_buf));
     return chord_buf;
 }

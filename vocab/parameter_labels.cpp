@@ -11,6 +11,8 @@ char pan_buf[16];
 // Only the digit place, character 2, is ever written.
 char ex_code_buf[4] = "EX?";
 
+// One label a line: the tables read like the keyboard's lists.
+// clang-format off
 constexpr CodeLabel sound_names[] = {
     {0, "A.Piano 1"},
     {11, "PianoPad 1"},
@@ -49,6 +51,7 @@ constexpr CodeLabel mod_sources[] = {
     {5, "PEDAL2"},
     {6, "VDA EG"},
 };
+// clang-format on
 
 // Answers bit n of the byte, 0 for any n outside it.
 constexpr int flag_bit(int byte, int n) { return n >= 0 && n < 8 ? (byte >> n) & 1 : 0; }
@@ -60,14 +63,14 @@ const char* sound_name(int sound_number) { return label_of(sound_names, sound_nu
 const char* pan_label(int code)
 {
     if (code >= 0 && code <= 14) {
-        std::snprintf(pan_buf, sizeof pan_buf, "L%02d", 15 - code);
+        (void)std::snprintf(pan_buf, sizeof pan_buf, "L%02d", 15 - code);
         return pan_buf;
     }
     if (code == 15) return "CNT";
     if (code == 31) return "PRG";
     if (code == 255) return "OFF";
     if (code > 15) {
-        std::snprintf(pan_buf, sizeof pan_buf, "R%02d", code - 15);
+        (void)std::snprintf(pan_buf, sizeof pan_buf, "R%02d", code - 15);
         return pan_buf;
     }
     return "???";

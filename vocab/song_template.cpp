@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstring>
 
 #include "vocab.h"
@@ -37,7 +38,7 @@ void init_new_song(std::uint8_t* song)
     song[52] = 255;
     std::memcpy(song + name_offset, "New Song  ", name_size);
     std::memcpy(song + defaults_offset, new_song_defaults, new_song_defaults_size);
-    for (int r = 0; r < row_count; ++r) {
+    for (std::ptrdiff_t r = 0; r < row_count; ++r) {
         std::uint8_t* row = song + rows_offset + row_size * r;
         row[0] = static_cast<std::uint8_t>(r + 1);
         row[1] = 127;
@@ -63,10 +64,10 @@ void init_pair_entry(std::uint8_t* entry)
 
 void init_song_area(std::uint8_t* area)
 {
-    for (int k = 0; k < song_count; ++k) init_new_song(area + song_record_size * k);
-    for (int j = 0; j < pair_count; ++j)
+    for (std::ptrdiff_t k = 0; k < song_count; ++k) init_new_song(area + song_record_size * k);
+    for (std::ptrdiff_t j = 0; j < pair_count; ++j)
         init_pair_entry(area + pair_table_offset + pair_entry_size * j);
-    for (int w = 0; w < word_count; ++w) {
+    for (std::ptrdiff_t w = 0; w < word_count; ++w) {
         std::uint8_t* word = area + word_table_offset + 2 * w;
         word[0] = static_cast<std::uint8_t>(word_default & 0xFF);
         word[1] = static_cast<std::uint8_t>(word_default >> 8);
