@@ -86,6 +86,8 @@ TEST(ParameterLabels, EnvelopeTimeSigns)
         // Only the low eight bits count; a segment outside 0 to 3 reads only bits within the byte:
         // for -1 the minus bit is bit 3, set in 0xFF, with no affected bit.
         {0x111, 0, '-'}, {0x100, 0, '0'}, {0xFF, 4, '+'}, {0xFF, -1, '?'}, {0xFF, 40, '0'}, {0xFF, INT_MIN, '0'},
+        // The largest segments read no bit either; their minus bit lies beyond any int.
+        {0xFF, INT_MAX, '0'}, {0xFF, INT_MAX - 3, '0'},
     };
     for (const Case& c : cases)
         EXPECT_EQ(eg_time_sign(c.flags, c.segment), c.sign) << c.flags << "," << c.segment;
