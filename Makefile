@@ -6,13 +6,18 @@
 #   make package [MAINTAINER="Name <address>"]
 #                          build the Debian package of the tool in build/
 #   make lint              check formatting, then clang-tidy and cppcheck over the sources
+#   make fuzz              build the libFuzzer targets with clang and run each for FUZZ_SECONDS
+#   make corpus            remake the fuzzers' regression corpus in fuzz/regression
 
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
-FILE       ?= examples/demo.pcg
-WERROR     ?= OFF
-JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-PREFIX     ?= /usr/local
+BUILD        ?= build
+ASAN_BUILD   ?= build-asan
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_CXX     ?= clang++
+FUZZ_SECONDS ?= 60
+FILE         ?= examples/demo.pcg
+WERROR       ?= OFF
+JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX       ?= /usr/local
 
 GENERATOR  := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 CONFIGURE   = cmake -S . -B $(1) $(GENERATOR) -DPCGDUMP_WERROR=$(WERROR) $(2) >/dev/null
@@ -22,14 +27,14 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 # The project's own sources, which `make lint` checks.
-LINT_DIRS    := driver format listing vocab examples tests
+LINT_DIRS    := driver format listing vocab examples tests fuzz
 LINT_SOURCES := $(wildcard $(addsuffix /*.cpp,$(LINT_DIRS)) $(addsuffix /*.h,$(LINT_DIRS)))
 LINT_FILES   := $(CURDIR)/($(subst $() ,|,$(LINT_DIRS)))/
 CPPCHECK_FLAGS = --enable=warning,style,performance,portability --error-exitcode=1 \
                  --inline-suppr --suppressions-list=.cppcheck-suppressions --std=c++20 \
                  --library=googletest --library=posix --quiet -j $(JOBS)
 
-.PHONY: all build run test test-normal test-sanitize lint install package clean
+.PHONY: all build run test test-normal test-sanitize lint install package fuzz corpus clean
 
 all: build
 
@@ -68,5 +73,15 @@ lint:
 	    || { grep -v -E '^clang-tidy|warnings? generated' $(BUILD)/clang-tidy.log; exit 1; }
 	cppcheck --project=$(BUILD)/compile_commands.json $(CPPCHECK_FLAGS)
 
+# The fuzz build instruments everything with coverage and the sanitizers; the run's corpus
+# and findings stay in $(FUZZ_BUILD)/fuzz-run.
+fuzz:
+	@$(call CONFIGURE,$(FUZZ_BUILD),-DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DPCGDUMP_FUZZ=ON -DPCGDUMP_TESTS=OFF)
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target dump_fuzzer vocab_fuzzer pcg_generate
+	fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+corpus: build
+	$(BUILD)/pcg_make_corpus fuzz/regression
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

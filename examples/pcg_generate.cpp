@@ -5,6 +5,9 @@
 //   pcg_generate OUT              the demo: 66 names, 120 drum entries, 66 program records
 //   pcg_generate --size N OUT     about N bytes, the space beyond the names shared between
 //                                 the drum and program sections (at least the demo's sizes)
+//   pcg_generate --counts N D P OUT
+//                                 N names, D drum entries and P program records, for small
+//                                 files such as the fuzzers' seeds
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -75,11 +78,12 @@ void write_or_die(std::FILE* out, const std::uint8_t* bytes, long size)
     }
 }
 
-void write_names(std::FILE* out)
+void write_names(std::FILE* out, long count)
 {
-    for (long i = 0; i < name_count; ++i) {
+    for (long i = 0; i < count; ++i) {
+        const char* text = program_names[i % name_count];
         std::uint8_t name[name_size] = {};
-        std::memcpy(name, program_names[i], std::strlen(program_names[i]));
+        std::memcpy(name, text, std::strlen(text));
         write_or_die(out, name, name_size);
     }
 }
@@ -189,11 +193,20 @@ void write_program_record(std::FILE* out, long index)
 
 int main(int argc, char** argv)
 {
+    long names = name_count;
     long drum_count = demo_drum_count;
     long program_count = demo_program_count;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--counts") == 0 && i + 3 < argc) {
+            names = std::strtol(argv[++i], nullptr, 10);
+            drum_count = std::strtol(argv[++i], nullptr, 10);
+            program_count = std::strtol(argv[++i], nullptr, 10);
+            if (names < 0 || drum_count < 0 || program_count < 0) {
+                std::fprintf(stderr, "pcg_generate: counts must not be negative\n");
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
             const long size = std::strtol(argv[++i], nullptr, 10);
             const long room = size - header_size - name_count * name_size;
             drum_count = room / 2 / drum_entry_size;
@@ -205,7 +218,8 @@ int main(int argc, char** argv)
         }
     }
     if (path == nullptr) {
-        (void)std::fprintf(stderr, "usage: pcg_generate [--size BYTES] OUT\n");
+        (void)std::fprintf(stderr,
+                     "usage: pcg_generate [--size BYTES | --counts NAMES DRUMS PROGRAMS] OUT\n");
         return 2;
     }
     std::FILE* out = std::fopen(path, "wb");
@@ -215,18 +229,18 @@ int main(int argc, char** argv)
     }
 
     const long names_offset = header_size;
-    const long drums_offset = names_offset + name_count * name_size;
+    const long drums_offset = names_offset + names * name_size;
     const long programs_offset = drums_offset + drum_count * drum_entry_size;
     std::uint8_t header[header_size] = {'K', 'O', 'R', 'G'};
     put_le32(header + 24, names_offset);
-    put_le32(header + 28, name_count * name_size);
+    put_le32(header + 28, names * name_size);
     put_le32(header + 40, drums_offset);
     put_le32(header + 44, drum_count * drum_entry_size);
     put_le32(header + 56, programs_offset);
     put_le32(header + 60, program_count * program_record_size);
     write_or_die(out, header, header_size);
 
-    write_names(out);
+    write_names(out, names);
     for (long i = 0; i < drum_count; ++i) write_drum_entry(out, i);
     for (long i = 0; i < program_count; ++i) write_program_record(out, i);
     if (std::fclose(out) != 0) {

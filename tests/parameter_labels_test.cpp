@@ -96,6 +96,8 @@ TEST(ParameterLabels, EnvelopeTimeSigns)
         // for -1 the minus bit is bit 3, set in 0xFF, with no affected bit.
         {0x111, 0, '-'}, {0x100, 0, '0'}, {0xFF, 4, '+'}, {0xFF, -1, '?'}, {0xFF, 40, '0'},
         {0xFF, INT_MIN, '0'},
+        // The largest segments read no bit either; their minus bit lies beyond any int.
+        {0xFF, INT_MAX, '0'}, {0xFF, INT_MAX - 3, '0'},
     };
     // clang-format on
     for (const Case& c : cases)

@@ -53,8 +53,9 @@ constexpr CodeLabel mod_sources[] = {
 };
 // clang-format on
 
-// Answers bit n of the byte, 0 for any n outside it.
-constexpr int flag_bit(int byte, int n) { return n >= 0 && n < 8 ? (byte >> n) & 1 : 0; }
+// Answers bit n of the byte, 0 for any n outside it. n is wide so that a caller's segment
+// plus 4 cannot overflow.
+constexpr int flag_bit(int byte, long long n) { return n >= 0 && n < 8 ? (byte >> n) & 1 : 0; }
 
 }  // namespace
 
@@ -85,7 +86,7 @@ const char* kbd_track_mode_label(int mode, int high)
 char eg_time_sign(int flags, int segment)
 {
     const int byte = flags & 0xFF;
-    const int t = 2 * flag_bit(byte, segment + 4) + flag_bit(byte, segment);
+    const int t = 2 * flag_bit(byte, static_cast<long long>(segment) + 4) + flag_bit(byte, segment);
     switch (t) {
     case 0: return '0';
     case 1: return '+';

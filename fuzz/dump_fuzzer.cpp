@@ -1,0 +1,64 @@
+// Runs the whole dump, in-process, on the input as the bytes of a PCG file: the header check,
+// the three listings with their seeks and short reads, and the exit status they make.
+//
+// Beyond the sanitizers' findings it checks the status against what the bytes promise: no
+// report unless the input begins with a whole header and the magic, and an incomplete report
+// exactly when a listing's records do not all lie inside the file.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "driver/driver.h"
+#include "format/pcg_format.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+// Answers the little-endian signed 32-bit word at an offset of the input's header.
+std::int32_t header_word(const std::uint8_t* data, int offset) { return le32s(data + offset); }
+
+// Answers whether the listing of one section can read every record it means to list: none,
+// or all of them inside the file. limit caps the count, as the name listing's 64 do.
+bool section_readable(const std::uint8_t* data, std::size_t size, int entry,
+                      std::int32_t record_size, std::int64_t limit)
+{
+    const std::int64_t offset = header_word(data, entry);
+    std::int64_t count = header_word(data, entry + 4) / record_size;
+    if (count > limit) count = limit;
+    if (count <= 0) return true;
+    return offset >= 0 && offset + count * record_size <= static_cast<std::int64_t>(size);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz_start_up();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    pcg_path = "fuzz-input.pcg";
+    pcg_stream = open_input_stream(data, size);
+    const int status = dump_file();
+    std::fclose(pcg_stream);
+    pcg_stream = nullptr;
+    fuzz_check(out_flush() == 0, "the report is written to /dev/null without an error");
+
+    const bool is_pcg = size >= pcg_header_size && std::memcmp(data, pcg_magic, 4) == 0;
+    if (!is_pcg) {
+        fuzz_check(status == exit_no_report, "a file without a header and the magic has no report");
+        return 0;
+    }
+    fuzz_check(std::memcmp(pcg_header.bytes, data, pcg_header_size) == 0,
+               "the header holds the file's first 88 bytes");
+    const std::int64_t unlimited = INT32_MAX;
+    const bool complete =
+        section_readable(data, size, names_entry, program_name_size, 64) &&
+        section_readable(data, size, drums_entry, drum_entry_size, unlimited) &&
+        section_readable(data, size, programs_entry, program_record_size, unlimited);
+    fuzz_check(status == (complete ? exit_complete : exit_incomplete),
+               "the report is complete exactly when every listed record lies inside the file");
+    return 0;
+}

@@ -1,0 +1,25 @@
+// What the fuzz entries share: the start-up that sends the report to /dev/null, a stream over
+// an input that behaves as the tool's file does, and the check that turns a broken promise
+// into a finding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Sends standard output to /dev/null, at the descriptor, so that the report costs nothing
+// whichever way the output layer writes it, and makes the in-memory file behind
+// open_input_stream. Call once, before the first input.
+void fuzz_start_up();
+
+// Answers a stream open for binary reading at position 0 whose contents are exactly these
+// bytes. Like the tool's own file it is a regular file: a seek past its end succeeds and the next
+// read comes up short, a seek to a negative offset fails. Close it with fclose after each input.
+std::FILE* open_input_stream(const std::uint8_t* data, std::size_t size);
+
+// Ends the run with a message on standard error when a promise does not hold; the fuzzer
+// then keeps the input as a finding.
+void fuzz_check(bool holds, const char* promise);
+
+// As fuzz_check, for a promise about one routine, named in the message.
+void fuzz_check(bool holds, const char* routine, const char* promise);

@@ -1,0 +1,43 @@
+// The committed regression corpus holds every file its maker makes, exactly as it makes it.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_whole(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(RegressionCorpus, IsWhatItsMakerMakes)
+{
+    const fs::path made = fs::path(testing::TempDir()) / "pcgdump-corpus";
+    fs::remove_all(made);
+    const std::string command = std::string(PCG_MAKE_CORPUS_BIN) + " '" + made.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    const fs::path committed = fs::path(PCGDUMP_SOURCE_DIR) / "fuzz" / "regression";
+    int files = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(made)) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        const fs::path relative = fs::relative(entry.path(), made);
+        const fs::path theirs = committed / relative;
+        ASSERT_TRUE(fs::exists(theirs)) << relative << " is missing from fuzz/regression";
+        EXPECT_TRUE(read_whole(entry.path()) == read_whole(theirs))
+            << "fuzz/regression/" << relative.string()
+            << " differs from what pcg_make_corpus makes";
+    }
+    EXPECT_GT(files, 0);
+    fs::remove_all(made);
+}
+
+}  // namespace
