@@ -83,7 +83,7 @@ void write_names(std::FILE* out, long count)
     for (long i = 0; i < count; ++i) {
         const char* text = program_names[i % name_count];
         std::uint8_t name[name_size] = {};
-        std::memcpy(name, text, std::strlen(text));
+        std::memcpy(name, text, std::strlen(text));  // NOLINT(bugprone-not-null-terminated-result)
         write_or_die(out, name, name_size);
     }
 }
@@ -203,7 +203,7 @@ int main(int argc, char** argv)
             drum_count = std::strtol(argv[++i], nullptr, 10);
             program_count = std::strtol(argv[++i], nullptr, 10);
             if (names < 0 || drum_count < 0 || program_count < 0) {
-                std::fprintf(stderr, "pcg_generate: counts must not be negative\n");
+                (void)std::fprintf(stderr, "pcg_generate: counts must not be negative\n");
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
@@ -218,8 +218,8 @@ int main(int argc, char** argv)
         }
     }
     if (path == nullptr) {
-        (void)std::fprintf(stderr,
-                     "usage: pcg_generate [--size BYTES | --counts NAMES DRUMS PROGRAMS] OUT\n");
+        (void)std::fprintf(
+            stderr, "usage: pcg_generate [--size BYTES | --counts NAMES DRUMS PROGRAMS] OUT\n");
         return 2;
     }
     std::FILE* out = std::fopen(path, "wb");

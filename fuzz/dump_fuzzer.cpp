@@ -31,7 +31,7 @@ bool section_readable(const std::uint8_t* data, std::size_t size, int entry,
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
     fuzz_start_up();
     return 0;
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pcg_path = "fuzz-input.pcg";
     pcg_stream = open_input_stream(data, size);
     const int status = dump_file();
-    std::fclose(pcg_stream);
+    (void)std::fclose(pcg_stream);
     pcg_stream = nullptr;
     fuzz_check(out_flush() == 0, "the report is written to /dev/null without an error");
 

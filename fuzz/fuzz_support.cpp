@@ -44,7 +44,7 @@ void fuzz_start_up()
     const int copy = dup(STDERR_FILENO);
     if (copy >= 0) message_fd = copy;
 
-    std::fflush(stdout);
+    (void)std::fflush(stdout);
     const int null_fd = open("/dev/null", O_WRONLY);
     if (null_fd < 0 || dup2(null_fd, STDOUT_FILENO) < 0) fail_setup("/dev/null");
     close(null_fd);

@@ -40,14 +40,17 @@ void put_le32(Bytes& b, int at, std::int64_t value)
 {
     const auto u = static_cast<std::uint32_t>(value);
     for (int i = 0; i < 4; ++i)
-        b[static_cast<std::size_t>(at + i)] = static_cast<std::uint8_t>(u >> (8 * i));
+        b[static_cast<std::size_t>(at) + static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(u >> (8 * i));
 }
 
 std::int32_t get_le32(const Bytes& b, int at)
 {
     std::uint32_t u = 0;
     for (int i = 0; i < 4; ++i)
-        u |= static_cast<std::uint32_t>(b[static_cast<std::size_t>(at + i)]) << (8 * i);
+        u |= static_cast<std::uint32_t>(
+                 b[static_cast<std::size_t>(at) + static_cast<std::size_t>(i)])
+             << (8 * i);
     return static_cast<std::int32_t>(u);
 }
 
@@ -66,15 +69,18 @@ Bytes base_image()
     Bytes b(base_size, 0);
     std::memcpy(b.data(), "KORG", 4);
     put_le32(b, 24, names_offset);
-    put_le32(b, 28, base_names * name_size);
+    put_le32(b, 28, std::int64_t{base_names} * name_size);
     put_le32(b, 40, drums_offset);
-    put_le32(b, 44, base_drums * drum_entry_size);
+    put_le32(b, 44, std::int64_t{base_drums} * drum_entry_size);
     put_le32(b, 56, programs_offset);
-    put_le32(b, 60, base_programs * program_record_size);
+    put_le32(b, 60, std::int64_t{base_programs} * program_record_size);
 
     const char* const names[base_names] = {"A.Piano 1", "WarmPad", "Ten Chars!", "Kit"};
     for (int i = 0; i < base_names; ++i)
-        std::memcpy(b.data() + names_offset + i * name_size, names[i], std::strlen(names[i]));
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): names fill fixed fields,
+        // unterminated
+        std::memcpy(b.data() + names_offset + std::ptrdiff_t{i} * name_size, names[i],
+                    std::strlen(names[i]));
 
     // A drum with a sound, a key, a pan and EX code, offsets and an output pair; then a
     // drum without a sound.
@@ -84,7 +90,8 @@ Bytes base_image()
     b[drums_offset + drum_entry_size + 2] = 60;
 
     for (int p = 0; p < base_programs; ++p) {
-        std::uint8_t* r = b.data() + programs_offset + p * program_record_size;
+        std::uint8_t* r = b.data() + programs_offset + std::ptrdiff_t{p} * program_record_size;
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): the name field is unterminated
         std::memcpy(r, p == 0 ? "Single" : "Double", 6);
         r[10] = static_cast<std::uint8_t>(p);  // one oscillator, then two
         r[11] = 0x03;                          // mono, hold
@@ -202,7 +209,8 @@ void write_dump_corpus(const std::string& dir)
 
         // A file that ends inside the section's second record.
         b = base;
-        b.resize(static_cast<std::size_t>(offset + e.record_size + e.record_size / 2));
+        b.resize(static_cast<std::size_t>(offset) +
+                 static_cast<std::size_t>(e.record_size + e.record_size / 2));
         write_file(stem + "-file-ends-inside-record.pcg", b);
 
         // An offset inside the file whose sum with the size overflows 32 bits.
@@ -257,7 +265,7 @@ void write_vocab_corpus(const std::string& dir)
         for (int i = 0; i < 16; ++i)
             for (int k = 0; k < 4; ++k) b.push_back(static_cast<std::uint8_t>(w >> (8 * k)));
         char name[32];
-        std::snprintf(name, sizeof name, "/codes-%08X.bin", static_cast<unsigned>(w));
+        (void)std::snprintf(name, sizeof name, "/codes-%08X.bin", static_cast<unsigned>(w));
         write_file(dir + name, b);
     }
 
@@ -269,7 +277,7 @@ void write_vocab_corpus(const std::string& dir)
         for (int i = 0; i < length && i < 4; ++i)
             b[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>("KORG"[i]);
         char name[32];
-        std::snprintf(name, sizeof name, "/magic-%d-bytes.bin", length);
+        (void)std::snprintf(name, sizeof name, "/magic-%d-bytes.bin", length);
         write_file(dir + name, b);
     }
     Bytes lower(32, 0);
@@ -282,7 +290,7 @@ void write_vocab_corpus(const std::string& dir)
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: pcg_make_corpus DIR\n");
+        (void)std::fprintf(stderr, "usage: pcg_make_corpus DIR\n");
         return 2;
     }
     const std::string dir = argv[1];

@@ -136,7 +136,7 @@ constexpr HeaderCheck header_checks[] = {
 void run_header_check(const HeaderCheck& h, std::FILE* stream, const std::uint8_t* data,
                       std::size_t size, long position)
 {
-    std::fseek(stream, position, SEEK_SET);
+    (void)std::fseek(stream, position, SEEK_SET);
     const std::unique_ptr<std::uint8_t[]> header(new std::uint8_t[h.length]());
     const int answer = h.check(stream, header.get());
     const std::size_t read = size < h.length ? size : h.length;
@@ -184,7 +184,7 @@ void run_buffer_writers(const std::uint8_t* data, std::size_t size)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
     fuzz_start_up();
     init_song_area(reference_area);
@@ -221,9 +221,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t untouched[16] = {0xEE};
     fuzz_check(has_magic_16a(nullptr, untouched) == 0 && untouched[0] == 0xEE, "has_magic_16a",
                "answers 0 without a stream and leaves the buffer alone");
-    std::fseek(stream, start, SEEK_SET);
+    (void)std::fseek(stream, start, SEEK_SET);
     dump_stream_hex(stream, static_cast<std::uint16_t>(count));
-    std::fclose(stream);
+    (void)std::fclose(stream);
 
     run_buffer_writers(data, size);
     fuzz_check(out_flush() == 0, "the output is written to /dev/null without an error");

@@ -22,7 +22,7 @@ TEST(RegressionCorpus, IsWhatItsMakerMakes)
     const fs::path made = fs::path(testing::TempDir()) / "pcgdump-corpus";
     fs::remove_all(made);
     const std::string command = std::string(PCG_MAKE_CORPUS_BIN) + " '" + made.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(std::system(command.c_str()), 0);  // NOLINT(cert-env33-c)
 
     const fs::path committed = fs::path(PCGDUMP_SOURCE_DIR) / "fuzz" / "regression";
     int files = 0;

@@ -56,7 +56,7 @@ const int extremes[] = {INT_MIN, INT_MIN + 1, -32768, -1, 0, 1, 32767, INT_MAX -
 // Checks the texts of one routine against a bound and reports the first few that break it, so
 // that one fault does not report sixty thousand times.
 class TextBound {
-  public:
+public:
     TextBound(const char* routine, std::size_t longest) : routine_(routine), longest_(longest) {}
 
     // Checks the text answered for these arguments.
@@ -70,7 +70,7 @@ class TextBound {
                       << "longer than " << longest_ << " characters";
     }
 
-  private:
+private:
     const char* routine_;
     std::size_t longest_;
     int failures_ = 0;
