@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/expected_text.h"
 #include "tests/pcg_image.h"
 #include "tests/run_tool.h"
 
@@ -63,46 +64,7 @@ const std::string worked_drum_line =
 // One entry: no whole kit, and 22 bytes leave a remainder by 60, hence the BEL.
 const std::string drums_listing = "0 DRUM KITS of 60 drums: \n\aDRUMKIT Dr7\n" + worked_drum_line;
 
-// The blocks of program D11 whose record holds nothing but its name: one oscillator, every value
-// 0. name_column is the name as its ten columns show it.
-std::string zero_program_d11(const std::string& name_column)
-{
-    const std::string prog = "\nPROG " + name_column + " D11 ";
-    return prog + "1: OSCILLATOR\n" +
-           "Single Oscillator  Hold Off  Polyphonic\n"
-           "000:  A.Piano 1 L00  0' PEG+00 Pan=L15\n"
-           "                              C=0  D=0\n"
-           "S+00 AT00 A+00 DT00 RT00 R+00 L+00 T+00\n" +
-           prog + "2: VDF 1\n" +
-           "Cutoff=00  EG Intensity=00  Color=00\n"
-           "KBD Track: Amount=+00     Key=C-2 OFF\n"
-           "           Time=00  AT:0 DT:0 ST:0 RT:0\n"
-           "Vel.Sense: Amount=+00       Color=+00\n"
-           "           Time=00  AT:0 DT:0 ST:0 RT:0\n"
-           "AT00 A+00 DT00 B+00 ST00 S+00 RT00 R+00\n" +
-           prog + "4: VDA 1\n" +
-           "KBD Track: Amount=+00     Key=C-1 OFF\n"
-           "           Time=00  AT:0 DT:0 ST:0 RT:0\n"
-           "Vel.Sense: Amount=+00\n"
-           "           Time=00  AT:0 DT:0 ST:0 RT:0\n"
-           "AT00 A+00 DT00 B+00 ST00 S+00 RT00\n" +
-           prog + "7: VDF MG/JS\n" +
-           "VDFMG TRIANGLE  Freq=00 DL00 I:00\n"
-           "      OSC:OFF        AT00 JS00 S:OFF \n"
-           "\n"
-           "Pitch Bend: Joystick=+00 Aftertouch=+00\n"
-           "    Cutoff: Joystick=+00 Aftertouch=+00\n"
-           "     Level: Aftertouch=+00\n" +
-           prog + "8: EFFECT\n" +
-           "FX1 00:FX???        :OFF Mod:NONE  I:+00\n"
-           "each effect has own params\n"
-           "\n"
-           "FX2 00:FX???        :OFF Mod:NONE  I:+00\n"
-           "each effect has own params\n"
-           "[ ????????? ] C Pan = 00:00  D Pan = 00:00\n";
-}
-
-const std::string organ_program = zero_program_d11("     Organ");
+const std::string organ_program = zero_program("D11", Kind::single, "     Organ");
 const std::string programs_listing = "1 PROGRAM DATA: \n" + organ_program;
 
 // An image of the three sections back to back after the header, the one at `last` placed at the
@@ -124,10 +86,10 @@ PcgImage three_sections(int last)
     return image;
 }
 
-// The report of an image made by three_sections, with one listing replaced.
-std::string report_with(const std::string& path, int entry, const std::string& listing)
+// The report of an image made by three_sections after its title, with one listing replaced.
+std::string listings_with(int entry, const std::string& listing)
 {
-    return report_title(path) + (entry == names_entry ? listing : names_listing) +
+    return (entry == names_entry ? listing : names_listing) +
            (entry == drums_entry ? listing : drums_listing) +
            (entry == programs_entry ? listing : programs_listing);
 }
@@ -143,13 +105,8 @@ struct ListingCase {
 // Dumps each case's image and checks the whole report, with the case's listing in its place.
 void expect_listings(const std::vector<ListingCase>& cases)
 {
-    for (const ListingCase& c : cases) {
-        TempFile file(c.image.bytes);
-        const ToolRun run = dump(file.path());
-        EXPECT_EQ(run.out, report_with(file.path(), c.entry, c.listing)) << c.what;
-        EXPECT_EQ(run.err, "") << c.what;
-        EXPECT_EQ(run.status, c.status) << c.what;
-    }
+    for (const ListingCase& c : cases)
+        expect_dump(c.image.bytes, listings_with(c.entry, c.listing), c.status, c.what);
 }
 
 TEST(BadInput, TheSmallSectionsListAsUsual)
@@ -194,11 +151,7 @@ TEST(BadInput, FilesThatAreNoPcgFileMakeNoReport)
         cases.push_back({magic, bytes});
     }
     for (const Case& c : cases) {
-        TempFile file(c.bytes);
-        const ToolRun run = dump(file.path());
-        EXPECT_EQ(run.out, "") << c.what;
-        EXPECT_EQ(run.err, file.path() + " is not a KORG pcg file\n") << c.what;
-        EXPECT_EQ(run.status, 1) << c.what;
+        expect_not_pcg(c.bytes, c.what);
     }
 
     // Devices: one that is empty, one that never ends.
@@ -550,7 +503,7 @@ TEST(BadInput, JunkBytesInEveryRecord)
                   "#00  -32641   G#9  -1   L-128 D-128 EX4 Pan=L15 C=8  D=0 | "
                   "80 80 80 80 80 80 80 80 80 80 80 80 80 80 80 \n"
                   "1 PROGRAM DATA: \n" +
-                  zero_program_d11("   \x1B[31m\n\b"));
+                  zero_program("D11", Kind::single, "   \x1B[31m\n\b"));
     EXPECT_EQ(controls_run.err, "");
     EXPECT_EQ(controls_run.status, 0);
 }

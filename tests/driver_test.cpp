@@ -57,11 +57,7 @@ TEST(Driver, ReportsFilesThatMakeNoReport)
         {"other magic", other},
     };
     for (const Case& c : cases) {
-        TempFile file(c.bytes);
-        const ToolRun run = dump(file.path());
-        EXPECT_EQ(run.out, "") << c.what;
-        EXPECT_EQ(run.err, file.path() + " is not a KORG pcg file\n") << c.what;
-        EXPECT_EQ(run.status, 1) << c.what;
+        expect_not_pcg(c.bytes, c.what);
     }
 }
 

@@ -81,11 +81,8 @@ void expect_reports(const DrumCase* cases, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
         const DrumCase& c = cases[i];
-        TempFile file(c.image.bytes);
-        const ToolRun run = dump(file.path());
-        EXPECT_EQ(run.out, report_with(file.path(), c.listing)) << c.what;
-        EXPECT_EQ(run.err, "") << c.what;
-        EXPECT_EQ(run.status, c.status) << c.what;
+        expect_dump(c.image.bytes, empty_names_listing + c.listing + empty_program_listing,
+                    c.status, c.what);
     }
 }
 

@@ -4,21 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/label_cases.h"
 #include "vocab/vocab.h"
 
 namespace {
-
-struct LabelCase {
-    int code;
-    const char* label;
-};
-
-void expect_labels(const char* (*routine)(int), const char* what,
-                   std::initializer_list<LabelCase> cases)
-{
-    for (const LabelCase& c : cases)
-        EXPECT_STREQ(routine(c.code), c.label) << what << "(" << c.code << ")";
-}
 
 TEST(ParameterLabels, SoundNames)
 {

@@ -74,11 +74,7 @@ TEST(ProgramNames, ListsNamesFourToALine)
          "5 PROGRAM NAMES: \n   D11   A.Piano 1   D12     WarmPad   D13     Strings", 3},
     };
     for (const NamesCase& c : cases) {
-        TempFile file(c.image.bytes);
-        const ToolRun run = dump(file.path());
-        EXPECT_EQ(run.out, report_title(file.path()) + c.listing + empty_later_listings) << c.what;
-        EXPECT_EQ(run.err, "") << c.what;
-        EXPECT_EQ(run.status, c.status) << c.what;
+        expect_dump(c.image.bytes, c.listing + empty_later_listings, c.status, c.what);
     }
 }
 
@@ -114,11 +110,7 @@ TEST(ProgramNames, ListsAtMostTheSixtyFourNormalPrograms)
          0},
     };
     for (const NamesCase& c : cases) {
-        TempFile file(c.image.bytes);
-        const ToolRun run = dump(file.path());
-        EXPECT_EQ(run.out, report_title(file.path()) + c.listing + empty_later_listings) << c.what;
-        EXPECT_EQ(run.err, "") << c.what;
-        EXPECT_EQ(run.status, c.status) << c.what;
+        expect_dump(c.image.bytes, c.listing + empty_later_listings, c.status, c.what);
     }
 }
 

@@ -69,3 +69,22 @@ ToolRun run_pcgdump(const std::vector<std::string>& args, const char* stdout_pat
 ToolRun dump(const std::string& path) { return run_pcgdump({path}); }
 
 std::string report_title(const std::string& path) { return "\nKORG PCG file " + path + "\n\n"; }
+
+void expect_dump(const Bytes& bytes, const std::string& after_title, int status,
+                 const std::string& what)
+{
+    TempFile file(bytes);
+    const ToolRun run = dump(file.path());
+    EXPECT_EQ(run.out, report_title(file.path()) + after_title) << what;
+    EXPECT_EQ(run.err, "") << what;
+    EXPECT_EQ(run.status, status) << what;
+}
+
+void expect_not_pcg(const Bytes& bytes, const std::string& what)
+{
+    TempFile file(bytes);
+    const ToolRun run = dump(file.path());
+    EXPECT_EQ(run.out, "") << what;
+    EXPECT_EQ(run.err, file.path() + " is not a KORG pcg file\n") << what;
+    EXPECT_EQ(run.status, 1) << what;
+}

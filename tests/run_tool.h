@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/pcg_image.h"
+
 struct ToolRun {
     std::string out;  // standard output, byte for byte
     std::string err;  // standard error, byte for byte
@@ -28,3 +30,11 @@ inline const std::string empty_program_listing = "0 PROGRAM DATA: \n";
 
 // What follows the name listing in a report whose other two sections are empty.
 inline const std::string empty_later_listings = empty_drum_listing + empty_program_listing;
+
+// Dumps a file of these bytes and expects the report to be the title followed by
+// after_title, with nothing on standard error and this exit status.
+void expect_dump(const Bytes& bytes, const std::string& after_title, int status,
+                 const std::string& what);
+
+// Dumps a file of these bytes and expects the one message of a file that is not a PCG file.
+void expect_not_pcg(const Bytes& bytes, const std::string& what);
