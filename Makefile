@@ -6,9 +6,11 @@
 #   make package [MAINTAINER="Name <address>"]
 #                          build the Debian package of the tool in build/
 #   make lint              check formatting, then clang-tidy and cppcheck over the sources
+#   make bench             build a release build and measure throughput, start-up and memory
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+BENCH_BUILD ?= build-bench
 FILE       ?= examples/demo.pcg
 WERROR     ?= OFF
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
@@ -22,14 +24,14 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 # The project's own sources, which `make lint` checks.
-LINT_DIRS    := driver format listing vocab examples tests
+LINT_DIRS    := driver format listing vocab examples tests bench
 LINT_SOURCES := $(wildcard $(addsuffix /*.cpp,$(LINT_DIRS)) $(addsuffix /*.h,$(LINT_DIRS)))
 LINT_FILES   := $(CURDIR)/($(subst $() ,|,$(LINT_DIRS)))/
 CPPCHECK_FLAGS = --enable=warning,style,performance,portability --error-exitcode=1 \
                  --inline-suppr --suppressions-list=.cppcheck-suppressions --std=c++20 \
                  --library=googletest --library=posix --quiet -j $(JOBS)
 
-.PHONY: all build run test test-normal test-sanitize lint install package clean
+.PHONY: all build run test test-normal test-sanitize lint install package bench clean
 
 all: build
 
@@ -68,5 +70,13 @@ lint:
 	    || { grep -v -E '^clang-tidy|warnings? generated' $(BUILD)/clang-tidy.log; exit 1; }
 	cppcheck --project=$(BUILD)/compile_commands.json $(CPPCHECK_FLAGS)
 
+# Throughput against xxd, start-up against cat and peak memory, in a release build of its own
+# (-O2, no sanitizers, no tests); bench/run.sh says what each figure means. A missed target is
+# reported, not failed.
+bench:
+	@$(call CONFIGURE,$(BENCH_BUILD),-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DPCGDUMP_TESTS=OFF)
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target pcgdump pcg_generate time_runs
+	@bench/run.sh $(BENCH_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
