@@ -39,10 +39,34 @@ big=$work/64mb.pcg
 "$build/pcg_generate" --size 1474560 "$floppy"
 "$build/pcg_generate" --size 67108864 "$big"
 
+progress_open=0  # 1 while a line of progress on standard error waits for its end
+
+# Ends a line of progress that is still open.
+end_progress()
+{
+    if [ "$progress_open" = 1 ]; then echo >&2; fi
+    progress_open=0
+}
+
+# Ends the run on a command that failed, with what it said: fail MESSAGE COMMAND...
+fail()
+{
+    local message=$1
+    shift
+    end_progress
+    printf '%s%sbench: %s failed\n' "$message" "${message:+$'\n'}" "$*" >&2
+    exit 1
+}
+
 # The size of a file, or of what a command writes, in bytes; the latter also brings the input
 # into the page cache before any run is timed.
 file_bytes() { wc -c <"$1" | tr -d ' '; }
-output_bytes() { "$@" | wc -c | tr -d ' '; }
+output_bytes()
+{
+    local bytes
+    bytes=$("$@" | wc -c) || fail "" "$@"
+    echo $((bytes))
+}
 
 # Per measure, a list of its samples: the seconds of one run, and the peak resident set in KiB
 # (of a single run; over many runs the largest peak drifts up with the address-space layout that
@@ -56,8 +80,13 @@ sample()
     local measure=$1 runs=$2
     shift 2
     local result t kib
-    result=$("$timer" "$runs" "$@")
-    read -r t kib <<<"$result"
+    # The commands' messages and the timer's own come through here, ahead of its figures.
+    result=$("$timer" "$runs" "$@" 2>&1) || fail "$result" "$@"
+    if [[ $result == *$'\n'* ]]; then
+        end_progress
+        printf '%s\n' "${result%$'\n'*}" >&2
+    fi
+    read -r t kib <<<"${result##*$'\n'}"
     seconds[$measure]+=" $t"
     peak_kib[$measure]+=" $kib"
 }
@@ -76,8 +105,8 @@ median() { median_of "${seconds[$1]}"; }
 # Arithmetic on decimals: calc 'FORMAT' 'EXPRESSION'.
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 
-echo "pcgdump benchmark: $(basename "$build") (Release, -O2); $rounds rounds, medians"
-printf 'warming up' >&2
+echo "pcgdump benchmark of $(basename "$build")/pcgdump: $rounds rounds, medians"
+echo "warming up" >&2
 report_big=$(output_bytes "$pcgdump" "$big")
 xxd_big=$(output_bytes xxd "$big")
 report_floppy=$(output_bytes "$pcgdump" "$floppy")
@@ -85,9 +114,12 @@ xxd_floppy=$(output_bytes xxd "$floppy")
 sample warm 1 "$pcgdump" "$demo"
 sample warm 1 cat "$demo"
 
-printf '; round' >&2
+printf 'round' >&2
+progress_open=1
 for ((round = 1; round <= rounds; ++round)); do
+    if [ "$progress_open" = 0 ]; then printf 'round' >&2; fi
     printf ' %d' "$round" >&2
+    progress_open=1
     sample pcgdump_big 1 "$pcgdump" "$big"
     sample xxd_big 1 xxd "$big"
     sample pcgdump_floppy "$floppy_runs" "$pcgdump" "$floppy"
@@ -96,7 +128,7 @@ for ((round = 1; round <= rounds; ++round)); do
     sample memory_demo 1 "$pcgdump" "$demo"
     sample cat_demo "$spawns" cat "$demo"
 done
-echo >&2
+end_progress
 
 # The bytes of output per second of a measure: rate BYTES MEASURE.
 rate() { calc '%.0f' "$1 / $(median "$2")"; }
