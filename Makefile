@@ -8,10 +8,12 @@
 #   make lint              check formatting, then clang-tidy and cppcheck over the sources
 #   make fuzz              build the libFuzzer targets with clang and run each for FUZZ_SECONDS
 #   make corpus            remake the fuzzers' regression corpus in fuzz/regression
+#   make bench             build a release build and measure throughput, start-up and memory
 
 BUILD        ?= build
 ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
+BENCH_BUILD  ?= build-bench
 FUZZ_CXX     ?= clang++
 FUZZ_SECONDS ?= 60
 FILE         ?= examples/demo.pcg
@@ -27,14 +29,14 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 # The project's own sources, which `make lint` checks.
-LINT_DIRS    := driver format listing vocab examples tests fuzz
+LINT_DIRS    := driver format listing vocab examples tests fuzz bench
 LINT_SOURCES := $(wildcard $(addsuffix /*.cpp,$(LINT_DIRS)) $(addsuffix /*.h,$(LINT_DIRS)))
 LINT_FILES   := $(CURDIR)/($(subst $() ,|,$(LINT_DIRS)))/
 CPPCHECK_FLAGS = --enable=warning,style,performance,portability --error-exitcode=1 \
                  --inline-suppr --suppressions-list=.cppcheck-suppressions --std=c++20 \
                  --library=googletest --library=posix --quiet -j $(JOBS)
 
-.PHONY: all build run test test-normal test-sanitize lint install package fuzz corpus clean
+.PHONY: all build run test test-normal test-sanitize lint install package fuzz corpus bench clean
 
 all: build
 
@@ -83,5 +85,13 @@ fuzz:
 corpus: build
 	$(BUILD)/pcg_make_corpus fuzz/regression
 
+# Throughput against xxd, start-up against cat and peak memory, in a release build of its own
+# (-O2, no sanitizers, no tests); bench/run.sh says what each figure means. A missed target is
+# reported, not failed.
+bench:
+	@$(call CONFIGURE,$(BENCH_BUILD),-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DPCGDUMP_TESTS=OFF)
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target pcgdump pcg_generate time_runs
+	@bench/run.sh $(BENCH_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
