@@ -89,6 +89,7 @@ corpus: build
 # (-O2, no sanitizers, no tests); bench/run.sh says what each figure means. A missed target is
 # reported, not failed.
 bench:
+	@.ci/install-deps "xxd xxd"
 	@$(call CONFIGURE,$(BENCH_BUILD),-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DPCGDUMP_TESTS=OFF)
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target pcgdump pcg_generate time_runs
 	@bench/run.sh $(BENCH_BUILD)
