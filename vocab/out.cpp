@@ -1,40 +1,64 @@
 #include "out.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+
+char out_buffer[out_buffer_size];
+std::size_t out_used = 0;
+// Once a write has failed the rest of the report is dropped: the run ends with one message,
+// not one per line.
+int out_error = 0;
+bool out_exit_flush_registered = false;
 
 namespace {
 
-// The errno of the first failed write, 0 while all is well. Once a write has failed the
-// rest of the report is dropped: the run ends with one message, not one per line.
-int out_error = 0;
-
+// Keeps the errno of the first failed write; later failures add nothing.
 void note_failure()
 {
     if (out_error == 0) out_error = errno != 0 ? errno : EIO;
 }
 
+// Hands the buffered text to stdout in one write and empties the buffer, whatever the outcome.
+void write_buffer()
+{
+    if (out_error == 0 && out_used > 0) {
+        errno = 0;
+        if (std::fwrite(out_buffer, 1, out_used, stdout) != out_used) note_failure();
+    }
+    out_used = 0;
+}
+
+// What stays in the buffer at normal exit still reaches stdout.
+void flush_at_exit() { out_flush(); }
+
 }  // namespace
 
-void out_printf(const char* format, ...)
+void out_register_exit_flush()
 {
-    if (out_error != 0) return;
-    std::va_list args;
-    va_start(args, format);
-    const int written = std::vprintf(format, args);
-    va_end(args);
-    if (written < 0) note_failure();
+    out_exit_flush_registered = true;
+    std::atexit(flush_at_exit);
+}
+
+void out_spill(OutText& text)
+{
+    out_used = static_cast<std::size_t>(text.next - out_buffer);
+    write_buffer();
+    text.next = out_buffer;
 }
 
 void out_putc(int c)
 {
     if (out_error != 0) return;
-    if (std::putchar(c) == EOF) note_failure();
+    if (!out_exit_flush_registered) out_register_exit_flush();
+    if (out_used == out_buffer_size) write_buffer();
+    out_buffer[out_used++] = static_cast<char>(static_cast<unsigned char>(c));
 }
 
 int out_flush()
 {
+    write_buffer();
+    errno = 0;
     if (out_error == 0 && std::fflush(stdout) != 0) note_failure();
     if (out_error == 0 && std::ferror(stdout)) out_error = EIO;
     return out_error;

@@ -1,21 +1,49 @@
 // The report's output layer: everything the tool prints on standard output goes through
 // these calls, so that buffering and the detection of write errors live in one place.
+//
+// Output is gathered in a buffer of this layer's own and reaches stdout in large writes: when
+// the buffer is full, on out_flush(), and at normal program exit. A program that mixes its own
+// writes to stdout with this layer's must call out_flush() before each of its own writes, or
+// its text and the layer's come out of order.
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 
-#if defined(__GNUC__)
-#define PCG_PRINTF_LIKE(f, a) __attribute__((format(printf, f, a)))
-#else
-#define PCG_PRINTF_LIKE(f, a)
-#endif
+#include "out_format.h"
 
-// Prints one piece of the report; the format is a printf format, taken as it stands.
-void out_printf(const char* format, ...) PCG_PRINTF_LIKE(1, 2);
+// The output layer's state, for the whole run. Only out_printf, out_putc and out_flush touch it.
+inline constexpr std::size_t out_buffer_size = 64 * 1024;  // few, large writes to stdout
+extern char out_buffer[out_buffer_size];                   // text not yet handed to stdout
+extern std::size_t out_used;                               // how much of out_buffer it fills
+extern int out_error;                   // errno of the first failed write, 0 while all is well
+extern bool out_exit_flush_registered;  // whether the flush at normal exit is registered
+
+// Registers the flush at normal exit, so that a program which never calls out_flush() still
+// loses nothing; out_printf and out_putc call it on their first write.
+void out_register_exit_flush();
+
+// Hands the full buffer to stdout and empties it, for an out_printf whose text does not fit.
+void out_spill(OutText& text);
+
+// Prints one piece of the report. The format is a printf format, taken as it stands and
+// checked against the arguments while the call is compiled (see out_format.h). Once a write
+// has failed, nothing more is printed.
+template <class... Args>
+OUT_INLINE void out_printf(const OutFormat<std::type_identity_t<Args>...>& format, Args... args)
+{
+    if (out_error != 0) return;
+    if (!out_exit_flush_registered) out_register_exit_flush();
+    const OutArg packed[] = {out_arg(args)..., OutArg{.number = 0}};
+    OutText text{out_buffer + out_used, out_buffer + out_buffer_size, 0, out_spill};
+    out_text_format(text, format, packed);
+    out_used = static_cast<std::size_t>(text.next - out_buffer);
+}
 
 // Writes one character, such as the BEL behind the drum-kit title.
 void out_putc(int c);
 
-// Pushes everything written so far to standard output. Answers 0 when every write so far
-// has succeeded, otherwise the errno of the first one that failed.
+// Pushes everything written so far to standard output and flushes stdout. Answers 0 when
+// every write so far has succeeded, otherwise the errno of the first one that failed; once a
+// write has failed, all later output is dropped.
 int out_flush();
