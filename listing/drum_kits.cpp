@@ -12,14 +12,11 @@ void print_drum_entry(const DrumEntry& entry, std::int32_t slot)
     else
         out_printf("%03d", static_cast<std::int16_t>(sound_plus_one(entry) - 1));
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat"
     // The plus flag has no effect on a string and the minus flag overrides the zero flag; the
     // report's format keeps both as they stand.
     out_printf("   %-3s  %-04d L%+03d D%+03d %+3s Pan=%-3s %s | ", note_name(key(entry), -1), -1,
                level_offset(entry), d_value(entry), ex_code_label(ex_code(entry)),
                pan_label(pan(entry)), cd_byte_label(cd_pair(entry), 0));
-#pragma GCC diagnostic pop
 
     // Bytes 6, 8 and 9 are shown above and are not repeated here.
     print_hex_bytes(entry.bytes + drum_byte4, 2);

@@ -133,7 +133,7 @@ void expect_text(const char* format, const std::string& want, const char* buffer
 // small function of its own in which the format is known, as it is at a real call.
 template <std::size_t N>
 struct Literal {
-    char text[N];
+    char text[N]{};
     consteval Literal(const char (&literal)[N]) { std::copy_n(literal, N, text); }
 };
 
@@ -487,7 +487,7 @@ std::string stdout_of(Body body)
     dup2(saved, 1);
     close(saved);
     EXPECT_EQ(flushed, 0);
-    const std::string written = read_file(path);
+    std::string written = read_file(path);
     unlink(path.c_str());
     return written;
 }

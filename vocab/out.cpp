@@ -37,7 +37,7 @@ void flush_at_exit() { out_flush(); }
 void out_register_exit_flush()
 {
     out_exit_flush_registered = true;
-    std::atexit(flush_at_exit);
+    (void)std::atexit(flush_at_exit);
 }
 
 void out_spill(OutText& text)

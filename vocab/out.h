@@ -13,11 +13,12 @@
 #include "out_format.h"
 
 // The output layer's state, for the whole run. Only out_printf, out_putc and out_flush touch it.
-inline constexpr std::size_t out_buffer_size = 64 * 1024;  // few, large writes to stdout
-extern char out_buffer[out_buffer_size];                   // text not yet handed to stdout
-extern std::size_t out_used;                               // how much of out_buffer it fills
-extern int out_error;                   // errno of the first failed write, 0 while all is well
-extern bool out_exit_flush_registered;  // whether the flush at normal exit is registered
+inline constexpr std::size_t out_buffer_size =
+    std::size_t{64} * 1024;               // few, large writes to stdout
+extern char out_buffer[out_buffer_size];  // text not yet handed to stdout
+extern std::size_t out_used;              // how much of out_buffer it fills
+extern int out_error;                     // errno of the first failed write, 0 while all is well
+extern bool out_exit_flush_registered;    // whether the flush at normal exit is registered
 
 // Registers the flush at normal exit, so that a program which never calls out_flush() still
 // loses nothing; out_printf and out_putc call it on their first write.

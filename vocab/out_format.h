@@ -124,23 +124,21 @@ consteval bool out_conversion_takes(const OutPiece& piece, OutArgType type)
 {
     const bool wide = (piece.flags & out_flag_long) != 0;
     switch (piece.kind) {
-        case OutPieceKind::signed_dec:
-            if (wide) return type == OutArgType::signed_long;
-            return type == OutArgType::plain_char || type == OutArgType::signed_char ||
-                   type == OutArgType::unsigned_char || type == OutArgType::signed_short ||
-                   type == OutArgType::unsigned_short || type == OutArgType::signed_int;
-        case OutPieceKind::unsigned_dec:
-        case OutPieceKind::hex:
-            if (wide) return type == OutArgType::unsigned_long;
-            return type == OutArgType::plain_char || type == OutArgType::unsigned_char ||
-                   type == OutArgType::unsigned_short || type == OutArgType::unsigned_int;
-        case OutPieceKind::character:
-            return type == OutArgType::plain_char || type == OutArgType::signed_char ||
-                   type == OutArgType::unsigned_char || type == OutArgType::signed_int;
-        case OutPieceKind::string:
-            return type == OutArgType::text;
-        case OutPieceKind::none:
-            break;
+    case OutPieceKind::signed_dec:
+        if (wide) return type == OutArgType::signed_long;
+        return type == OutArgType::plain_char || type == OutArgType::signed_char ||
+               type == OutArgType::unsigned_char || type == OutArgType::signed_short ||
+               type == OutArgType::unsigned_short || type == OutArgType::signed_int;
+    case OutPieceKind::unsigned_dec:
+    case OutPieceKind::hex:
+        if (wide) return type == OutArgType::unsigned_long;
+        return type == OutArgType::plain_char || type == OutArgType::unsigned_char ||
+               type == OutArgType::unsigned_short || type == OutArgType::unsigned_int;
+    case OutPieceKind::character:
+        return type == OutArgType::plain_char || type == OutArgType::signed_char ||
+               type == OutArgType::unsigned_char || type == OutArgType::signed_int;
+    case OutPieceKind::string: return type == OutArgType::text;
+    case OutPieceKind::none: break;
     }
     return false;
 }
@@ -189,27 +187,14 @@ consteval OutFormatFault out_parse_conversion(const char* text, std::size_t& at,
     const bool zero_flag = (piece.flags & out_flag_zero) != 0;
     const bool precision = piece.precision != out_no_precision;
     switch (text[at]) {
-        case 'd':
-        case 'i':
-            piece.kind = OutPieceKind::signed_dec;
-            break;
-        case 'u':
-            piece.kind = OutPieceKind::unsigned_dec;
-            break;
-        case 'X':
-            piece.flags |= out_flag_upper;
-            [[fallthrough]];
-        case 'x':
-            piece.kind = OutPieceKind::hex;
-            break;
-        case 'c':
-            piece.kind = OutPieceKind::character;
-            break;
-        case 's':
-            piece.kind = OutPieceKind::string;
-            break;
-        default:
-            return OutFormatFault::unsupported_conversion;
+    case 'd':
+    case 'i': piece.kind = OutPieceKind::signed_dec; break;
+    case 'u': piece.kind = OutPieceKind::unsigned_dec; break;
+    case 'X': piece.flags |= out_flag_upper; [[fallthrough]];
+    case 'x': piece.kind = OutPieceKind::hex; break;
+    case 'c': piece.kind = OutPieceKind::character; break;
+    case 's': piece.kind = OutPieceKind::string; break;
+    default: return OutFormatFault::unsupported_conversion;
     }
     ++at;
     // The combinations printf leaves undefined, or that this formatter does not carry.
@@ -225,7 +210,9 @@ consteval OutFormatFault out_parse_conversion(const char* text, std::size_t& at,
 }
 
 // Splits a format into pieces and checks each conversion against the type of its argument.
-// Answers the first fault found, or none; pieces and count hold the result.
+// Answers the first fault found, or none; pieces and count hold the result. One pass over
+// printf's grammar, branchy by nature; it runs only while the program is compiled.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 consteval OutFormatFault out_parse_format(const char* text, const OutArgType* types,
                                           std::size_t type_count, OutPiece* pieces,
                                           std::size_t capacity, std::size_t& count)
@@ -302,26 +289,15 @@ struct OutFormat {
     {
         constexpr OutArgType types[] = {out_arg_type<Args>()..., OutArgType::other};
         switch (out_parse_format(literal, types, sizeof...(Args), pieces, capacity, count)) {
-            case OutFormatFault::none:
-                break;
-            case OutFormatFault::unsupported_conversion:
-                bad_format::unsupported_conversion();
-                break;
-            case OutFormatFault::argument_type_mismatch:
-                bad_format::argument_type_does_not_fit_its_conversion();
-                break;
-            case OutFormatFault::too_few_arguments:
-                bad_format::too_few_arguments();
-                break;
-            case OutFormatFault::too_many_arguments:
-                bad_format::too_many_arguments();
-                break;
-            case OutFormatFault::too_many_escapes:
-                bad_format::too_many_percent_escapes();
-                break;
-            case OutFormatFault::too_long:
-                bad_format::format_width_or_precision_too_long();
-                break;
+        case OutFormatFault::none: break;
+        case OutFormatFault::unsupported_conversion: bad_format::unsupported_conversion(); break;
+        case OutFormatFault::argument_type_mismatch:
+            bad_format::argument_type_does_not_fit_its_conversion();
+            break;
+        case OutFormatFault::too_few_arguments: bad_format::too_few_arguments(); break;
+        case OutFormatFault::too_many_arguments: bad_format::too_many_arguments(); break;
+        case OutFormatFault::too_many_escapes: bad_format::too_many_percent_escapes(); break;
+        case OutFormatFault::too_long: bad_format::format_width_or_precision_too_long(); break;
         }
     }
 };
@@ -492,11 +468,13 @@ OUT_INLINE void out_text_field(OutText& text, const OutPiece& piece, const char*
     // which may reach past the field into room that later text takes.
     char* at = text.next;
     if (!left) {
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): text, not a string
         std::memcpy(at, out_blanks, 16);
         at += pad;
     }
     at = out_copy_short(at, from, length);
     if (left) {
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): text, not a string
         std::memcpy(at, out_blanks, 16);
         at += pad;
     }
@@ -566,7 +544,8 @@ OUT_INLINE void out_put_digits(char* to, std::size_t count, unsigned long magnit
 }
 
 // Writes one integer conversion: sign, zeros for the precision or the '0' flag, digits, and
-// blanks for the width, as printf does.
+// blanks for the width, as printf does; one function, so that each call site folds it whole.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 OUT_INLINE void out_text_integer(OutText& text, const OutPiece& piece, OutArg arg)
 {
     const bool wide = (piece.flags & out_flag_long) != 0;
@@ -614,17 +593,20 @@ OUT_INLINE void out_text_integer(OutText& text, const OutPiece& piece, OutArg ar
     // each laid down in place, the runs of blanks and zeros in one move.
     char* at = text.next;
     if (!left) {
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): text, not a string
         std::memcpy(at, out_blanks, 16);
         at += pad;
     }
     if (sign_count != 0) *at++ = sign;
     if (zeros > 0) {
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): text, not a string
         std::memcpy(at, out_zeros, 16);
         at += zeros;
     }
     out_put_digits(at, digit_count, magnitude, hex, upper);
     at += digit_count;
     if (left) {
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): text, not a string
         std::memcpy(at, out_blanks, 16);
         at += pad;
     }
@@ -637,21 +619,16 @@ OUT_INLINE void out_text_piece(OutText& text, const char* format, const OutPiece
 {
     if (piece.length != 0) out_text_put(text, format + piece.start, piece.length);
     switch (piece.kind) {
-        case OutPieceKind::none:
-            break;
-        case OutPieceKind::signed_dec:
-        case OutPieceKind::unsigned_dec:
-        case OutPieceKind::hex:
-            out_text_integer(text, piece, *args++);
-            break;
-        case OutPieceKind::character: {
-            const char c = static_cast<char>(static_cast<unsigned char>((*args++).number));
-            out_text_field(text, piece, &c, 1);
-            break;
-        }
-        case OutPieceKind::string:
-            out_text_string(text, piece, (*args++).text);
-            break;
+    case OutPieceKind::none: break;
+    case OutPieceKind::signed_dec:
+    case OutPieceKind::unsigned_dec:
+    case OutPieceKind::hex: out_text_integer(text, piece, *args++); break;
+    case OutPieceKind::character: {
+        const char c = static_cast<char>(static_cast<unsigned char>((*args++).number));
+        out_text_field(text, piece, &c, 1);
+        break;
+    }
+    case OutPieceKind::string: out_text_string(text, piece, (*args++).text); break;
     }
 }
 
@@ -659,7 +636,7 @@ OUT_INLINE void out_text_piece(OutText& text, const char* format, const OutPiece
 // known piece; the places past the format's count do nothing.
 template <class Format, std::size_t... place>
 OUT_INLINE void out_text_pieces(OutText& text, const Format& format, const OutArg* args,
-                                std::index_sequence<place...>)
+                                std::index_sequence<place...> /*places*/)
 {
     ((place < format.count ? out_text_piece(text, format.text, format.pieces[place], args)
                            : void()),
