@@ -134,6 +134,7 @@ void expect_text(const char* format, const std::string& want, const char* buffer
 template <std::size_t N>
 struct Literal {
     char text[N]{};
+    // cppcheck-suppress noExplicitConstructor ; a template argument written as a plain literal
     consteval Literal(const char (&literal)[N]) { std::copy_n(literal, N, text); }
 };
 

@@ -284,7 +284,9 @@ struct OutFormat {
     std::size_t count = 0;
     OutPiece pieces[capacity] = {};
 
+    // Implicit on purpose: a call passes its format as a plain string literal.
     template <std::size_t N>
+    // cppcheck-suppress noExplicitConstructor
     consteval OutFormat(const char (&literal)[N]) : text(literal)
     {
         constexpr OutArgType types[] = {out_arg_type<Args>()..., OutArgType::other};
