@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <cstring>
 
 #include "label_table.h"
@@ -41,7 +40,7 @@ const char* chord_label(int type, int tensions, int bass, int root)
     const char* t = tension_label(tensions);
     const char* k = chord_type_label(type);
     // The root's name is printed before the bass's rewrites pitch_class_buf.
-    (void)std::snprintf(chord_buf, sizeof chord_buf, "%s %s %s /", pitch_class_name(root), k, t);
+    (void)format_into(chord_buf, sizeof chord_buf, "%s %s %s /", pitch_class_name(root), k, t);
     std::strncat(chord_buf, pitch_class_name(bass), sizeof chord_buf - 1 - std::strlen(chord_buf));
     return chord_buf;
 }

@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <cstring>
 
 #include "vocab.h"
@@ -55,7 +54,7 @@ const char* note_name(int note, int octave_offset)
 {
     // Summed wide, so that no offset can overflow.
     const long octave = static_cast<long>(note / 12) + octave_offset;
-    (void)std::snprintf(note_buf, sizeof note_buf, "%s%ld", pitch_class_name(note), octave);
+    (void)format_into(note_buf, sizeof note_buf, "%s%ld", pitch_class_name(note), octave);
     return note_buf;
 }
 

@@ -1,4 +1,3 @@
-#include <cstdio>
 
 #include "label_table.h"
 #include "vocab.h"
@@ -64,14 +63,14 @@ const char* sound_name(int sound_number) { return label_of(sound_names, sound_nu
 const char* pan_label(int code)
 {
     if (code >= 0 && code <= 14) {
-        (void)std::snprintf(pan_buf, sizeof pan_buf, "L%02d", 15 - code);
+        (void)format_into(pan_buf, sizeof pan_buf, "L%02d", 15 - code);
         return pan_buf;
     }
     if (code == 15) return "CNT";
     if (code == 31) return "PRG";
     if (code == 255) return "OFF";
     if (code > 15) {
-        (void)std::snprintf(pan_buf, sizeof pan_buf, "R%02d", code - 15);
+        (void)format_into(pan_buf, sizeof pan_buf, "R%02d", code - 15);
         return pan_buf;
     }
     return "???";

@@ -88,13 +88,13 @@ const char* int_ext_mute_label(int code)
 const char* time_signature_label(int code)
 {
     if (code >= 16 && code <= 24)
-        (void)std::snprintf(time_signature_buf, sizeof time_signature_buf, "%d/4", code - 15);
+        (void)format_into(time_signature_buf, sizeof time_signature_buf, "%d/4", code - 15);
     else if (code >= 32 && code <= 47)
-        (void)std::snprintf(time_signature_buf, sizeof time_signature_buf, "%d/8", code - 31);
+        (void)format_into(time_signature_buf, sizeof time_signature_buf, "%d/8", code - 31);
     else if (code >= 48 && code <= 63)
-        (void)std::snprintf(time_signature_buf, sizeof time_signature_buf, "%d/16", code - 47);
+        (void)format_into(time_signature_buf, sizeof time_signature_buf, "%d/16", code - 47);
     else
-        (void)std::snprintf(time_signature_buf, sizeof time_signature_buf, "?/?");
+        (void)format_into(time_signature_buf, sizeof time_signature_buf, "?/?");
     return time_signature_buf;
 }
 
@@ -204,7 +204,7 @@ const char* tick_label(int ticks, int from_one)
     int q = t / 96;
     const int r = t % 96;
     if (from_one != 0) ++q;
-    (void)std::snprintf(tick_buf, sizeof tick_buf, "%d.%02d", q, r);
+    (void)format_into(tick_buf, sizeof tick_buf, "%d.%02d", q, r);
     return tick_buf;
 }
 
@@ -233,6 +233,6 @@ const char* mode_label(int code)
 {
     const char* name = label_of(modes, code, nullptr);
     if (name != nullptr) return name;
-    (void)std::snprintf(mode_number_buf, sizeof mode_number_buf, "%d", code);
+    (void)format_into(mode_number_buf, sizeof mode_number_buf, "%d", code);
     return mode_number_buf;
 }
