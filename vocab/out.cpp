@@ -6,6 +6,8 @@
 
 char out_buffer[out_buffer_size];
 std::size_t out_used = 0;
+// The whole buffer once the flush at exit is registered, until a write fails.
+std::size_t out_capacity = 0;
 // Once a write has failed the rest of the report is dropped: the run ends with one message,
 // not one per line.
 int out_error = 0;
@@ -17,6 +19,7 @@ namespace {
 void note_failure()
 {
     if (out_error == 0) out_error = errno != 0 ? errno : EIO;
+    out_capacity = 0;
 }
 
 // Hands the buffered text to stdout in one write and empties the buffer, whatever the outcome.
@@ -32,13 +35,16 @@ void write_buffer()
 // What stays in the buffer at normal exit still reaches stdout.
 void flush_at_exit() { out_flush(); }
 
-}  // namespace
-
-void out_register_exit_flush()
+// Registers the flush at normal exit, so that a program which never calls out_flush() still
+// loses nothing; the first write of the run does it, and opens the buffer to the quick way.
+void register_exit_flush()
 {
     out_exit_flush_registered = true;
     (void)std::atexit(flush_at_exit);
+    out_capacity = out_buffer_size;
 }
+
+}  // namespace
 
 void out_spill(OutText& text)
 {
@@ -47,10 +53,19 @@ void out_spill(OutText& text)
     text.next = out_buffer;
 }
 
+void out_printf_any(const char* format, const OutArg* args)
+{
+    if (out_error != 0) return;
+    if (!out_exit_flush_registered) register_exit_flush();
+    const OutText text = out_text_format_any(
+        OutText{out_buffer + out_used, out_buffer + out_buffer_size, 0, out_spill}, format, args);
+    out_used = static_cast<std::size_t>(text.next - out_buffer);
+}
+
 void out_putc(int c)
 {
     if (out_error != 0) return;
-    if (!out_exit_flush_registered) out_register_exit_flush();
+    if (!out_exit_flush_registered) register_exit_flush();
     if (out_used == out_buffer_size) write_buffer();
     out_buffer[out_used++] = static_cast<char>(static_cast<unsigned char>(c));
 }
@@ -60,6 +75,9 @@ int out_flush()
     write_buffer();
     errno = 0;
     if (out_error == 0 && std::fflush(stdout) != 0) note_failure();
-    if (out_error == 0 && std::ferror(stdout)) out_error = EIO;
+    if (out_error == 0 && std::ferror(stdout)) {
+        out_error = EIO;
+        out_capacity = 0;
+    }
     return out_error;
 }
