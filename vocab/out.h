@@ -16,8 +16,8 @@
 inline constexpr std::size_t out_buffer_size =
     std::size_t{64} * 1024;               // few, large writes to stdout
 extern char out_buffer[out_buffer_size];  // text not yet handed to stdout
-extern std::size_t out_used;              // how much of out_buffer it fills
-extern std::size_t out_capacity;          // how much of out_buffer a call may fill the quick way
+extern char* out_next;                    // where the next character goes in out_buffer
+extern char* out_limit;                   // how far a call may fill it the quick way
 extern int out_error;                     // errno of the first failed write, 0 while all is well
 extern bool out_exit_flush_registered;    // whether the flush at normal exit is registered
 
@@ -35,18 +35,20 @@ void out_printf_any(const char* format, const OutArg* args);
 template <class... Args>
 OUT_INLINE void out_printf(const OutFormat<std::type_identity_t<Args>...>& format, Args... args)
 {
-    const OutArg packed[] = {out_arg(args)..., OutArg{.number = 0}};
-    // One compare sends every rare case the long way: out_capacity is 0 until the first call
-    // has registered the flush at exit, and again once a write has failed. A format whose
-    // longest text is larger than the whole buffer always goes that way.
+    // One compare sends every rare case the long way: out_limit is the start of the buffer
+    // until the first call has registered the flush at exit, and again once a write has failed.
+    // A format whose longest text is larger than the whole buffer always goes that way.
     if (format.room + out_slack > out_buffer_size ||
-        out_used + format.room + out_slack > out_capacity) {
+        out_limit - out_next < static_cast<std::ptrdiff_t>(format.room + out_slack)) {
+        const OutArg packed[] = {out_arg(args)..., OutArg{.number = 0}};
         out_printf_any(format.text, packed);
         return;
     }
-    const OutText text = out_put_format(
-        OutText{out_buffer + out_used, out_buffer + out_buffer_size, 0, out_spill}, format, packed);
-    out_used = static_cast<std::size_t>(text.next - out_buffer);
+    // Packed on each path apart, so that the quick way does not pay for the long way's copy.
+    const OutArg packed[] = {out_arg(args)..., OutArg{.number = 0}};
+    out_next = out_put_format(OutText{out_next, out_buffer + out_buffer_size, 0, out_spill}, format,
+                              packed)
+                   .next;
 }
 
 // Writes one character, such as the BEL behind the drum-kit title.

@@ -650,8 +650,8 @@ OUT_NOINLINE void out_text_conversion_any(OutText& text, const OutPiece& piece, 
     out_number_layout(piece, number);
     char digits[24];
     const bool upper = (piece.flags & out_flag_upper) != 0;
-    (void)out_put_digits(digits, number.digits, number.magnitude,
-                         piece.kind == OutPieceKind::hex, upper);
+    (void)out_put_digits(digits, number.digits, number.magnitude, piece.kind == OutPieceKind::hex,
+                         upper);
     out_text_field_any(text, number.left_pad, number.sign, number.zeros, digits, number.digits,
                        number.right_pad);
 }
@@ -767,8 +767,8 @@ OUT_INLINE char* out_put_integer(char* at, const OutPiece& piece, OutArg arg)
 // has made sure has room for the rest of the format (piece.rest) and the slack. Answers false,
 // having moved nothing, when the piece's string is longer than its allowance and the room does
 // not cover the excess.
-OUT_INLINE bool out_put_piece(char*& at, const char* end, const char* format,
-                              const OutPiece& piece, OutArg arg)
+OUT_INLINE bool out_put_piece(char*& at, const char* end, const char* format, const OutPiece& piece,
+                              OutArg arg)
 {
     const char* s = nullptr;
     std::size_t length = 0;
