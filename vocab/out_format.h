@@ -830,7 +830,7 @@ OUT_INLINE OutText out_put_pieces(OutText text, const Format& format, const OutA
 // made sure has room for format.room characters and the slack; answers the window as the text
 // leaves it.
 template <class... Args>
-OUT_INLINE OutText out_put_format(OutText text, const OutFormat<Args...>& format,
+OUT_INLINE OutText out_put_format(const OutText& text, const OutFormat<Args...>& format,
                                   const OutArg* args)
 {
     return out_put_pieces(text, format, args,
@@ -870,7 +870,9 @@ OUT_INLINE std::size_t format_into(char* buffer, std::size_t size,
     const std::size_t length = static_cast<std::size_t>(text.next - begin) + text.dropped;
     if (size == 0) return length;
     const std::size_t kept = length < size - 1 ? length : size - 1;
-    if (!direct) (void)out_copy(buffer, scratch, kept);
+    // The scratch holds the text just made through the window; cppcheck does not follow it there.
+    // cppcheck-suppress uninitvar
+    if (!direct) std::memcpy(buffer, scratch, kept);
     buffer[kept] = '\0';
     return length;
 }
