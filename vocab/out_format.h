@@ -1,14 +1,15 @@
 // The report's formatter: printf-style formats, parsed while the program is compiled into a
-// short list of pieces (a run of literal text, then one conversion), each conversion checked
-// there against the type of its argument, each piece's longest text worked out there too.
+// short list of pieces (literal text, then the conversion of one argument; a last piece holds
+// the text after the last conversion), each conversion checked there against the type of its
+// argument, and the longest text that each piece can make worked out there too.
 //
 // At run time a call first makes sure that its window has room for the longest text the
-// format can make; then every piece is written with no further check, the literal runs copied
+// format can make; then every piece is written with no further check, the literal text copied
 // in fixed-size moves and the numbers converted by hand. This quick way is inlined into each
 // call, where the compiler knows every piece and keeps only the code that piece needs. A call
 // without that room, or whose string turns out longer than the room set aside for it, goes to
-// the long way: one routine for every format, which parses the format again as it writes and
-// checks the room of every character. Both make exactly the text the C library's printf makes.
+// the long way: one routine for every format, which reads the format again as it writes and
+// checks the room for every character. Both make exactly the text the C library's printf makes.
 //
 // A format holds literal text, at most two "%%", and conversions of the form
 //     % [flags] [width] [.precision] [l] conversion
@@ -56,18 +57,24 @@ inline constexpr std::uint8_t out_flag_long = 32;   // l: the argument is a long
 // Precision of a conversion that has none.
 inline constexpr std::uint16_t out_no_precision = 0xFFFF;
 
-// The most "%%" escapes one format may hold; each ends a piece, and every piece is room that
-// each call fills.
+// The most "%%" escapes one format may hold. Each ends a run of literal text, and every run
+// is a copy that each call makes.
 inline constexpr std::size_t out_max_escapes = 2;
 
 // The characters set aside for a string that has no precision, when its width is smaller: the
 // report's labels are shorter. A longer string makes its call check the room it needs.
 inline constexpr std::size_t out_string_allowance = 16;
 
-// One step of a parsed format: a run of literal text, then one conversion or none.
+// A run of literal text in a format: an offset and a character count.
+struct OutRun {
+    std::uint16_t start = 0;
+    std::uint16_t length = 0;
+};
+
+// One step of a parsed format: literal text, then one conversion, or none in the last piece.
+// A "%%" in the text ends a run there, the run keeping the first '%' of the two.
 struct OutPiece {
-    std::uint16_t start = 0;                     // offset of the literal text in the format
-    std::uint16_t length = 0;                    // its character count, often 0
+    OutRun text[out_max_escapes + 1] = {};       // the literal text, in runs between "%%"
     OutPieceKind kind = OutPieceKind::none;      // the conversion after the text
     std::uint8_t flags = 0;                      // out_flag_* bits
     std::uint16_t width = 0;                     // minimum field width, 0 for none
@@ -220,59 +227,63 @@ constexpr OutFormatFault out_parse_conversion(const char* text, std::size_t& at,
     return OutFormatFault::none;
 }
 
-// Parses the piece that begins at text[at], which must not be the format's end: its literal
-// text up to the next '%', then the conversion or "%%" there, if any; leaves at behind it and
-// sets escape for a "%%". The literal of a "%%" piece takes the first '%' of the two. Used while
-// compiling, to split a format, and by the long way at run time, which reads the format again.
-constexpr OutFormatFault out_parse_piece(const char* text, std::size_t& at, OutPiece& piece,
-                                         bool& escape)
+// Reads the run of literal text at text[at], up to the next conversion, "%%" or the end of the
+// format, and leaves at behind it and its "%%". A run that a "%%" ends keeps its first '%'.
+// Answers whether a "%%" ended it. Used while compiling, to split a format, and by the long way
+// at run time, which reads the format again.
+constexpr bool out_parse_run(const char* text, std::size_t& at, OutRun& run)
 {
     const std::size_t start = at;
     while (text[at] != '\0' && text[at] != '%') ++at;
-    if (at >= out_no_precision) return OutFormatFault::too_long;
-    piece = OutPiece{};
-    piece.start = static_cast<std::uint16_t>(start);
-    piece.length = static_cast<std::uint16_t>(at - start);
-    escape = false;
-    if (text[at] == '\0') return OutFormatFault::none;
-    if (text[at + 1] == '%') {
-        escape = true;
-        ++piece.length;
-        at += 2;
-        return OutFormatFault::none;
-    }
-    ++at;
-    return out_parse_conversion(text, at, piece);
+    run.start = static_cast<std::uint16_t>(start);
+    run.length = static_cast<std::uint16_t>(at - start);
+    if (text[at] != '%' || text[at + 1] != '%') return false;
+    ++run.length;
+    at += 2;
+    return true;
 }
 
-// Splits a format into pieces and checks each conversion against the type of its argument.
-// Answers the first fault found, or none; pieces and count hold the result.
+// Reads the literal text of a piece at text[at], run after run, up to a conversion or the end
+// of the format; escapes counts the "%%" of the whole format so far.
+consteval OutFormatFault out_parse_text(const char* text, std::size_t& at, OutPiece& piece,
+                                        std::size_t& escapes)
+{
+    for (OutRun& run : piece.text) {
+        if (at >= out_no_precision) return OutFormatFault::too_long;
+        if (!out_parse_run(text, at, run))
+            return at >= out_no_precision ? OutFormatFault::too_long : OutFormatFault::none;
+        if (++escapes > out_max_escapes) return OutFormatFault::too_many_escapes;
+    }
+    // Never reached: a piece has a run for every "%%" a format may hold, and one more.
+    return OutFormatFault::too_many_escapes;
+}
+
+// Splits a format into pieces, one for each conversion and one for the text after the last,
+// and checks each conversion against the type of its argument. Answers the first fault found,
+// or none; pieces holds the result.
 consteval OutFormatFault out_parse_format(const char* text, const OutArgType* types,
-                                          std::size_t type_count, OutPiece* pieces,
-                                          std::size_t capacity, std::size_t& count)
+                                          std::size_t type_count, OutPiece* pieces)
 {
     std::size_t escapes = 0;
-    std::size_t args = 0;
     std::size_t at = 0;
-    count = 0;
-    while (text[at] != '\0') {
+    for (std::size_t args = 0;; ++args) {
         OutPiece piece{};
-        bool escape = false;
-        const OutFormatFault fault = out_parse_piece(text, at, piece, escape);
-        if (fault != OutFormatFault::none) return fault;
-        if (at >= out_no_precision) return OutFormatFault::too_long;
-        if (escape && ++escapes > out_max_escapes) return OutFormatFault::too_many_escapes;
-        if (piece.kind != OutPieceKind::none) {
-            if (args == type_count) return OutFormatFault::too_few_arguments;
-            if (!out_conversion_takes(piece, types[args]))
-                return OutFormatFault::argument_type_mismatch;
-            ++args;
+        const OutFormatFault text_fault = out_parse_text(text, at, piece, escapes);
+        if (text_fault != OutFormatFault::none) return text_fault;
+        if (text[at] == '\0') {
+            // The text after the last conversion.
+            if (args != type_count) return OutFormatFault::too_many_arguments;
+            pieces[args] = piece;
+            return OutFormatFault::none;
         }
-        if (count == capacity) return OutFormatFault::too_many_escapes;
-        pieces[count++] = piece;
+        ++at;
+        const OutFormatFault fault = out_parse_conversion(text, at, piece);
+        if (fault != OutFormatFault::none) return fault;
+        if (args == type_count) return OutFormatFault::too_few_arguments;
+        if (!out_conversion_takes(piece, types[args]))
+            return OutFormatFault::argument_type_mismatch;
+        pieces[args] = piece;
     }
-    if (args != type_count) return OutFormatFault::too_many_arguments;
-    return OutFormatFault::none;
 }
 
 // The larger of two sizes.
@@ -286,8 +297,10 @@ consteval std::size_t out_piece_longest(const OutPiece& piece)
     const bool wide = (piece.flags & out_flag_long) != 0;
     const std::size_t precision = piece.precision == out_no_precision ? 0 : piece.precision;
     std::size_t conversion = 0;
+    std::size_t literal = 0;
+    for (const OutRun& run : piece.text) literal += run.length;
     switch (piece.kind) {
-    case OutPieceKind::none: return piece.length;
+    case OutPieceKind::none: return literal;
     case OutPieceKind::signed_dec: conversion = 1 + out_larger(precision, wide ? 19 : 10); break;
     case OutPieceKind::unsigned_dec: conversion = out_larger(precision, wide ? 20 : 10); break;
     case OutPieceKind::hex: conversion = out_larger(precision, wide ? 16 : 8); break;
@@ -296,7 +309,7 @@ consteval std::size_t out_piece_longest(const OutPiece& piece)
         conversion = piece.precision == out_no_precision ? out_string_allowance : precision;
         break;
     }
-    return piece.length + out_larger(piece.width, conversion);
+    return literal + out_larger(piece.width, conversion);
 }
 
 // Never defined and never constexpr: a format that calls one of these does not compile, and
@@ -315,13 +328,12 @@ void format_width_or_precision_too_long();
 // longest text takes.
 template <class... Args>
 struct OutFormat {
-    // One piece per conversion, one for the text after the last, one per "%%".
-    static constexpr std::size_t capacity = sizeof...(Args) + 1 + out_max_escapes;
+    // One piece per conversion, and one for the text after the last.
+    static constexpr std::size_t count = sizeof...(Args) + 1;
 
-    const char* text;  // the literal itself, where the pieces' text lies
-    std::size_t count = 0;
+    const char* text;      // the literal itself, where the pieces' text lies
     std::size_t room = 0;  // the longest text of the whole format, strings at their allowance
-    OutPiece pieces[capacity] = {};
+    OutPiece pieces[count] = {};
 
     // Implicit on purpose: a call passes its format as a plain string literal.
     template <std::size_t N>
@@ -329,7 +341,7 @@ struct OutFormat {
     consteval OutFormat(const char (&literal)[N]) : text(literal)
     {
         constexpr OutArgType types[] = {out_arg_type<Args>()..., OutArgType::other};
-        switch (out_parse_format(literal, types, sizeof...(Args), pieces, capacity, count)) {
+        switch (out_parse_format(literal, types, sizeof...(Args), pieces)) {
         case OutFormatFault::none: break;
         case OutFormatFault::unsupported_conversion: bad_format::unsupported_conversion(); break;
         case OutFormatFault::argument_type_mismatch:
@@ -353,10 +365,8 @@ template <class... Args>
 consteval bool out_format_valid(const char* text)
 {
     constexpr OutArgType types[] = {out_arg_type<Args>()..., OutArgType::other};
-    OutPiece pieces[OutFormat<Args...>::capacity] = {};
-    std::size_t count = 0;
-    return out_parse_format(text, types, sizeof...(Args), pieces, OutFormat<Args...>::capacity,
-                            count) == OutFormatFault::none;
+    OutPiece pieces[OutFormat<Args...>::count] = {};
+    return out_parse_format(text, types, sizeof...(Args), pieces) == OutFormatFault::none;
 }
 
 // One argument at run time. Integers hold their value converted to unsigned long (negative
@@ -386,9 +396,9 @@ struct OutText {
     void (*spill)(OutText& text);  // empties a full window; null: what does not fit is dropped
 };
 
-// The quick way's runs of blanks and zeros of up to 16 characters are laid down in one 16-character
-// move, which may reach this far past the end of the text. A call takes the quick way only when
-// its window has this much room beyond the format's longest text.
+// The quick way lays down a run of up to 16 blanks or zeros in one 16-character move, which may
+// reach this far past the end of the text. A call takes the quick way only when its window has
+// this much room beyond the format's longest text.
 inline constexpr std::size_t out_slack = 16;
 
 // Without optimisation, or under a sanitizer, the compiler folds nothing, and forced inlining
@@ -663,11 +673,14 @@ OUT_NOINLINE OutText out_text_format_any(OutText text, const char* format, const
 {
     std::size_t at = 0;
     while (format[at] != '\0') {
+        OutRun run{};
+        const bool escape = out_parse_run(format, at, run);
+        out_text_put_any(text, format + run.start, run.length);
+        if (escape || format[at] == '\0') continue;
         OutPiece piece{};
-        bool escape = false;
-        (void)out_parse_piece(format, at, piece, escape);
-        out_text_put_any(text, format + piece.start, piece.length);
-        if (piece.kind != OutPieceKind::none) out_text_conversion_any(text, piece, *args++);
+        ++at;
+        (void)out_parse_conversion(format, at, piece);
+        out_text_conversion_any(text, piece, *args++);
     }
     return text;
 }
@@ -763,66 +776,73 @@ OUT_INLINE char* out_put_integer(char* at, const OutPiece& piece, OutArg arg)
     return out_run(at, out_blanks, ' ', number.right_pad);
 }
 
-// Writes one piece, its literal text and then its conversion of arg, at `at`, which the caller
-// has made sure has room for the rest of the format (piece.rest) and the slack. Answers false,
-// having moved nothing, when the piece's string is longer than its allowance and the room does
-// not cover the excess.
-OUT_INLINE bool out_put_piece(char*& at, const char* end, const char* format, const OutPiece& piece,
-                              OutArg arg)
+// Copies a piece's literal text: its first run, and the runs after each "%%", which are rare and
+// most often empty.
+OUT_INLINE char* out_put_literal(char* at, const char* format, const OutPiece& piece)
 {
-    const char* s = nullptr;
-    std::size_t length = 0;
-    if (piece.kind == OutPieceKind::string) {
-        // A null pointer prints as "(null)", cut like any other string, not as a crash.
-        s = arg.text != nullptr ? arg.text : "(null)";
-        length = out_string_length(piece, s);
-        const std::size_t allowance = out_larger(piece.width, out_string_allowance);
-        if (piece.precision == out_no_precision && length > allowance &&
-            static_cast<std::size_t>(end - at) < piece.rest + (length - allowance) + out_slack)
-            return false;
-    }
-    char* next = out_copy(at, format + piece.start, piece.length);
-    switch (piece.kind) {
-    case OutPieceKind::none: break;
-    case OutPieceKind::signed_dec:
-    case OutPieceKind::unsigned_dec:
-    case OutPieceKind::hex: next = out_put_integer(next, piece, arg); break;
-    case OutPieceKind::character: {
-        const char c = static_cast<char>(static_cast<unsigned char>(arg.number));
-        next = out_put_field(next, piece, &c, 1);
-        break;
-    }
-    case OutPieceKind::string: next = out_put_field(next, piece, s, length); break;
-    }
-    at = next;
+    static_assert(out_max_escapes == 2, "a copy for each run");
+    at = out_copy(at, format + piece.text[0].start, piece.text[0].length);
+    at = out_copy(at, format + piece.text[1].start, piece.text[1].length);
+    return out_copy(at, format + piece.text[2].start, piece.text[2].length);
+}
+
+// Writes the piece of an integer argument: its literal text, then its conversion.
+OUT_INLINE char* out_put_number_piece(char* at, const char* format, const OutPiece& piece,
+                                      OutArg arg)
+{
+    at = out_put_literal(at, format, piece);
+    if (piece.kind != OutPieceKind::character) return out_put_integer(at, piece, arg);
+    const char c = static_cast<char>(static_cast<unsigned char>(arg.number));
+    return out_put_field(at, piece, &c, 1);
+}
+
+// Writes the piece of a string argument, its literal text and then the string, at `at`, which
+// the caller has made sure has room for the rest of the format (piece.rest) and the slack.
+// Answers false, having moved nothing, when the string is longer than its allowance and the room
+// does not cover the excess.
+OUT_INLINE bool out_put_string_piece(char*& at, const char* end, const char* format,
+                                     const OutPiece& piece, const char* s)
+{
+    // A null pointer prints as "(null)", cut like any other string, not as a crash.
+    if (s == nullptr) s = "(null)";
+    const std::size_t length = out_string_length(piece, s);
+    const std::size_t allowance = out_larger(piece.width, out_string_allowance);
+    if (piece.precision == out_no_precision && length > allowance &&
+        static_cast<std::size_t>(end - at) < piece.rest + (length - allowance) + out_slack)
+        return false;
+    at = out_put_field(out_put_literal(at, format, piece), piece, s, length);
     return true;
 }
 
-// Writes piece `place` of the format into the window and answers true; or, when the piece's
-// string needs more room than the window has, hands this piece and the rest to the long way and
-// answers false.
-template <class Format>
+// Writes the piece of argument `place`, whose type is T, into the window and answers true; or,
+// when its string needs more room than the window has, hands this piece and the rest to the
+// long way and answers false. The type tells which conversions the piece can hold, so that
+// only their code is made.
+template <class T, class Format>
 OUT_INLINE bool out_put_step(OutText& text, const Format& format, std::size_t place,
-                             const OutArg*& args)
+                             const OutArg* args)
 {
     const OutPiece& piece = format.pieces[place];
-    if (!out_put_piece(text.next, text.end, format.text, piece, *args)) {
-        text = out_text_format_any(text, format.text + piece.start, args);
-        return false;
+    if constexpr (std::is_pointer_v<T>) {
+        if (!out_put_string_piece(text.next, text.end, format.text, piece, args[place].text)) {
+            text = out_text_format_any(text, format.text + piece.text[0].start, args + place);
+            return false;
+        }
+    } else {
+        text.next = out_put_number_piece(text.next, format.text, piece, args[place]);
     }
-    if (piece.kind != OutPieceKind::none) ++args;
     return true;
 }
 
-// Writes the pieces in order, one step per place in the format, so that each step sees a
-// known piece; the places past the format's count, or past a step that went the long way, do
-// nothing.
-template <class Format, std::size_t... place>
-OUT_INLINE OutText out_put_pieces(OutText text, const Format& format, const OutArg* args,
+// Writes the pieces in order, one step for each argument, then the text after the last
+// conversion; a step that went the long way has written all the rest.
+template <class... Args, std::size_t... place>
+OUT_INLINE OutText out_put_pieces(OutText text, const OutFormat<Args...>& format,
+                                  [[maybe_unused]] const OutArg* args,  // none for a plain text
                                   std::index_sequence<place...> /*places*/)
 {
-    bool done = false;
-    ((done = done || place >= format.count || !out_put_step(text, format, place, args)), ...);
+    const bool done = (... || !out_put_step<Args>(text, format, place, args));
+    if (!done) text.next = out_put_literal(text.next, format.text, format.pieces[sizeof...(Args)]);
     return text;
 }
 
@@ -833,8 +853,7 @@ template <class... Args>
 OUT_INLINE OutText out_put_format(const OutText& text, const OutFormat<Args...>& format,
                                   const OutArg* args)
 {
-    return out_put_pieces(text, format, args,
-                          std::make_index_sequence<OutFormat<Args...>::capacity>{});
+    return out_put_pieces(text, format, args, std::index_sequence_for<Args...>{});
 }
 
 // Writes a parsed format with its arguments, the quick way when the window has the room for its
