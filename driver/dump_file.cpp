@@ -8,6 +8,13 @@
 
 const char* pcg_path = nullptr;
 
+namespace {
+
+// The file is read in records of a few dozen bytes; a buffer this size makes few, large reads.
+char pcg_read_buffer[std::size_t{64} * 1024];
+
+}  // namespace
+
 // Messages to standard error are the last word: a failure to write them has nowhere to be told,
 // so their results are dropped on purpose.
 
@@ -39,6 +46,8 @@ int dump_path(const char* path)
         (void)std::fprintf(stderr, "%s: %s\n", pcg_path, std::strerror(errno));
         return exit_no_report;
     }
+    // Should the stream refuse the buffer, it keeps its own, and only the reads are smaller.
+    (void)std::setvbuf(pcg_stream, pcg_read_buffer, _IOFBF, sizeof pcg_read_buffer);
     int status = dump_file();
     (void)std::fclose(pcg_stream);  // the file was only read: closing it can lose nothing
     pcg_stream = nullptr;

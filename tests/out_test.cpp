@@ -370,6 +370,93 @@ TEST(OutFormat, FlagsWidthsAndPrecisionsMatchSnprintf)
     expect_like_snprintf<"%%">();
 }
 
+// Every power of ten and of sixteen that a long holds, one less and one more, with both signs,
+// and the extremes of int and long: the values at the edge of every field width.
+std::vector<long> edge_values()
+{
+    std::vector<long> values = {0, INT_MIN, INT_MAX, LONG_MIN, LONG_MAX, LONG_MIN + 1};
+    for (const long base : {10L, 16L}) {
+        for (long power = 1;; power *= base) {
+            for (const long v : {power - 1, power, power + 1}) {
+                values.push_back(v);
+                values.push_back(-v);
+            }
+            if (power > LONG_MAX / base) break;
+        }
+    }
+    return values;
+}
+
+// A zero-padded field whose number fits its width is written straight in that many digits:
+// each width against snprintf for numbers just below, at and above the powers of its base,
+// with and without a sign, up to and beyond the digits of a 64-bit number.
+TEST(OutFormat, ZeroPaddedFieldsMatchSnprintfAtTheEdgesOfTheirWidths)
+{
+    for (const long v : edge_values()) {
+        SCOPED_TRACE(v);
+        if (v >= INT_MIN && v <= INT_MAX) {
+            const auto i = static_cast<int>(v);
+            expect_like_snprintf<
+                "[%01d] [%02d] [%03d] [%04d] [%05d] [%09d] [%010d] [%011d] [%021d]">(i, i, i, i, i,
+                                                                                     i, i, i, i);
+            expect_like_snprintf<
+                "[%+01d] [%+02d] [%+03d] [%+04d] [%+011d] [%+012d] [% 02d] [% 03d]">(i, i, i, i, i,
+                                                                                     i, i, i);
+        }
+        if (v >= 0 && v <= static_cast<long>(UINT_MAX)) {
+            const auto u = static_cast<unsigned int>(v);
+            expect_like_snprintf<"[%01X] [%02X] [%03x] [%04X] [%07x] [%08X] [%09X] [%017x]">(
+                u, u, u, u, u, u, u, u);
+            expect_like_snprintf<"[%01u] [%02u] [%03u] [%09u] [%010u] [%011u]">(u, u, u, u, u, u);
+        }
+        expect_like_snprintf<"[%01ld] [%019ld] [%020ld] [%021ld] [%+019ld] [%+020ld] [%+021ld]">(
+            v, v, v, v, v, v, v);
+    }
+    // The unsigned longs: the edges above, and those seen from the top of the range.
+    std::vector<unsigned long> unsigned_values = {9999999999999999999UL, 10000000000000000000UL,
+                                                  10000000000000000001UL, ULONG_MAX};
+    for (const long v : edge_values()) unsigned_values.push_back(static_cast<unsigned long>(v));
+    for (const unsigned long v : unsigned_values) {
+        SCOPED_TRACE(v);
+        expect_like_snprintf<
+            "[%01lu] [%019lu] [%020lu] [%021lu] [%01lx] [%015lX] [%016lX] [%017lx]">(v, v, v, v, v,
+                                                                                     v, v, v);
+    }
+}
+
+// A text of the given length, its characters counting round the alphabet.
+std::string counting_text(std::size_t length)
+{
+    std::string text(length, ' ');
+    for (std::size_t at = 0; at < length; ++at) text[at] = static_cast<char>('a' + at % 26);
+    return text;
+}
+
+// A string is given 16 characters of room, or its width if that is more; a longer one makes its
+// call check the room it needs, and go the long way from that string on when the room is short.
+// Strings around those lengths, in a roomy buffer, in one cut to the text, and in label-sized
+// buffers, whose text is made in a scratch buffer of 256 characters and copied.
+TEST(OutFormat, StringsAroundTheRoomSetAsideForThemMatchSnprintf)
+{
+    for (const std::size_t length :
+         {0, 1, 3, 15, 16, 17, 19, 20, 21, 40, 239, 240, 255, 256, 257}) {
+        SCOPED_TRACE("length " + std::to_string(length));
+        const std::string text = counting_text(length);
+        const char* const s = text.c_str();
+        expect_like_snprintf<"[%s] [%-3s] [%3s] [%20s] [%-20s] [%.17s] [%5.16s] %d">(s, s, s, s, s,
+                                                                                     s, s, -7);
+        expect_like_snprintf<"%s|%c|%s|%02X|%s">(s, 'x', "", 0xABu, s);
+        expect_like_snprintf<"%-17s%+03d">(s, 5);
+        const std::string want = c_library_text("%s%ld", s, 12L);
+        for (const std::size_t size : {1, 2, 16, 17, 240, 255, 256, 257, 258, 600}) {
+            SCOPED_TRACE("size " + std::to_string(size));
+            char buffer[600];
+            EXPECT_EQ(format_into(buffer, size, "%s%ld", s, 12L), want.size());
+            EXPECT_EQ(std::string(buffer), want.substr(0, size - 1));
+        }
+    }
+}
+
 // The rules the report relies on, and the cases worth knowing by heart, as typed by hand.
 TEST(OutFormat, KnownTexts)
 {
@@ -409,6 +496,25 @@ TEST(OutFormat, KnownTexts)
                              static_cast<const char*>(nullptr)),
          "(null)|(null)|(n"},
         {text<"100%% %d%%">(5), "100% 5%"},
+        // A zero-padded field just within its width and just beyond it.
+        {text<"%02X">(0xFFu), "FF"},
+        {text<"%02X">(0x100u), "100"},
+        {text<"%03d">(999), "999"},
+        {text<"%03d">(1000), "1000"},
+        {text<"%03d">(-99), "-99"},
+        {text<"%03d">(-100), "-100"},
+        {text<"%+03d">(99), "+99"},
+        {text<"%+03d">(100), "+100"},
+        {text<"%+03d">(-99), "-99"},
+        {text<"%+01d">(0), "+0"},
+        {text<"%01d">(0), "0"},
+        {text<"%011d">(INT_MIN), "-2147483648"},
+        {text<"%012d">(INT_MIN), "-02147483648"},
+        {text<"%+020ld">(LONG_MIN), "-9223372036854775808"},
+        {text<"%020lu">(ULONG_MAX), "18446744073709551615"},
+        {text<"%021lu">(ULONG_MAX), "018446744073709551615"},
+        {text<"%016lX">(ULONG_MAX), "FFFFFFFFFFFFFFFF"},
+        {text<"%017lx">(0xABUL), "000000000000000ab"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }
@@ -526,6 +632,30 @@ TEST(OutBuffer, OutPrintfWritesWhatSnprintfMakes)
                 want += c_library_text("           Time=%02d  AT:%c DT:%c ST:%c RT:%c\n", v, '+',
                                        '-', '0', '~');
                 want += c_library_text("%04lX:", position);
+            }
+        }
+    });
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want);
+}
+
+// Strings longer than the room set aside for them, in calls that start at each of the last
+// places of the buffer: the call checks the room for each such string and, where it is short,
+// goes on the long way, which spills the buffer in the middle of the call.
+TEST(OutBuffer, LongStringsNearTheEndOfTheBufferComeOutWhole)
+{
+    const std::string texts[] = {counting_text(17), counting_text(40), counting_text(100)};
+    std::string want;
+    const std::string got = stdout_of([&want, &texts] {
+        for (std::size_t offset = 0; offset <= 160; ++offset) {
+            out_flush();  // the filler starts the buffer
+            const std::string filler(out_buffer_size - offset, '.');
+            out_printf("%s", filler.c_str());
+            want += filler;
+            for (const std::string& text : texts) {
+                const char* const s = text.c_str();
+                out_printf("<%d %s %-20s|%+03d %s>\n", 5, s, s, -7, s);
+                want += c_library_text("<%d %s %-20s|%+03d %s>\n", 5, s, s, -7, s);
             }
         }
     });

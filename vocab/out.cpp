@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 char out_buffer[out_buffer_size];
-std::size_t out_used = 0;
+char* out_next = out_buffer;
+// The end of the buffer once the flush at exit is registered, until a write fails.
+char* out_limit = out_buffer;
 // Once a write has failed the rest of the report is dropped: the run ends with one message,
 // not one per line.
 int out_error = 0;
@@ -17,42 +19,56 @@ namespace {
 void note_failure()
 {
     if (out_error == 0) out_error = errno != 0 ? errno : EIO;
+    out_limit = out_buffer;
 }
 
 // Hands the buffered text to stdout in one write and empties the buffer, whatever the outcome.
 void write_buffer()
 {
-    if (out_error == 0 && out_used > 0) {
+    const auto used = static_cast<std::size_t>(out_next - out_buffer);
+    if (out_error == 0 && used > 0) {
         errno = 0;
-        if (std::fwrite(out_buffer, 1, out_used, stdout) != out_used) note_failure();
+        if (std::fwrite(out_buffer, 1, used, stdout) != used) note_failure();
     }
-    out_used = 0;
+    out_next = out_buffer;
 }
 
 // What stays in the buffer at normal exit still reaches stdout.
 void flush_at_exit() { out_flush(); }
 
-}  // namespace
-
-void out_register_exit_flush()
+// Registers the flush at normal exit, so that a program which never calls out_flush() still
+// loses nothing; the first write of the run does it, and opens the buffer to the quick way.
+void register_exit_flush()
 {
     out_exit_flush_registered = true;
     (void)std::atexit(flush_at_exit);
+    out_limit = out_buffer + out_buffer_size;
 }
+
+}  // namespace
 
 void out_spill(OutText& text)
 {
-    out_used = static_cast<std::size_t>(text.next - out_buffer);
+    out_next = text.next;
     write_buffer();
     text.next = out_buffer;
+}
+
+void out_printf_any(const char* format, const OutArg* args)
+{
+    if (out_error != 0) return;
+    if (!out_exit_flush_registered) register_exit_flush();
+    out_next = out_text_format_any(OutText{out_next, out_buffer + out_buffer_size, 0, out_spill},
+                                   format, args)
+                   .next;
 }
 
 void out_putc(int c)
 {
     if (out_error != 0) return;
-    if (!out_exit_flush_registered) out_register_exit_flush();
-    if (out_used == out_buffer_size) write_buffer();
-    out_buffer[out_used++] = static_cast<char>(static_cast<unsigned char>(c));
+    if (!out_exit_flush_registered) register_exit_flush();
+    if (out_next == out_buffer + out_buffer_size) write_buffer();
+    *out_next++ = static_cast<char>(static_cast<unsigned char>(c));
 }
 
 int out_flush()
@@ -60,6 +76,9 @@ int out_flush()
     write_buffer();
     errno = 0;
     if (out_error == 0 && std::fflush(stdout) != 0) note_failure();
-    if (out_error == 0 && std::ferror(stdout)) out_error = EIO;
+    if (out_error == 0 && std::ferror(stdout)) {
+        out_error = EIO;
+        out_limit = out_buffer;
+    }
     return out_error;
 }

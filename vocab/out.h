@@ -12,20 +12,22 @@
 
 #include "out_format.h"
 
-// The output layer's state, for the whole run. Only out_printf, out_putc and out_flush touch it.
+// The output layer's state, for the whole run. Only the calls below touch it.
 inline constexpr std::size_t out_buffer_size =
     std::size_t{64} * 1024;               // few, large writes to stdout
 extern char out_buffer[out_buffer_size];  // text not yet handed to stdout
-extern std::size_t out_used;              // how much of out_buffer it fills
+extern char* out_next;                    // where the next character goes in out_buffer
+extern char* out_limit;                   // how far a call may fill it the quick way
 extern int out_error;                     // errno of the first failed write, 0 while all is well
 extern bool out_exit_flush_registered;    // whether the flush at normal exit is registered
 
-// Registers the flush at normal exit, so that a program which never calls out_flush() still
-// loses nothing; out_printf and out_putc call it on their first write.
-void out_register_exit_flush();
-
 // Hands the full buffer to stdout and empties it, for an out_printf whose text does not fit.
 void out_spill(OutText& text);
+
+// Prints a format the long way, reading it again as it goes: for a call whose longest text
+// does not fit what is left of the buffer, for the first call of the run, and after a failed
+// write (which drops it).
+void out_printf_any(const char* format, const OutArg* args);
 
 // Prints one piece of the report. The format is a printf format, taken as it stands and
 // checked against the arguments while the call is compiled (see out_format.h). Once a write
@@ -33,12 +35,22 @@ void out_spill(OutText& text);
 template <class... Args>
 OUT_INLINE void out_printf(const OutFormat<std::type_identity_t<Args>...>& format, Args... args)
 {
-    if (out_error != 0) return;
-    if (!out_exit_flush_registered) out_register_exit_flush();
+    // One compare sends every rare case the long way: out_limit is the start of the buffer
+    // until the first call has registered the flush at exit, and again once a write has failed.
+    // A format whose longest text is larger than the whole buffer always goes that way.
+    if (format.room + out_slack > out_buffer_size ||
+        out_limit - out_next < static_cast<std::ptrdiff_t>(format.room + out_slack)) {
+        const OutArg packed[] = {out_arg(args)..., OutArg{.number = 0}};
+        out_printf_any(format.text, packed);
+        return;
+    }
+    // Packed on each path, so that the long way's copy in memory is not made on the quick way,
+    // which needs none unless a long string sends it the long way. The last element only keeps
+    // the array from being empty.
     const OutArg packed[] = {out_arg(args)..., OutArg{.number = 0}};
-    OutText text{out_buffer + out_used, out_buffer + out_buffer_size, 0, out_spill};
-    out_text_format(text, format, packed);
-    out_used = static_cast<std::size_t>(text.next - out_buffer);
+    out_next = out_put_format(OutText{out_next, out_buffer + out_buffer_size, 0, out_spill}, format,
+                              packed)
+                   .next;
 }
 
 // Writes one character, such as the BEL behind the drum-kit title.

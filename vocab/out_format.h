@@ -1,9 +1,15 @@
 // The report's formatter: printf-style formats, parsed while the program is compiled into a
-// short list of pieces (a run of literal text, then one conversion), each conversion checked
-// there against the type of its argument. At run time the pieces are only interpreted: literal
-// runs copied, numbers converted by hand, strings padded. The interpreter is inlined into each
-// call, where the compiler knows every piece and keeps only the code that piece needs. The text
-// comes out exactly as the C library's printf makes it.
+// short list of pieces (literal text, then the conversion of one argument; a last piece holds
+// the text after the last conversion), each conversion checked there against the type of its
+// argument, and the longest text that each piece can make worked out there too.
+//
+// At run time a call first makes sure that its window has room for the longest text the
+// format can make; then every piece is written with no further check, the literal text copied
+// in fixed-size moves and the numbers converted by hand. This quick way is inlined into each
+// call, where the compiler knows every piece and keeps only the code that piece needs. A call
+// without that room, or whose string turns out longer than the room set aside for it, goes to
+// the long way: one routine for every format, which reads the format again as it writes and
+// checks the room for every character. Both make exactly the text the C library's printf makes.
 //
 // A format holds literal text, at most two "%%", and conversions of the form
 //     % [flags] [width] [.precision] [l] conversion
@@ -51,18 +57,30 @@ inline constexpr std::uint8_t out_flag_long = 32;   // l: the argument is a long
 // Precision of a conversion that has none.
 inline constexpr std::uint16_t out_no_precision = 0xFFFF;
 
-// The most "%%" escapes one format may hold; each ends a piece, and every piece is room that
-// each call fills.
+// The most "%%" escapes one format may hold. Each ends a run of literal text, and every run
+// is a copy that each call makes.
 inline constexpr std::size_t out_max_escapes = 2;
 
-// One step of a parsed format: a run of literal text, then one conversion or none.
+// The characters set aside for a string that has no precision, when its width is smaller: the
+// report's labels are shorter. A longer string makes its call check the room it needs.
+inline constexpr std::size_t out_string_allowance = 16;
+
+// A run of literal text in a format: an offset and a character count.
+struct OutRun {
+    std::uint16_t start = 0;
+    std::uint16_t length = 0;
+};
+
+// One step of a parsed format: literal text, then one conversion, or none in the last piece.
+// A "%%" in the text ends a run there, the run keeping the first '%' of the two.
 struct OutPiece {
-    std::uint16_t start = 0;                     // offset of the literal text in the format
-    std::uint16_t length = 0;                    // its character count, often 0
+    OutRun text[out_max_escapes + 1] = {};       // the literal text, in runs between "%%"
     OutPieceKind kind = OutPieceKind::none;      // the conversion after the text
     std::uint8_t flags = 0;                      // out_flag_* bits
     std::uint16_t width = 0;                     // minimum field width, 0 for none
     std::uint16_t precision = out_no_precision;  // digits or characters, or none
+    std::size_t rest = 0;  // the longest text of this piece and all after it, strings counted
+                           // at their allowance
 };
 
 // What the type of an argument is, as far as conversions care.
@@ -145,7 +163,7 @@ consteval bool out_conversion_takes(const OutPiece& piece, OutArgType type)
 
 // Reads a run of decimal digits at text[at], for a width or a precision; answers false when
 // the number does not fit its 16 bits.
-consteval bool out_parse_number(const char* text, std::size_t& at, std::uint16_t& value)
+constexpr bool out_parse_number(const char* text, std::size_t& at, std::uint16_t& value)
 {
     std::uint32_t number = 0;
     while (text[at] >= '0' && text[at] <= '9') {
@@ -158,7 +176,7 @@ consteval bool out_parse_number(const char* text, std::size_t& at, std::uint16_t
 }
 
 // Parses the conversion that follows a '%' at text[at] and leaves at behind it.
-consteval OutFormatFault out_parse_conversion(const char* text, std::size_t& at, OutPiece& piece)
+constexpr OutFormatFault out_parse_conversion(const char* text, std::size_t& at, OutPiece& piece)
 {
     for (;; ++at) {
         const char flag = text[at];
@@ -209,57 +227,89 @@ consteval OutFormatFault out_parse_conversion(const char* text, std::size_t& at,
     return OutFormatFault::none;
 }
 
-// Splits a format into pieces and checks each conversion against the type of its argument.
-// Answers the first fault found, or none; pieces and count hold the result. One pass over
-// printf's grammar, branchy by nature; it runs only while the program is compiled.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
+// Reads the run of literal text at text[at], up to the next conversion, "%%" or the end of the
+// format, and leaves at behind it and its "%%". A run that a "%%" ends keeps its first '%'.
+// Answers whether a "%%" ended it. Used while compiling, to split a format, and by the long way
+// at run time, which reads the format again.
+constexpr bool out_parse_run(const char* text, std::size_t& at, OutRun& run)
+{
+    const std::size_t start = at;
+    while (text[at] != '\0' && text[at] != '%') ++at;
+    run.start = static_cast<std::uint16_t>(start);
+    run.length = static_cast<std::uint16_t>(at - start);
+    if (text[at] != '%' || text[at + 1] != '%') return false;
+    ++run.length;
+    at += 2;
+    return true;
+}
+
+// Reads the literal text of a piece at text[at], run after run, up to a conversion or the end
+// of the format; escapes counts the "%%" of the whole format so far.
+consteval OutFormatFault out_parse_text(const char* text, std::size_t& at, OutPiece& piece,
+                                        std::size_t& escapes)
+{
+    for (OutRun& run : piece.text) {
+        if (at >= out_no_precision) return OutFormatFault::too_long;
+        if (!out_parse_run(text, at, run))
+            return at >= out_no_precision ? OutFormatFault::too_long : OutFormatFault::none;
+        if (++escapes > out_max_escapes) return OutFormatFault::too_many_escapes;
+    }
+    // Never reached: a piece has a run for every "%%" a format may hold, and one more.
+    return OutFormatFault::too_many_escapes;
+}
+
+// Splits a format into pieces, one for each conversion and one for the text after the last,
+// and checks each conversion against the type of its argument. Answers the first fault found,
+// or none; pieces holds the result.
 consteval OutFormatFault out_parse_format(const char* text, const OutArgType* types,
-                                          std::size_t type_count, OutPiece* pieces,
-                                          std::size_t capacity, std::size_t& count)
+                                          std::size_t type_count, OutPiece* pieces)
 {
     std::size_t escapes = 0;
-    std::size_t args = 0;
-    std::size_t start = 0;  // where the literal text of the next piece begins
     std::size_t at = 0;
-    count = 0;
-    while (text[at] != '\0') {
-        if (at >= out_no_precision) return OutFormatFault::too_long;
-        if (text[at] != '%') {
-            ++at;
-            continue;
-        }
+    for (std::size_t args = 0;; ++args) {
         OutPiece piece{};
-        piece.start = static_cast<std::uint16_t>(start);
-        if (text[at + 1] == '%') {
-            // "%%": the text so far and one '%' make a piece of their own.
-            if (++escapes > out_max_escapes) return OutFormatFault::too_many_escapes;
-            piece.length = static_cast<std::uint16_t>(at + 1 - start);
-            at += 2;
-        } else {
-            piece.length = static_cast<std::uint16_t>(at - start);
-            ++at;
-            const OutFormatFault fault = out_parse_conversion(text, at, piece);
-            if (fault != OutFormatFault::none) return fault;
-            if (args == type_count) return OutFormatFault::too_few_arguments;
-            if (!out_conversion_takes(piece, types[args]))
-                return OutFormatFault::argument_type_mismatch;
-            ++args;
+        const OutFormatFault text_fault = out_parse_text(text, at, piece, escapes);
+        if (text_fault != OutFormatFault::none) return text_fault;
+        if (text[at] == '\0') {
+            // The text after the last conversion.
+            if (args != type_count) return OutFormatFault::too_many_arguments;
+            pieces[args] = piece;
+            return OutFormatFault::none;
         }
-        if (count == capacity) return OutFormatFault::too_many_escapes;
-        pieces[count++] = piece;
-        start = at;
+        ++at;
+        const OutFormatFault fault = out_parse_conversion(text, at, piece);
+        if (fault != OutFormatFault::none) return fault;
+        if (args == type_count) return OutFormatFault::too_few_arguments;
+        if (!out_conversion_takes(piece, types[args]))
+            return OutFormatFault::argument_type_mismatch;
+        pieces[args] = piece;
     }
-    if (at >= out_no_precision) return OutFormatFault::too_long;
-    if (args != type_count) return OutFormatFault::too_many_arguments;
-    if (at > start) {
-        // The text after the last conversion.
-        if (count == capacity) return OutFormatFault::too_many_escapes;
-        OutPiece& piece = pieces[count++];
-        piece = OutPiece{};
-        piece.start = static_cast<std::uint16_t>(start);
-        piece.length = static_cast<std::uint16_t>(at - start);
+}
+
+// The larger of two sizes.
+constexpr std::size_t out_larger(std::size_t a, std::size_t b) { return a > b ? a : b; }
+
+// The longest text one piece can make: its literal, then its field, which is the larger of the
+// width and the longest conversion (a sign, then the precision's digits or the most digits of
+// the argument's type). A string without a precision counts at its allowance.
+consteval std::size_t out_piece_longest(const OutPiece& piece)
+{
+    const bool wide = (piece.flags & out_flag_long) != 0;
+    const std::size_t precision = piece.precision == out_no_precision ? 0 : piece.precision;
+    std::size_t conversion = 0;
+    std::size_t literal = 0;
+    for (const OutRun& run : piece.text) literal += run.length;
+    switch (piece.kind) {
+    case OutPieceKind::none: return literal;
+    case OutPieceKind::signed_dec: conversion = 1 + out_larger(precision, wide ? 19 : 10); break;
+    case OutPieceKind::unsigned_dec: conversion = out_larger(precision, wide ? 20 : 10); break;
+    case OutPieceKind::hex: conversion = out_larger(precision, wide ? 16 : 8); break;
+    case OutPieceKind::character: conversion = 1; break;
+    case OutPieceKind::string:
+        conversion = piece.precision == out_no_precision ? out_string_allowance : precision;
+        break;
     }
-    return OutFormatFault::none;
+    return literal + out_larger(piece.width, conversion);
 }
 
 // Never defined and never constexpr: a format that calls one of these does not compile, and
@@ -274,15 +324,16 @@ void format_width_or_precision_too_long();
 }  // namespace bad_format
 
 // A format string checked against the argument types Args while the call is compiled, in the
-// manner of std::format_string; it holds the literal and its parsed pieces.
+// manner of std::format_string; it holds the literal, its parsed pieces, and the room its
+// longest text takes.
 template <class... Args>
 struct OutFormat {
-    // One piece per conversion, one for the text after the last, one per "%%".
-    static constexpr std::size_t capacity = sizeof...(Args) + 1 + out_max_escapes;
+    // One piece per conversion, and one for the text after the last.
+    static constexpr std::size_t count = sizeof...(Args) + 1;
 
-    const char* text;  // the literal itself, where the pieces' text lies
-    std::size_t count = 0;
-    OutPiece pieces[capacity] = {};
+    const char* text;      // the literal itself, where the pieces' text lies
+    std::size_t room = 0;  // the longest text of the whole format, strings at their allowance
+    OutPiece pieces[count] = {};
 
     // Implicit on purpose: a call passes its format as a plain string literal.
     template <std::size_t N>
@@ -290,7 +341,7 @@ struct OutFormat {
     consteval OutFormat(const char (&literal)[N]) : text(literal)
     {
         constexpr OutArgType types[] = {out_arg_type<Args>()..., OutArgType::other};
-        switch (out_parse_format(literal, types, sizeof...(Args), pieces, capacity, count)) {
+        switch (out_parse_format(literal, types, sizeof...(Args), pieces)) {
         case OutFormatFault::none: break;
         case OutFormatFault::unsupported_conversion: bad_format::unsupported_conversion(); break;
         case OutFormatFault::argument_type_mismatch:
@@ -301,6 +352,10 @@ struct OutFormat {
         case OutFormatFault::too_many_escapes: bad_format::too_many_percent_escapes(); break;
         case OutFormatFault::too_long: bad_format::format_width_or_precision_too_long(); break;
         }
+        for (std::size_t place = count; place-- > 0;) {
+            pieces[place].rest = out_piece_longest(pieces[place]) + room;
+            room = pieces[place].rest;
+        }
     }
 };
 
@@ -310,10 +365,8 @@ template <class... Args>
 consteval bool out_format_valid(const char* text)
 {
     constexpr OutArgType types[] = {out_arg_type<Args>()..., OutArgType::other};
-    OutPiece pieces[OutFormat<Args...>::capacity] = {};
-    std::size_t count = 0;
-    return out_parse_format(text, types, sizeof...(Args), pieces, OutFormat<Args...>::capacity,
-                            count) == OutFormatFault::none;
+    OutPiece pieces[OutFormat<Args...>::count] = {};
+    return out_parse_format(text, types, sizeof...(Args), pieces) == OutFormatFault::none;
 }
 
 // One argument at run time. Integers hold their value converted to unsigned long (negative
@@ -343,11 +396,11 @@ struct OutText {
     void (*spill)(OutText& text);  // empties a full window; null: what does not fit is dropped
 };
 
-// The routines below run for every call. The short ones are inlined into each call together
-// with the parsed format, so that the compiler, which knows every piece there, keeps only the
-// code each piece needs. Strings and the rare cases (a field that does not fit the window, a
-// long run) go to the few routines that are not inlined.
-//
+// The quick way lays down a run of up to 16 blanks or zeros in one 16-character move, which may
+// reach this far past the end of the text. A call takes the quick way only when its window has
+// this much room beyond the format's longest text.
+inline constexpr std::size_t out_slack = 16;
+
 // Without optimisation, or under a sanitizer, the compiler folds nothing, and forced inlining
 // would only make every call large and slow to compile: there it chooses for itself.
 #if defined(__has_feature)
@@ -365,6 +418,174 @@ struct OutText {
 #define OUT_INLINE [[gnu::always_inline]] inline
 #endif
 #define OUT_NOINLINE [[gnu::noinline]] inline
+
+// ---------------------------------------------------------------------------------------------
+// What both ways share: the parts of a number's field, and a string's length.
+
+// Two decimal digits of every number below 100, for converting two digits a step.
+inline constexpr char out_digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Two hexadecimal digits of every byte, in upper and in lower case, for converting a byte a step.
+struct OutHexPairs {
+    char upper[512];
+    char lower[512];
+};
+
+// Fills the table of hexadecimal pairs while compiling.
+consteval OutHexPairs out_make_hex_pairs()
+{
+    OutHexPairs pairs{};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        pairs.upper[2 * byte] = "0123456789ABCDEF"[byte >> 4];
+        pairs.upper[2 * byte + 1] = "0123456789ABCDEF"[byte & 15];
+        pairs.lower[2 * byte] = "0123456789abcdef"[byte >> 4];
+        pairs.lower[2 * byte + 1] = "0123456789abcdef"[byte & 15];
+    }
+    return pairs;
+}
+
+inline constexpr OutHexPairs out_hex_pairs = out_make_hex_pairs();
+
+// The powers of ten a 64-bit number can reach, 10^0 to 10^19.
+inline constexpr unsigned long out_powers_of_ten[] = {1UL,
+                                                      10UL,
+                                                      100UL,
+                                                      1000UL,
+                                                      10000UL,
+                                                      100000UL,
+                                                      1000000UL,
+                                                      10000000UL,
+                                                      100000000UL,
+                                                      1000000000UL,
+                                                      10000000000UL,
+                                                      100000000000UL,
+                                                      1000000000000UL,
+                                                      10000000000000UL,
+                                                      100000000000000UL,
+                                                      1000000000000000UL,
+                                                      10000000000000000UL,
+                                                      100000000000000000UL,
+                                                      1000000000000000000UL,
+                                                      10000000000000000000UL};
+
+// How many decimal digits a number has.
+OUT_INLINE std::size_t out_decimal_digits(unsigned long magnitude)
+{
+    std::size_t count = 1;
+    while (count < 20 && magnitude >= out_powers_of_ten[count]) ++count;
+    return count;
+}
+
+// How many hexadecimal digits a number has.
+OUT_INLINE std::size_t out_hex_digits(unsigned long magnitude)
+{
+    std::size_t count = 1;
+    while (count < 2 * sizeof magnitude && (magnitude >> (4 * count)) != 0) ++count;
+    return count;
+}
+
+// Whether a number has at most count digits in its base, count at least 1.
+OUT_INLINE bool out_fits_digits(unsigned long magnitude, std::size_t count, bool hex)
+{
+    if (hex) return count >= 16 || (magnitude >> (4 * count)) == 0;
+    return count >= 20 || magnitude < out_powers_of_ten[count];
+}
+
+// Writes the last count digits of a number at to, two digits a step from the last one
+// backwards, and answers the end of them. Each digit is stored once, straight where it
+// belongs, so that no read of a just-written byte waits on it.
+OUT_INLINE char* out_put_digits(char* to, std::size_t count, unsigned long magnitude, bool hex,
+                                bool upper)
+{
+    char* at = to + count;
+    if (hex) {
+        const char* const pairs = upper ? out_hex_pairs.upper : out_hex_pairs.lower;
+        while (at - to >= 2) {
+            at -= 2;
+            std::memcpy(at, pairs + 2 * (magnitude & 0xFF), 2);
+            magnitude >>= 8;
+        }
+        if (at != to) *--at = pairs[2 * (magnitude & 15) + 1];
+        return to + count;
+    }
+    while (at - to >= 2) {
+        at -= 2;
+        std::memcpy(at, out_digit_pairs + 2 * (magnitude % 100), 2);
+        magnitude /= 100;
+    }
+    if (at != to) *--at = static_cast<char>('0' + magnitude % 10);
+    return to + count;
+}
+
+// An integer conversion laid out as printf lays it out: blanks, sign, zeros, digits, blanks.
+struct OutNumber {
+    unsigned long magnitude;  // the value without its sign
+    char sign;                // '-', '+', ' ', or '\0' for none
+    std::size_t digits;       // digits of the magnitude that are printed
+    std::size_t zeros;        // zeros before them, for the precision or the '0' flag
+    std::size_t left_pad;     // blanks before the sign, for the width
+    std::size_t right_pad;    // blanks after the digits, for the width under '-'
+};
+
+// Takes back the argument's value as the conversion's type, and its sign.
+OUT_INLINE void out_number_value(const OutPiece& piece, OutArg arg, OutNumber& number)
+{
+    const bool wide = (piece.flags & out_flag_long) != 0;
+    number.sign = '\0';
+    if (piece.kind == OutPieceKind::signed_dec) {
+        const long value = wide ? static_cast<long>(arg.number) : static_cast<int>(arg.number);
+        // Negated in unsigned arithmetic, so that the most negative value needs no special case.
+        number.magnitude =
+            value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+        if (value < 0)
+            number.sign = '-';
+        else if ((piece.flags & out_flag_plus) != 0)
+            number.sign = '+';
+        else if ((piece.flags & out_flag_space) != 0)
+            number.sign = ' ';
+    } else {
+        number.magnitude = wide ? arg.number : static_cast<unsigned int>(arg.number);
+    }
+}
+
+// Lays out an integer conversion whose value and sign are taken: how many digits, zeros and
+// blanks, as printf counts them.
+OUT_INLINE void out_number_layout(const OutPiece& piece, OutNumber& number)
+{
+    const bool hex = piece.kind == OutPieceKind::hex;
+    number.digits = hex ? out_hex_digits(number.magnitude) : out_decimal_digits(number.magnitude);
+    const std::size_t sign_count = number.sign != '\0' ? 1 : 0;
+    number.zeros = 0;
+    if (piece.precision != out_no_precision) {
+        // A precision counts digits and turns the '0' flag off; precision 0 prints 0 as nothing.
+        if (piece.precision == 0 && number.magnitude == 0) number.digits = 0;
+        if (piece.precision > number.digits) number.zeros = piece.precision - number.digits;
+    } else if ((piece.flags & (out_flag_zero | out_flag_left)) == out_flag_zero) {
+        if (piece.width > sign_count + number.digits)
+            number.zeros = piece.width - sign_count - number.digits;
+    }
+    const std::size_t length = sign_count + number.zeros + number.digits;
+    const std::size_t pad = piece.width > length ? piece.width - length : 0;
+    const bool left = (piece.flags & out_flag_left) != 0;
+    number.left_pad = left ? 0 : pad;
+    number.right_pad = left ? pad : 0;
+}
+
+// How many characters of a string a conversion prints. A precision cuts the string; a NUL
+// before the cut ends it, and nothing past that NUL is read.
+OUT_INLINE std::size_t out_string_length(const OutPiece& piece, const char* s)
+{
+    if (piece.precision == out_no_precision) return std::strlen(s);
+    const void* const nul = std::memchr(s, '\0', piece.precision);
+    return nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - s)
+                          : piece.precision;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The long way: every character checked against the window, for any format and any window.
 
 // Copies n characters whatever their number; a full window is spilled and refilled as often as
 // the text needs.
@@ -404,8 +625,7 @@ OUT_NOINLINE void out_text_fill(OutText& text, char c, std::size_t n)
     text.next += n;
 }
 
-// Writes a field the long way: blanks, sign, zeros, the body, blanks, each run through the
-// routines above. For fields that are long or do not fit the window.
+// Writes a field: blanks, sign, zeros, the body, blanks, each run through the routines above.
 OUT_NOINLINE void out_text_field_any(OutText& text, std::size_t left_pad, char sign,
                                      std::size_t zeros, const char* body, std::size_t length,
                                      std::size_t right_pad)
@@ -417,8 +637,60 @@ OUT_NOINLINE void out_text_field_any(OutText& text, std::size_t left_pad, char s
     out_text_fill(text, ' ', right_pad);
 }
 
+// Writes one conversion of the long way.
+OUT_NOINLINE void out_text_conversion_any(OutText& text, const OutPiece& piece, OutArg arg)
+{
+    const bool left = (piece.flags & out_flag_left) != 0;
+    if (piece.kind == OutPieceKind::string) {
+        // A null pointer prints as "(null)", cut like any other string, not as a crash.
+        const char* const s = arg.text != nullptr ? arg.text : "(null)";
+        const std::size_t length = out_string_length(piece, s);
+        const std::size_t pad = piece.width > length ? piece.width - length : 0;
+        out_text_field_any(text, left ? 0 : pad, '\0', 0, s, length, left ? pad : 0);
+        return;
+    }
+    if (piece.kind == OutPieceKind::character) {
+        const char c = static_cast<char>(static_cast<unsigned char>(arg.number));
+        const std::size_t pad = piece.width > 1 ? piece.width - 1U : 0;
+        out_text_field_any(text, left ? 0 : pad, '\0', 0, &c, 1, left ? pad : 0);
+        return;
+    }
+    OutNumber number{};
+    out_number_value(piece, arg, number);
+    out_number_layout(piece, number);
+    char digits[24];
+    const bool upper = (piece.flags & out_flag_upper) != 0;
+    (void)out_put_digits(digits, number.digits, number.magnitude, piece.kind == OutPieceKind::hex,
+                         upper);
+    out_text_field_any(text, number.left_pad, number.sign, number.zeros, digits, number.digits,
+                       number.right_pad);
+}
+
+// Writes a format the long way, from the piece that begins format on, reading its pieces
+// again as it goes; answers the window as the text leaves it. The format has been checked when
+// its call was compiled, so nothing here can fail.
+OUT_NOINLINE OutText out_text_format_any(OutText text, const char* format, const OutArg* args)
+{
+    std::size_t at = 0;
+    while (format[at] != '\0') {
+        OutRun run{};
+        const bool escape = out_parse_run(format, at, run);
+        out_text_put_any(text, format + run.start, run.length);
+        if (escape || format[at] == '\0') continue;
+        OutPiece piece{};
+        ++at;
+        (void)out_parse_conversion(format, at, piece);
+        out_text_conversion_any(text, piece, *args++);
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The quick way: the caller has made sure of the room, and nothing is checked. Each routine
+// writes at `at` and answers the end of what it wrote.
+
 // Copies up to 16 characters in one or two fixed-size moves that may overlap, where a call to
-// memcpy would cost more than the copy itself; answers the end of the copy.
+// memcpy would cost more than the copy itself.
 OUT_INLINE char* out_copy_short(char* to, const char* from, std::size_t n)
 {
     if (n >= 8) {
@@ -436,221 +708,168 @@ OUT_INLINE char* out_copy_short(char* to, const char* from, std::size_t n)
     return to + n;
 }
 
-// Copies n characters; short runs that fit, the usual case, take the quick way.
-OUT_INLINE void out_text_put(OutText& text, const char* from, std::size_t n)
+// Copies n characters: short runs, the usual case, take the quick moves above.
+OUT_INLINE char* out_copy(char* to, const char* from, std::size_t n)
 {
-    if (n <= 16 && n <= static_cast<std::size_t>(text.end - text.next))
-        text.next = out_copy_short(text.next, from, n);
-    else
-        out_text_put_any(text, from, n);
+    if (n <= 16) return out_copy_short(to, from, n);
+    std::memcpy(to, from, n);
+    return to + n;
 }
 
-// Sixteen blanks and sixteen zeros, laid down in one move under a short field.
+// Sixteen blanks and sixteen zeros, laid down in one move under a short run.
 inline constexpr char out_blanks[] = "                ";
 inline constexpr char out_zeros[] = "0000000000000000";
 
-// A short field has runs (blanks, zeros, text) of at most 16 characters. It is written in place
-// when the window has this much room, since its moves of 16 reach up to 33 characters past
-// its start: 16 blanks, a sign, then 16 zeros.
-inline constexpr std::size_t out_short_field_room = 48;
+// Writes n copies of c, whose sixteen copies lie at sixteen; a run of up to 16 takes one
+// 16-character move, which may reach past the run into the slack.
+OUT_INLINE char* out_run(char* at, const char* sixteen, char c, std::size_t n)
+{
+    if (n <= 16)
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): text, not a string
+        std::memcpy(at, sixteen, 16);
+    else
+        std::memset(at, c, n);
+    return at + n;
+}
 
 // Writes a text of length characters in the piece's width: blanks before it, or after it under
 // the '-' flag.
-OUT_INLINE void out_text_field(OutText& text, const OutPiece& piece, const char* from,
+OUT_INLINE char* out_put_field(char* at, const OutPiece& piece, const char* from,
                                std::size_t length)
 {
     const bool left = (piece.flags & out_flag_left) != 0;
     const std::size_t pad = piece.width > length ? piece.width - length : 0;
-    if (length > 16 || pad > 16 ||
-        static_cast<std::size_t>(text.end - text.next) < out_short_field_room) {
-        out_text_field_any(text, left ? 0 : pad, '\0', 0, from, length, left ? pad : 0);
-        return;
-    }
-    // A short field with room to spare: each run laid down in one or two fixed-size moves,
-    // which may reach past the field into room that later text takes.
-    char* at = text.next;
-    if (!left) {
-        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): text, not a string
-        std::memcpy(at, out_blanks, 16);
-        at += pad;
-    }
-    at = out_copy_short(at, from, length);
-    if (left) {
-        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): text, not a string
-        std::memcpy(at, out_blanks, 16);
-        at += pad;
-    }
-    text.next = at;
+    if (!left) at = out_run(at, out_blanks, ' ', pad);
+    at = out_copy(at, from, length);
+    if (left) at = out_run(at, out_blanks, ' ', pad);
+    return at;
 }
 
-// Writes one string conversion. Not inlined: the length is known only at run time, and an
-// inlined copy would let the compiler second-guess every read of the caller's arrays. The
-// piece comes by value, so that the format it belongs to stays out of the compiler's doubts.
-OUT_NOINLINE void out_text_string(OutText& text, OutPiece piece, const char* s)
+// Writes one integer conversion.
+OUT_INLINE char* out_put_integer(char* at, const OutPiece& piece, OutArg arg)
+{
+    const bool hex = piece.kind == OutPieceKind::hex;
+    const bool upper = (piece.flags & out_flag_upper) != 0;
+    OutNumber number{};
+    out_number_value(piece, arg, number);
+
+    // A zero-padded field whose number fits it, the report's usual field (%02X, %03d, %+03d):
+    // the sign, if any, then exactly the rest of the width in digits, with no count of the
+    // digits and no run of zeros. Wider fields than a 64-bit number's digits take the general way.
+    const bool zero_padded = (piece.flags & (out_flag_zero | out_flag_left)) == out_flag_zero &&
+                             piece.precision == out_no_precision;
+    if (zero_padded && piece.width >= 1 && piece.width <= (hex ? 16 : 20)) {
+        if (number.sign == '\0' && out_fits_digits(number.magnitude, piece.width, hex))
+            return out_put_digits(at, piece.width, number.magnitude, hex, upper);
+        if (number.sign != '\0' && piece.width >= 2 &&
+            out_fits_digits(number.magnitude, piece.width - 1U, hex)) {
+            *at = number.sign;
+            return out_put_digits(at + 1, piece.width - 1U, number.magnitude, hex, upper);
+        }
+    }
+
+    out_number_layout(piece, number);
+    at = out_run(at, out_blanks, ' ', number.left_pad);
+    if (number.sign != '\0') *at++ = number.sign;
+    at = out_run(at, out_zeros, '0', number.zeros);
+    at = out_put_digits(at, number.digits, number.magnitude, hex, upper);
+    return out_run(at, out_blanks, ' ', number.right_pad);
+}
+
+// Copies a piece's literal text: its first run, and the runs after each "%%", which are rare and
+// most often empty.
+OUT_INLINE char* out_put_literal(char* at, const char* format, const OutPiece& piece)
+{
+    static_assert(out_max_escapes == 2, "a copy for each run");
+    at = out_copy(at, format + piece.text[0].start, piece.text[0].length);
+    at = out_copy(at, format + piece.text[1].start, piece.text[1].length);
+    return out_copy(at, format + piece.text[2].start, piece.text[2].length);
+}
+
+// Writes the piece of an integer argument: its literal text, then its conversion.
+OUT_INLINE char* out_put_number_piece(char* at, const char* format, const OutPiece& piece,
+                                      OutArg arg)
+{
+    at = out_put_literal(at, format, piece);
+    if (piece.kind != OutPieceKind::character) return out_put_integer(at, piece, arg);
+    const char c = static_cast<char>(static_cast<unsigned char>(arg.number));
+    return out_put_field(at, piece, &c, 1);
+}
+
+// Writes the piece of a string argument, its literal text and then the string, at `at`, which
+// the caller has made sure has room for the rest of the format (piece.rest) and the slack.
+// Answers false, having moved nothing, when the string is longer than its allowance and the room
+// does not cover the excess.
+OUT_INLINE bool out_put_string_piece(char*& at, const char* end, const char* format,
+                                     const OutPiece& piece, const char* s)
 {
     // A null pointer prints as "(null)", cut like any other string, not as a crash.
     if (s == nullptr) s = "(null)";
-    std::size_t length = 0;
-    if (piece.precision == out_no_precision) {
-        length = std::strlen(s);
-    } else {
-        // A precision cuts the string; a NUL before the cut ends it, and nothing past that NUL
-        // is read.
-        while (length < piece.precision && s[length] != '\0') ++length;
-    }
-    out_text_field(text, piece, s, length);
+    const std::size_t length = out_string_length(piece, s);
+    const std::size_t allowance = out_larger(piece.width, out_string_allowance);
+    if (piece.precision == out_no_precision && length > allowance &&
+        static_cast<std::size_t>(end - at) < piece.rest + (length - allowance) + out_slack)
+        return false;
+    at = out_put_field(out_put_literal(at, format, piece), piece, s, length);
+    return true;
 }
 
-// Two decimal digits of every number below 100, for converting two digits a step.
-inline constexpr char out_digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// How many decimal digits a number has.
-OUT_INLINE std::size_t out_decimal_digits(unsigned long magnitude)
+// Writes the piece of argument `place`, whose type is T, into the window and answers true; or,
+// when its string needs more room than the window has, hands this piece and the rest to the
+// long way and answers false. The type tells which conversions the piece can hold, so that
+// only their code is made.
+template <class T, class Format>
+OUT_INLINE bool out_put_step(OutText& text, const Format& format, std::size_t place,
+                             const OutArg* args)
 {
-    std::size_t count = 1;
-    for (unsigned long power = 10; count < 20 && magnitude >= power; power *= 10) ++count;
-    return count;
-}
-
-// How many hexadecimal digits a number has.
-OUT_INLINE std::size_t out_hex_digits(unsigned long magnitude)
-{
-    std::size_t count = 1;
-    while (count < 2 * sizeof magnitude && (magnitude >> (4 * count)) != 0) ++count;
-    return count;
-}
-
-// Writes the last count digits of a number at to, from the last one backwards. Each digit is
-// stored once, straight where it belongs, so that no read of a just-written byte waits on it.
-OUT_INLINE void out_put_digits(char* to, std::size_t count, unsigned long magnitude, bool hex,
-                               bool upper)
-{
-    char* at = to + count;
-    if (hex) {
-        const char* const digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-        while (at != to) {
-            *--at = digits[magnitude & 15];
-            magnitude >>= 4;
+    const OutPiece& piece = format.pieces[place];
+    if constexpr (std::is_pointer_v<T>) {
+        if (!out_put_string_piece(text.next, text.end, format.text, piece, args[place].text)) {
+            text = out_text_format_any(text, format.text + piece.text[0].start, args + place);
+            return false;
         }
-        return;
-    }
-    while (at - to >= 2) {
-        at -= 2;
-        std::memcpy(at, out_digit_pairs + 2 * (magnitude % 100), 2);
-        magnitude /= 100;
-    }
-    if (at != to) *--at = static_cast<char>('0' + magnitude % 10);
-}
-
-// Writes one integer conversion: sign, zeros for the precision or the '0' flag, digits, and
-// blanks for the width, as printf does; one function, so that each call site folds it whole.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
-OUT_INLINE void out_text_integer(OutText& text, const OutPiece& piece, OutArg arg)
-{
-    const bool wide = (piece.flags & out_flag_long) != 0;
-    const bool hex = piece.kind == OutPieceKind::hex;
-    const bool left = (piece.flags & out_flag_left) != 0;
-    const bool upper = (piece.flags & out_flag_upper) != 0;
-    unsigned long magnitude = 0;
-    char sign = '\0';
-    if (piece.kind == OutPieceKind::signed_dec) {
-        const long value = wide ? static_cast<long>(arg.number) : static_cast<int>(arg.number);
-        // Negated in unsigned arithmetic, so that the most negative value needs no special case.
-        magnitude =
-            value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-        if (value < 0)
-            sign = '-';
-        else if ((piece.flags & out_flag_plus) != 0)
-            sign = '+';
-        else if ((piece.flags & out_flag_space) != 0)
-            sign = ' ';
     } else {
-        magnitude = wide ? arg.number : static_cast<unsigned int>(arg.number);
+        text.next = out_put_number_piece(text.next, format.text, piece, args[place]);
     }
-
-    std::size_t digit_count = hex ? out_hex_digits(magnitude) : out_decimal_digits(magnitude);
-    const std::size_t sign_count = sign != '\0' ? 1 : 0;
-    std::size_t zeros = 0;
-    if (piece.precision != out_no_precision) {
-        // A precision counts digits and turns the '0' flag off; precision 0 prints 0 as nothing.
-        if (piece.precision == 0 && magnitude == 0) digit_count = 0;
-        if (piece.precision > digit_count) zeros = piece.precision - digit_count;
-    } else if ((piece.flags & (out_flag_zero | out_flag_left)) == out_flag_zero) {
-        if (piece.width > sign_count + digit_count) zeros = piece.width - sign_count - digit_count;
-    }
-    const std::size_t length = sign_count + zeros + digit_count;
-    const std::size_t pad = piece.width > length ? piece.width - length : 0;
-
-    if (length > 16 || pad > 16 ||
-        static_cast<std::size_t>(text.end - text.next) < out_short_field_room) {
-        char digits[24];
-        out_put_digits(digits, digit_count, magnitude, hex, upper);
-        out_text_field_any(text, left ? 0 : pad, sign, zeros, digits, digit_count, left ? pad : 0);
-        return;
-    }
-    // A short field with room to spare, as in out_text_field: blanks, sign, zeros and digits
-    // each laid down in place, the runs of blanks and zeros in one move.
-    char* at = text.next;
-    if (!left) {
-        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): text, not a string
-        std::memcpy(at, out_blanks, 16);
-        at += pad;
-    }
-    if (sign_count != 0) *at++ = sign;
-    if (zeros > 0) {
-        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): text, not a string
-        std::memcpy(at, out_zeros, 16);
-        at += zeros;
-    }
-    out_put_digits(at, digit_count, magnitude, hex, upper);
-    at += digit_count;
-    if (left) {
-        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): text, not a string
-        std::memcpy(at, out_blanks, 16);
-        at += pad;
-    }
-    text.next = at;
+    return true;
 }
 
-// Writes one piece: its literal text, then its conversion of the next argument.
-OUT_INLINE void out_text_piece(OutText& text, const char* format, const OutPiece& piece,
-                               const OutArg*& args)
+// Writes the pieces in order, one step for each argument, then the text after the last
+// conversion; a step that went the long way has written all the rest.
+template <class... Args, std::size_t... place>
+OUT_INLINE OutText out_put_pieces(OutText text, const OutFormat<Args...>& format,
+                                  [[maybe_unused]] const OutArg* args,  // none for a plain text
+                                  std::index_sequence<place...> /*places*/)
 {
-    if (piece.length != 0) out_text_put(text, format + piece.start, piece.length);
-    switch (piece.kind) {
-    case OutPieceKind::none: break;
-    case OutPieceKind::signed_dec:
-    case OutPieceKind::unsigned_dec:
-    case OutPieceKind::hex: out_text_integer(text, piece, *args++); break;
-    case OutPieceKind::character: {
-        const char c = static_cast<char>(static_cast<unsigned char>((*args++).number));
-        out_text_field(text, piece, &c, 1);
-        break;
-    }
-    case OutPieceKind::string: out_text_string(text, piece, (*args++).text); break;
-    }
+    const bool done = (... || !out_put_step<Args>(text, format, place, args));
+    if (!done) text.next = out_put_literal(text.next, format.text, format.pieces[sizeof...(Args)]);
+    return text;
 }
 
-// Writes the pieces in order, one step per place in the format, so that each step sees a
-// known piece; the places past the format's count do nothing.
-template <class Format, std::size_t... place>
-OUT_INLINE void out_text_pieces(OutText& text, const Format& format, const OutArg* args,
-                                std::index_sequence<place...> /*places*/)
-{
-    ((place < format.count ? out_text_piece(text, format.text, format.pieces[place], args)
-                           : void()),
-     ...);
-}
-
-// Writes a parsed format with its arguments.
+// Writes a parsed format with its arguments the quick way, into a window that the caller has
+// made sure has room for format.room characters and the slack; answers the window as the text
+// leaves it.
 template <class... Args>
-OUT_INLINE void out_text_format(OutText& text, const OutFormat<Args...>& format, const OutArg* args)
+OUT_INLINE OutText out_put_format(const OutText& text, const OutFormat<Args...>& format,
+                                  const OutArg* args)
 {
-    out_text_pieces(text, format, args, std::make_index_sequence<OutFormat<Args...>::capacity>{});
+    return out_put_pieces(text, format, args, std::index_sequence_for<Args...>{});
 }
+
+// Writes a parsed format with its arguments, the quick way when the window has the room for its
+// longest text, otherwise the long way.
+template <class... Args>
+OUT_INLINE OutText out_text_format(OutText text, const OutFormat<Args...>& format,
+                                   const OutArg* args)
+{
+    if (static_cast<std::size_t>(text.end - text.next) < format.room + out_slack)
+        return out_text_format_any(text, format.text, args);
+    return out_put_format(text, format, args);
+}
+
+// A label's buffer is too small for the quick way's room; format_into builds the text of a
+// buffer this size or smaller in a scratch buffer of its own, on the stack, and copies it over.
+inline constexpr std::size_t out_scratch_size = 256;
 
 // Builds text in a buffer of the caller's, such as a label routine's static buffer, through a
 // format checked while the call is compiled. snprintf's contract: at most size - 1 characters
@@ -661,10 +880,18 @@ OUT_INLINE std::size_t format_into(char* buffer, std::size_t size,
                                    Args... args)
 {
     const OutArg packed[] = {out_arg(args)..., OutArg{.number = 0}};
-    char nowhere = '\0';
-    char* const begin = size > 0 ? buffer : &nowhere;
-    OutText text{begin, size > 0 ? buffer + size - 1 : &nowhere, 0, nullptr};
-    out_text_format(text, format, packed);
-    if (size > 0) *text.next = '\0';
-    return static_cast<std::size_t>(text.next - begin) + text.dropped;
+    char scratch[out_scratch_size];
+    // A larger buffer takes the text itself; the scratch holds whatever a smaller one can keep.
+    const bool direct = size > sizeof scratch;
+    char* const begin = direct ? buffer : scratch;
+    char* const end = direct ? buffer + size - 1 : scratch + sizeof scratch;
+    const OutText text = out_text_format(OutText{begin, end, 0, nullptr}, format, packed);
+    const std::size_t length = static_cast<std::size_t>(text.next - begin) + text.dropped;
+    if (size == 0) return length;
+    const std::size_t kept = length < size - 1 ? length : size - 1;
+    // The scratch holds the text just made through the window; cppcheck does not follow it there.
+    // cppcheck-suppress uninitvar
+    if (!direct) std::memcpy(buffer, scratch, kept);
+    buffer[kept] = '\0';
+    return length;
 }
