@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "format/pcg_format.h"
 
 std::FILE* pcg_stream = nullptr;
@@ -7,11 +5,7 @@ PcgHeader pcg_header;
 
 int is_pcg_file(std::FILE* stream, PcgHeader* header_buffer)
 {
-    if (stream == nullptr) return 0;
-    (void)std::fseek(stream, 0, SEEK_SET);  // the read that follows tells whether it worked
-    if (std::fread(header_buffer->bytes, 1, pcg_header_size, stream) != pcg_header_size) return 0;
-    const std::size_t magic_length = std::strlen(pcg_magic);
-    return std::memcmp(header_buffer->bytes, pcg_magic, magic_length) == 0 ? 1 : 0;
+    return has_magic(stream, header_buffer->bytes, pcg_header_size);
 }
 
 int read_program_name(std::FILE* stream, char* name_buffer)

@@ -71,21 +71,16 @@ std::FILE* open_input_stream(const std::uint8_t* data, std::size_t size)
     return stream;
 }
 
-void fuzz_check(bool holds, const char* promise)
-{
-    if (holds) return;
-    write_message("fuzz check failed: ");
-    write_message(promise);
-    write_message("\n");
-    std::abort();
-}
+void fuzz_check(bool holds, const char* promise) { fuzz_check(holds, nullptr, promise); }
 
 void fuzz_check(bool holds, const char* routine, const char* promise)
 {
     if (holds) return;
     write_message("fuzz check failed: ");
-    write_message(routine);
-    write_message(" ");
+    if (routine != nullptr) {
+        write_message(routine);
+        write_message(" ");
+    }
     write_message(promise);
     write_message("\n");
     std::abort();

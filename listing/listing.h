@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+// The normal programs, D11 to D88, are the indices 0 to 63; the drum programs follow them.
+inline constexpr std::int32_t normal_program_count = 64;
+
 // Answers the keyboard's three-character program number for a program index: D11 to D88 for
 // the indices 0 to 63, Dr7 and Dr8 for the two drum programs that follow them. The text lives
 // in a static buffer that the next call rewrites.

@@ -5,10 +5,6 @@
 
 namespace {
 
-// Indices from here on are the drum programs, which have one oscillator whatever the record
-// says.
-constexpr std::int32_t first_drum_index = 64;
-
 // Prints the oscillator section of the record in program_record: the voice line, each printed
 // oscillator's sound, level, pitch envelope and pan, the two oscillators' output pairs (each in
 // its own form), and the oscillator envelope.
@@ -57,7 +53,8 @@ bool list_program_data()
     for (std::int32_t index = 0; index < count; ++index) {
         // A record cut short prints nothing, and the report ends with the one before it.
         if (std::fread(&program_record, sizeof program_record, 1, pcg_stream) != 1) return false;
-        const bool drum = index >= first_drum_index;
+        // The drum programs have one oscillator whatever the record says.
+        const bool drum = index >= normal_program_count;
         const bool is_double = !drum && osc_mode(program_record) != 0;
 
         print_oscillator_section(index, drum, is_double);

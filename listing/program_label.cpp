@@ -9,7 +9,7 @@ char program_label_buf[4] = "Dxx";
 
 const char* program_label(std::int32_t index)
 {
-    if (index < 64) {
+    if (index < normal_program_count) {
         program_label_buf[1] = static_cast<char>('1' + index / 8);
         program_label_buf[2] = static_cast<char>('1' + index % 8);
     } else {

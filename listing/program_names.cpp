@@ -10,7 +10,7 @@ bool list_program_names()
 
     // Only the 64 normal programs are named here; the drum programs' names are skipped.
     char name[program_name_size + 1];
-    for (std::int32_t index = 0; index < count && index < 64; ++index) {
+    for (std::int32_t index = 0; index < count && index < normal_program_count; ++index) {
         // A short read leaves the line open; the next listing's title follows on it.
         if (read_program_name(pcg_stream, name) == 0) return false;
         out_printf("  %4s  %10s", program_label(index), name);

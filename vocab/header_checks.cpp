@@ -2,10 +2,6 @@
 
 #include "vocab.h"
 
-namespace {
-
-// Answers 1 when the first length bytes of the stream arrive in the header buffer and begin
-// with the magic. The stream is read from its start wherever it stands.
 int has_magic(std::FILE* stream, std::uint8_t* header, std::size_t length)
 {
     if (stream == nullptr) return 0;
@@ -13,8 +9,6 @@ int has_magic(std::FILE* stream, std::uint8_t* header, std::size_t length)
     if (std::fread(header, 1, length, stream) != length) return 0;
     return std::memcmp(header, pcg_magic, std::strlen(pcg_magic)) == 0 ? 1 : 0;
 }
-
-}  // namespace
 
 int has_magic_32a(std::FILE* stream, std::uint8_t* header) { return has_magic(stream, header, 32); }
 

@@ -74,11 +74,8 @@ void out_putc(int c)
 int out_flush()
 {
     write_buffer();
+    // A stream that failed earlier without a word of it here fails as an input-output error.
     errno = 0;
-    if (out_error == 0 && std::fflush(stdout) != 0) note_failure();
-    if (out_error == 0 && std::ferror(stdout)) {
-        out_error = EIO;
-        out_limit = out_buffer;
-    }
+    if (out_error == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout))) note_failure();
     return out_error;
 }

@@ -5,6 +5,7 @@
 // integer yields a text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -88,6 +89,10 @@ void print_hex_bytes(const std::uint8_t* bytes, std::uint16_t count);
 // 16 bytes. Each check reads its header from the start of the file into the caller's buffer and
 // compares only the four magic bytes; the buffer then holds whatever was read and the stream
 // stands after it. No stream, a short header or another start answer 0.
+
+// Answers 1 when the stream begins with a header of length bytes that starts with the magic:
+// the check that each of the four below makes at its own length, and a PCG file's at 88.
+int has_magic(std::FILE* stream, std::uint8_t* header, std::size_t length);
 
 // Answers 1 when the stream begins with a 32-byte header that starts with the magic.
 int has_magic_32a(std::FILE* stream, std::uint8_t* header);
