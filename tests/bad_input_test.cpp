@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 // GCC 12 warns of a member that std::regex's own automaton leaves unset when it optimises with
 // the sanitizers (GCC bug 105562): a fault of the warning, in the library's code.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -36,14 +34,6 @@ namespace {
 
 // A run of blanks, for the columns that right-aligned names leave.
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
-
-Bytes read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-Bytes demo_bytes() { return read_file(std::string(PCGDUMP_SOURCE_DIR) + "/examples/demo.pcg"); }
 
 // ---- Three small sections and what their listings print ---------------------------------------
 
@@ -116,13 +106,8 @@ TEST(BadInput, TheSmallSectionsListAsUsual)
     for (const int last : {names_entry, drums_entry, programs_entry}) {
         const PcgImage image = three_sections(last);
         ASSERT_EQ(image.bytes.size(), 294u);
-        TempFile file(image.bytes);
-        const ToolRun run = dump(file.path());
-        EXPECT_EQ(run.out,
-                  report_title(file.path()) + names_listing + drums_listing + programs_listing)
-            << last;
-        EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.status, 0);
+        expect_dump(image.bytes, names_listing + drums_listing + programs_listing, 0,
+                    "last " + std::to_string(last));
     }
 }
 
@@ -180,14 +165,11 @@ TEST(BadInput, AHeaderAloneMakesTheTitles)
 {
     // The demo's header without its sections: every listing stops at its first read.
     const Bytes demo = demo_bytes();
-    TempFile header_only(Bytes(demo.begin(), demo.begin() + 88));
-    const ToolRun demo_run = dump(header_only.path());
-    EXPECT_EQ(demo_run.out, report_title(header_only.path()) +
-                                "66 PROGRAM NAMES: \n"
-                                "2 DRUM KITS of 60 drums: \n"
-                                "66 PROGRAM DATA: \n");
-    EXPECT_EQ(demo_run.err, "");
-    EXPECT_EQ(demo_run.status, 3);
+    expect_dump(Bytes(demo.begin(), demo.begin() + 88),
+                "66 PROGRAM NAMES: \n"
+                "2 DRUM KITS of 60 drums: \n"
+                "66 PROGRAM DATA: \n",
+                3, "the demo's header");
 
     // The magic and 84 bytes of 0xFF: every offset and size is -1, so no section has a record to
     // read, and the failed seeks change nothing.
@@ -196,14 +178,11 @@ TEST(BadInput, AHeaderAloneMakesTheTitles)
     all_ff[1] = 'O';
     all_ff[2] = 'R';
     all_ff[3] = 'G';
-    TempFile ff_file(all_ff);
-    const ToolRun ff_run = dump(ff_file.path());
-    EXPECT_EQ(ff_run.out, report_title(ff_file.path()) +
-                              "0 PROGRAM NAMES: \n\n"
-                              "0 DRUM KITS of 60 drums: \n\a"
-                              "0 PROGRAM DATA: \n");
-    EXPECT_EQ(ff_run.err, "");
-    EXPECT_EQ(ff_run.status, 0);
+    expect_dump(all_ff,
+                "0 PROGRAM NAMES: \n\n"
+                "0 DRUM KITS of 60 drums: \n\a"
+                "0 PROGRAM DATA: \n",
+                0, "the magic and 84 bytes of 0xFF");
 }
 
 // ---- Directory entries at the limits of their range ------------------------------------------
@@ -352,17 +331,14 @@ TEST(BadInput, SectionsThatOverlapTheHeaderOrEachOther)
     shared.add_section(programs_entry, programs_section);
     shared.section(names_entry, 88, 20);
     shared.section(drums_entry, 88, 22);
-    TempFile shared_file(shared.bytes);
-    const ToolRun shared_run = dump(shared_file.path());
-    EXPECT_EQ(shared_run.out, report_title(shared_file.path()) +
-                                  "2 PROGRAM NAMES: \n   D11       Organ   D12" + blanks(12) +
-                                  "\n"
-                                  "0 DRUM KITS of 60 drums: \n\aDRUMKIT Dr7\n"
-                                  "#00  29262   G7   -1   L+00 D+00 EX3 Pan=L14 C=0  D=0 | "
-                                  "6E 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \n" +
-                                  programs_listing);
-    EXPECT_EQ(shared_run.err, "");
-    EXPECT_EQ(shared_run.status, 0);
+    expect_dump(shared.bytes,
+                "2 PROGRAM NAMES: \n   D11       Organ   D12" + blanks(12) +
+                    "\n"
+                    "0 DRUM KITS of 60 drums: \n\aDRUMKIT Dr7\n"
+                    "#00  29262   G7   -1   L+00 D+00 EX3 Pan=L14 C=0  D=0 | "
+                    "6E 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \n" +
+                    programs_listing,
+                0, "all three sections at the program record");
 
     expect_listings({{"names over the header", names_entry, over_header, header_names, 0}});
 }
@@ -421,47 +397,6 @@ TEST(BadInput, SectionsThatRunPastTheEndOfTheFile)
 
 // ---- Junk in every record -----------------------------------------------------------------------
 
-// Program D11 whose every byte, the name's included, is 0xFF: ten bytes of 0xFF fill the name
-// column with nothing to end them, and two oscillators.
-std::string all_ff_program()
-{
-    const std::string prog = "\nPROG \xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF D11 ";
-    const std::string times = "           Time=255  AT:- DT:- ST:- RT:-\n";
-    return prog + "1: OSCILLATOR\n" +
-           "Double Oscillator  Hold On   Monophonic\n"
-           "-01:   Multi??? L255  0' PEG-01 Pan=OFF\n"
-           "                              C=?  D=?\n"
-           "-01:   Multi??? L255  0' PEG-01 Pan=OFF\n"
-           "Intvl=-01 Detune=-01 Delay=255 C=15  D=15\n"
-           "S-01 AT255 A-01 DT255 RT255 R-01 L-01 T-01\n" +
-           prog + "2: VDF 1\n" +
-           "Cutoff=255  EG Intensity=255  Color=255\n"
-           "KBD Track: Amount=-01     Key=D#19 ALL\n" +
-           times + "Vel.Sense: Amount=-01       Color=-01\n" + times +
-           "AT255 A-01 DT255 B-01 ST255 S-01 RT255 R-01\n" + prog + "3: VDF 2\n" +
-           "Cutoff=255  EG Intensity=255  Color=255\n"
-           "KBD Track: Amount=-01     Key=D#22 ALL\n" +
-           times + "Vel.Sense: Amount=-01       Color=-01\n" + times +
-           "AT255 A-01 DT255 B-01 ST255 S-01 RT255 R-01\n" + prog + "4: VDA 1\n" +
-           "KBD Track: Amount=-01     Key=D#20 ALL\n" + times + "Vel.Sense: Amount=-01\n" + times +
-           "AT255 A-01 DT255 B-01 ST255 S-01 RT255\n" + prog + "5: VDA 2\n" +
-           "KBD Track: Amount=-01     Key=D#22 ALL\n" + times + "Vel.Sense: Amount=-01\n" + times +
-           "AT255 A-01 DT255 B-01 ST255 S-01 RT255\n" + prog + "7: VDF MG/JS\n" +
-           "VDFMG WAVE???  Freq=255 DL255 I:255\n"
-           "      OSC:ON         AT255 JS255 S:SYNC\n"
-           "\n"
-           "Pitch Bend: Joystick=-01 Aftertouch=-01\n"
-           "    Cutoff: Joystick=-01 Aftertouch=-01\n"
-           "     Level: Aftertouch=-01\n" +
-           prog + "8: EFFECT\n" +
-           "FX1 255:FX???        :ON  Mod:MOD??? I:-01\n"
-           "each effect has own params\n"
-           "\n"
-           "FX2 255:FX???        :ON  Mod:MOD??? I:-01\n"
-           "each effect has own params\n"
-           "[ ????????? ] C Pan = 00:00  D Pan = 00:00\n";
-}
-
 TEST(BadInput, JunkBytesInEveryRecord)
 {
     // Every byte of every record 0xFF.
@@ -469,19 +404,17 @@ TEST(BadInput, JunkBytesInEveryRecord)
     all_ff.add_section(names_entry, Bytes(20, 0xFF));
     all_ff.add_section(drums_entry, Bytes(22, 0xFF));
     all_ff.add_section(programs_entry, Bytes(164, 0xFF));
+    // Ten bytes of 0xFF fill each name column with nothing to end them.
     const std::string ten_ff = "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF";
-    TempFile ff_file(all_ff.bytes);
-    const ToolRun ff_run = dump(ff_file.path());
-    EXPECT_EQ(ff_run.out, report_title(ff_file.path()) + "2 PROGRAM NAMES: \n   D11  " + ten_ff +
-                              "   D12  " + ten_ff +
-                              "\n"
-                              "0 DRUM KITS of 60 drums: \n\aDRUMKIT Dr7\n"
-                              "#00  -02   D#20  -1   L-01 D-01 SLF Pan=PRG C=?  D=? | "
-                              "FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF \n"
-                              "1 PROGRAM DATA: \n" +
-                              all_ff_program());
-    EXPECT_EQ(ff_run.err, "");
-    EXPECT_EQ(ff_run.status, 0);
+    expect_dump(all_ff.bytes,
+                "2 PROGRAM NAMES: \n   D11  " + ten_ff + "   D12  " + ten_ff +
+                    "\n"
+                    "0 DRUM KITS of 60 drums: \n\aDRUMKIT Dr7\n"
+                    "#00  -02   D#20  -1   L-01 D-01 SLF Pan=PRG C=?  D=? | "
+                    "FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF \n"
+                    "1 PROGRAM DATA: \n" +
+                    all_ff_program("D11", ten_ff),
+                0, "every byte of every record 0xFF");
 
     // Control characters and bytes of 0x80 and above, in the names and in a program's name, are
     // printed as they stand; a drum entry of 0x80 bytes reads -128 in each signed field.
@@ -493,19 +426,15 @@ TEST(BadInput, JunkBytesInEveryRecord)
     const Bytes program_name = hex_bytes("1B 5B 33 31 6D 0A 08 00 FF FF");
     std::copy(program_name.begin(), program_name.end(), program.begin());
     controls.add_section(programs_entry, program);
-    TempFile controls_file(controls.bytes);
-    const ToolRun controls_run = dump(controls_file.path());
-    EXPECT_EQ(controls_run.out,
-              report_title(controls_file.path()) +
-                  "2 PROGRAM NAMES: \n"
-                  "   D11  \x01\a\t\n\r\x1B[2J\x7F   D12        \x80\x9B\xC3\xA9\n"
-                  "0 DRUM KITS of 60 drums: \n\aDRUMKIT Dr7\n"
-                  "#00  -32641   G#9  -1   L-128 D-128 EX4 Pan=L15 C=8  D=0 | "
-                  "80 80 80 80 80 80 80 80 80 80 80 80 80 80 80 \n"
-                  "1 PROGRAM DATA: \n" +
-                  zero_program("D11", Kind::single, "   \x1B[31m\n\b"));
-    EXPECT_EQ(controls_run.err, "");
-    EXPECT_EQ(controls_run.status, 0);
+    expect_dump(controls.bytes,
+                "2 PROGRAM NAMES: \n"
+                "   D11  \x01\a\t\n\r\x1B[2J\x7F   D12        \x80\x9B\xC3\xA9\n"
+                "0 DRUM KITS of 60 drums: \n\aDRUMKIT Dr7\n"
+                "#00  -32641   G#9  -1   L-128 D-128 EX4 Pan=L15 C=8  D=0 | "
+                "80 80 80 80 80 80 80 80 80 80 80 80 80 80 80 \n"
+                "1 PROGRAM DATA: \n" +
+                    zero_program("D11", Kind::single, "   \x1B[31m\n\b"),
+                0, "control characters and bytes above 0x7F");
 }
 
 // A small fixed-seed generator (xorshift32), so that the random file is the same on every run.
@@ -726,7 +655,7 @@ TEST(BadInput, ALargeGeneratedFileListsEveryRecord)
     const std::string command = std::string(PCG_GENERATE_BIN) + " --size 1000000 '" + path + "'";
     // The project's own generator, at its build path, on a path the test made.
     ASSERT_EQ(std::system(command.c_str()), 0);  // NOLINT(cert-env33-c)
-    const Bytes bytes = read_file(path);
+    const Bytes bytes = read_bytes(path);
     const ToolRun run = dump(path);
     std::remove(path.c_str());
     ASSERT_GE(bytes.size(), 88u);

@@ -1,6 +1,4 @@
 // The bundled demo file is exactly what the project's generator makes.
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -9,20 +7,13 @@
 
 namespace {
 
-std::string read_whole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(DemoFile, IsWhatTheGeneratorMakes)
 {
     const std::string made = testing::TempDir() + "pcgdump-demo.pcg";
     const std::string command = std::string(PCG_GENERATE_BIN) + " '" + made + "'";
     // The project's own generator, at its build path, on a path the test made.
     ASSERT_EQ(std::system(command.c_str()), 0);  // NOLINT(cert-env33-c)
-    const std::string committed =
-        read_whole(std::string(PCGDUMP_SOURCE_DIR) + "/examples/demo.pcg");
+    const std::string committed = read_whole(demo_path());
     const std::string generated = read_whole(made);
     std::remove(made.c_str());
     EXPECT_EQ(committed.size(), 88u + 66 * 10 + 120 * 22 + 66 * 164);

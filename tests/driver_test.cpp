@@ -3,12 +3,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -78,12 +75,8 @@ TEST(Driver, ReportsAPathThatCannotBeOpenedOrRead)
 
 TEST(Driver, An88ByteHeaderAloneMakesAnEmptyReport)
 {
-    TempFile file(PcgImage().bytes);
-    const ToolRun run = dump(file.path());
-    EXPECT_EQ(run.out, "\nKORG PCG file " + file.path() + "\n\n0 PROGRAM NAMES: \n\n" +
-                           empty_later_listings);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.status, 0);
+    expect_dump(PcgImage().bytes, "0 PROGRAM NAMES: \n\n" + empty_later_listings, 0,
+                "the header alone");
 }
 
 TEST(Driver, WriteErrorIsReportedOnce)
@@ -94,53 +87,10 @@ TEST(Driver, WriteErrorIsReportedOnce)
     EXPECT_EQ(run.status, 1);
 }
 
-// A reader that goes away ends the tool without a message.
-TEST(Driver, AClosedPipeEndsSilently)
-{
-    TempFile file(PcgImage().bytes);
-    int pipe_fds[2];
-    ASSERT_EQ(pipe(pipe_fds), 0);
-    const std::string err_path = testing::TempDir() + "pcgdump-pipe-err";
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    // The child starts with SIGPIPE at its default, as under a shell.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-
-    close(pipe_fds[0]);  // nobody will read
-    std::string bin = PCGDUMP_BIN;
-    std::string path = file.path();
-    char* argv[] = {bin.data(), path.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, bin.c_str(), &actions, &attr, argv, environ), 0);
-    close(pipe_fds[1]);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-
-    struct stat st {};
-    ASSERT_EQ(stat(err_path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_size, 0);
-    unlink(err_path.c_str());
-    EXPECT_TRUE(WIFSIGNALED(wstatus) || WEXITSTATUS(wstatus) != 0);
-}
-
 // A report far larger than any buffer meets the full disk on many writes; the message comes once.
 TEST(Driver, AWriteErrorOnTheWholeDemoIsReportedOnce)
 {
-    const ToolRun run =
-        run_pcgdump({std::string(PCGDUMP_SOURCE_DIR) + "/examples/demo.pcg"}, "/dev/full");
+    const ToolRun run = run_pcgdump({demo_path()}, "/dev/full");
     EXPECT_EQ(run.err, "pcgdump: write error: No space left on device\n");
     EXPECT_EQ(run.status, 1);
 }
@@ -151,16 +101,14 @@ struct PipeRun {
     int wstatus = 0;
 };
 
-// Dumps the demo into a pipe whose reader takes ten bytes and closes its end, as `| head -c 10`
-// does. The tool starts with SIGPIPE at its default, or ignored when sigpipe_ignored is set, as
-// some shells and supervisors start their children.
-PipeRun dump_demo_into_head(bool sigpipe_ignored)
+// Dumps a file into a pipe whose reader takes `take` bytes and closes its end, as `| head -c`
+// does; with take 0 the reader is gone before the tool starts. The tool starts with SIGPIPE at
+// its default, as under a shell, or ignored when sigpipe_ignored is set, as some shells and
+// supervisors start their children.
+PipeRun dump_into_pipe(const std::string& path, std::size_t take, bool sigpipe_ignored)
 {
     PipeRun result;
-    std::string err_path = testing::TempDir() + "pcgdump-head-err-XXXXXX";
-    const int err_fd = mkstemp(err_path.data());
-    EXPECT_GE(err_fd, 0);
-    close(err_fd);
+    const std::string err_path = temp_path("pipe-err");
     int pipe_fds[2];
     EXPECT_EQ(pipe(pipe_fds), 0);
 
@@ -185,9 +133,10 @@ PipeRun dump_demo_into_head(bool sigpipe_ignored)
     sigemptyset(&ignore.sa_mask);
     if (sigpipe_ignored) sigaction(SIGPIPE, &ignore, &previous);
 
+    if (take == 0) close(pipe_fds[0]);  // nobody will read
     std::string bin = PCGDUMP_BIN;
-    std::string path = std::string(PCGDUMP_SOURCE_DIR) + "/examples/demo.pcg";
-    char* argv[] = {bin.data(), path.data(), nullptr};
+    std::string file = path;
+    char* argv[] = {bin.data(), file.data(), nullptr};
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, bin.c_str(), &actions, &attr, argv, environ);
     if (sigpipe_ignored) sigaction(SIGPIPE, &previous, nullptr);
@@ -196,21 +145,31 @@ PipeRun dump_demo_into_head(bool sigpipe_ignored)
     close(pipe_fds[1]);
     EXPECT_EQ(spawned, 0);
 
-    char buffer[10];
-    std::size_t got = 0;
-    while (got < sizeof buffer) {
-        const ssize_t n = read(pipe_fds[0], buffer + got, sizeof buffer - got);
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
+    if (take > 0) {
+        std::string buffer(take, '\0');
+        std::size_t got = 0;
+        while (got < take) {
+            const ssize_t n = read(pipe_fds[0], buffer.data() + got, take - got);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        result.read = buffer.substr(0, got);
+        close(pipe_fds[0]);
     }
-    result.read.assign(buffer, got);
-    close(pipe_fds[0]);
     waitpid(pid, &result.wstatus, 0);
 
-    std::ifstream in(err_path, std::ios::binary);
-    result.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    result.err = read_whole(err_path);
     unlink(err_path.c_str());
     return result;
+}
+
+// A reader that goes away ends the tool without a message.
+TEST(Driver, AClosedPipeEndsSilently)
+{
+    TempFile file(PcgImage().bytes);
+    const PipeRun run = dump_into_pipe(file.path(), 0, false);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(WIFSIGNALED(run.wstatus) || WEXITSTATUS(run.wstatus) != 0);
 }
 
 // The reader's going away ends the tool without a word: by the signal, as under a shell, or,
@@ -218,13 +177,13 @@ PipeRun dump_demo_into_head(bool sigpipe_ignored)
 // be written.
 TEST(Driver, AReaderThatStopsAfterTenBytesEndsTheToolSilently)
 {
-    const PipeRun by_signal = dump_demo_into_head(false);
+    const PipeRun by_signal = dump_into_pipe(demo_path(), 10, false);
     EXPECT_EQ(by_signal.read, "\nKORG PCG ");
     EXPECT_EQ(by_signal.err, "");
     EXPECT_TRUE(WIFSIGNALED(by_signal.wstatus) && WTERMSIG(by_signal.wstatus) == SIGPIPE)
         << by_signal.wstatus;
 
-    const PipeRun by_error = dump_demo_into_head(true);
+    const PipeRun by_error = dump_into_pipe(demo_path(), 10, true);
     EXPECT_EQ(by_error.read, "\nKORG PCG ");
     EXPECT_EQ(by_error.err, "");
     EXPECT_TRUE(WIFEXITED(by_error.wstatus)) << by_error.wstatus;

@@ -17,10 +17,10 @@ PcgImage with_drums(const Bytes& entries)
     return image;
 }
 
-// The whole report of an image whose name and program sections are empty.
-std::string report_with(const std::string& path, const std::string& drum_listing)
+// What follows the title in a report whose name and program sections are empty.
+std::string with_empty_neighbours(const std::string& drum_listing)
 {
-    return report_title(path) + empty_names_listing + drum_listing + empty_program_listing;
+    return empty_names_listing + drum_listing + empty_program_listing;
 }
 
 // One drum entry: these leading bytes, then zeros up to 22.
@@ -81,8 +81,7 @@ void expect_reports(const DrumCase* cases, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
         const DrumCase& c = cases[i];
-        expect_dump(c.image.bytes, empty_names_listing + c.listing + empty_program_listing,
-                    c.status, c.what);
+        expect_dump(c.image.bytes, with_empty_neighbours(c.listing), c.status, c.what);
     }
 }
 
@@ -153,13 +152,9 @@ TEST(DrumKits, PrintsEachFieldOfAnEntry)
     };
     for (const Case& c : cases) {
         ASSERT_EQ(c.entry.size(), 22u) << c.what;
-        TempFile file(with_drums(c.entry).bytes);
-        const ToolRun run = dump(file.path());
         // One entry: no whole kit, and 22 bytes leave a remainder by 60, hence the BEL.
         const std::string listing = "0 DRUM KITS of 60 drums: \n\aDRUMKIT Dr7\n" + c.line + "\n";
-        EXPECT_EQ(run.out, report_with(file.path(), listing)) << c.what;
-        EXPECT_EQ(run.err, "") << c.what;
-        EXPECT_EQ(run.status, 0) << c.what;
+        expect_dump(with_drums(c.entry).bytes, with_empty_neighbours(listing), 0, c.what);
     }
 }
 
@@ -283,7 +278,8 @@ TEST(DrumKits, ACountBeyondSixteenBitsNeitherWrapsNorStops)
         TempFile file(with_drums(numbered_entries(32768)).bytes);
         const ToolRun run = dump(file.path());
         const std::string expected =
-            report_with(file.path(), "546 DRUM KITS of 60 drums: \n\a" + all_kits);
+            report_title(file.path()) +
+            with_empty_neighbours("546 DRUM KITS of 60 drums: \n\a" + all_kits);
         EXPECT_EQ(first_difference(run.out, expected), "");
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.status, 0);
@@ -292,14 +288,10 @@ TEST(DrumKits, ACountBeyondSixteenBitsNeitherWrapsNorStops)
     {
         PcgImage image = with_drums(numbered_entries(3));
         image.section(drums_entry, 88, 32768 * 22);
-        TempFile file(image.bytes);
-        const ToolRun run = dump(file.path());
         const std::string listing = "546 DRUM KITS of 60 drums: \n\aDRUMKIT Dr7\n#00  000" +
                                     zero_rest + "\n#01  001" + zero_rest + "\n#02  002" +
                                     zero_rest + "\n";
-        EXPECT_EQ(run.out, report_with(file.path(), listing));
-        EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.status, 3);
+        expect_dump(image.bytes, with_empty_neighbours(listing), 3, "three entries of 2^15");
     }
 }
 

@@ -60,3 +60,42 @@ std::string zero_program(const std::string& label, Kind kind, const std::string&
             "[ ????????? ] C Pan = 00:00  D Pan = 00:00\n";
     return text;
 }
+
+std::string all_ff_program(const std::string& label, const std::string& name_column)
+{
+    const std::string prog = "\nPROG " + name_column + " " + label + " ";
+    const std::string times = "           Time=255  AT:- DT:- ST:- RT:-\n";
+    return prog + "1: OSCILLATOR\n" +
+           "Double Oscillator  Hold On   Monophonic\n"
+           "-01:   Multi??? L255  0' PEG-01 Pan=OFF\n"
+           "                              C=?  D=?\n"
+           "-01:   Multi??? L255  0' PEG-01 Pan=OFF\n"
+           "Intvl=-01 Detune=-01 Delay=255 C=15  D=15\n"
+           "S-01 AT255 A-01 DT255 RT255 R-01 L-01 T-01\n" +
+           prog + "2: VDF 1\n" +
+           "Cutoff=255  EG Intensity=255  Color=255\n"
+           "KBD Track: Amount=-01     Key=D#19 ALL\n" +
+           times + "Vel.Sense: Amount=-01       Color=-01\n" + times +
+           "AT255 A-01 DT255 B-01 ST255 S-01 RT255 R-01\n" + prog + "3: VDF 2\n" +
+           "Cutoff=255  EG Intensity=255  Color=255\n"
+           "KBD Track: Amount=-01     Key=D#22 ALL\n" +
+           times + "Vel.Sense: Amount=-01       Color=-01\n" + times +
+           "AT255 A-01 DT255 B-01 ST255 S-01 RT255 R-01\n" + prog + "4: VDA 1\n" +
+           "KBD Track: Amount=-01     Key=D#20 ALL\n" + times + "Vel.Sense: Amount=-01\n" + times +
+           "AT255 A-01 DT255 B-01 ST255 S-01 RT255\n" + prog + "5: VDA 2\n" +
+           "KBD Track: Amount=-01     Key=D#22 ALL\n" + times + "Vel.Sense: Amount=-01\n" + times +
+           "AT255 A-01 DT255 B-01 ST255 S-01 RT255\n" + prog + "7: VDF MG/JS\n" +
+           "VDFMG WAVE???  Freq=255 DL255 I:255\n"
+           "      OSC:ON         AT255 JS255 S:SYNC\n"
+           "\n"
+           "Pitch Bend: Joystick=-01 Aftertouch=-01\n"
+           "    Cutoff: Joystick=-01 Aftertouch=-01\n"
+           "     Level: Aftertouch=-01\n" +
+           prog + "8: EFFECT\n" +
+           "FX1 255:FX???        :ON  Mod:MOD??? I:-01\n"
+           "each effect has own params\n"
+           "\n"
+           "FX2 255:FX???        :ON  Mod:MOD??? I:-01\n"
+           "each effect has own params\n"
+           "[ ????????? ] C Pan = 00:00  D Pan = 00:00\n";
+}

@@ -1,21 +1,15 @@
 // The committed regression corpus holds every file its maker makes, exactly as it makes it.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "tests/pcg_image.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_whole(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(RegressionCorpus, IsWhatItsMakerMakes)
 {
@@ -32,7 +26,7 @@ TEST(RegressionCorpus, IsWhatItsMakerMakes)
         const fs::path relative = fs::relative(entry.path(), made);
         const fs::path theirs = committed / relative;
         ASSERT_TRUE(fs::exists(theirs)) << relative << " is missing from fuzz/regression";
-        EXPECT_TRUE(read_whole(entry.path()) == read_whole(theirs))
+        EXPECT_TRUE(read_whole(entry.path().string()) == read_whole(theirs.string()))
             << "fuzz/regression/" << relative.string()
             << " differs from what pcg_make_corpus makes";
     }

@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/pcg_image.h"
 #include "vocab/out.h"
 
 namespace {
@@ -553,20 +553,6 @@ TEST(OutFormat, FormatIntoCutsTheTextToTheBuffer)
 // ---------------------------------------------------------------------------------------------
 // The buffer in front of standard output.
 
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string temp_path(const char* what)
-{
-    std::string pattern = testing::TempDir() + "pcgdump-out-" + what + "-XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd >= 0) close(fd);
-    return pattern;
-}
-
 // Points file descriptor 1 at a file; answers a copy of the descriptor it had, or -1.
 int redirect_stdout(const char* path)
 {
@@ -594,7 +580,7 @@ std::string stdout_of(Body body)
     dup2(saved, 1);
     close(saved);
     EXPECT_EQ(flushed, 0);
-    std::string written = read_file(path);
+    std::string written = read_whole(path);
     unlink(path.c_str());
     return written;
 }
@@ -734,7 +720,7 @@ int full_device_status(std::size_t piece_length)
     out_printf("%d\n", 1);
     out_putc('x');
     const int again = out_flush();
-    const std::string written = read_file(later);
+    const std::string written = read_whole(later);
     unlink(later.c_str());
     if (again != ENOSPC) return 13;
     if (!written.empty()) return 14;
@@ -764,7 +750,7 @@ TEST(OutBuffer, WhatIsLeftInTheBufferComesOutAtExit)
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
-    EXPECT_EQ(read_file(path), "left in the buffer 1\n!");
+    EXPECT_EQ(read_whole(path), "left in the buffer 1\n!");
     unlink(path.c_str());
 }
 

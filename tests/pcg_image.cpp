@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -86,12 +88,45 @@ Bytes hex_bytes(const std::string& text)
     return out;
 }
 
+std::string read_whole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes read_bytes(const std::string& path)
+{
+    const std::string text = read_whole(path);
+    return Bytes(text.begin(), text.end());
+}
+
+namespace {
+
+// Makes a new, empty file and answers its path and an open descriptor of it.
+int make_temp(const char* what, std::string& path)
+{
+    path = testing::TempDir() + "pcgdump-" + what + "-XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    return fd;
+}
+
+}  // namespace
+
+std::string temp_path(const char* what)
+{
+    std::string path;
+    close(make_temp(what, path));
+    return path;
+}
+
+std::string demo_path() { return std::string(PCGDUMP_SOURCE_DIR) + "/examples/demo.pcg"; }
+
+Bytes demo_bytes() { return read_bytes(demo_path()); }
+
 TempFile::TempFile(const Bytes& contents)
 {
-    std::string pattern = testing::TempDir() + "pcgdump-test-XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) throw std::runtime_error("mkstemp failed");
-    path_ = pattern;
+    const int fd = make_temp("test", path_);
     std::size_t done = 0;
     while (done < contents.size()) {
         const ssize_t n = write(fd, contents.data() + done, contents.size() - done);

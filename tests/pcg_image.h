@@ -44,6 +44,18 @@ Bytes program_bytes(const std::string& name, const std::vector<std::pair<int, in
 // Bytes given as text, such as "0C 00 24 2F".
 Bytes hex_bytes(const std::string& text);
 
+// The whole contents of a file, as text or as bytes; empty when it cannot be read.
+std::string read_whole(const std::string& path);
+Bytes read_bytes(const std::string& path);
+
+// The path of a new, empty file in the test's temporary directory, its name beginning with
+// "pcgdump-" and what; the caller removes it.
+std::string temp_path(const char* what);
+
+// The bundled demo file, and its bytes.
+std::string demo_path();
+Bytes demo_bytes();
+
 // A file in the test's temporary directory, removed when the object goes.
 class TempFile {
 public:

@@ -39,20 +39,11 @@ PcgImage with_programs(const Bytes& section)
     return image;
 }
 
-// What the report holds before the program listing when the other sections are empty.
-std::string report_start(const std::string& path)
-{
-    return report_title(path) + empty_names_listing + empty_drum_listing;
-}
-
+// Dumps an image whose names and drums sections are empty and expects its program listing.
 void expect_report(const PcgImage& image, const std::string& listing, int status,
                    const std::string& what = "")
 {
-    TempFile file(image.bytes);
-    const ToolRun run = dump(file.path());
-    EXPECT_EQ(run.out, report_start(file.path()) + listing) << what;
-    EXPECT_EQ(run.err, "") << what;
-    EXPECT_EQ(run.status, status) << what;
+    expect_dump(image.bytes, empty_names_listing + empty_drum_listing + listing, status, what);
 }
 
 // The program labels of the indices 0 to 63, D11 to D88.
@@ -284,65 +275,10 @@ TEST(ProgramData, ReadsEachFieldWithItsSignedness)
         "FX2 128:FX???        :OFF Mod:MOD??? I:-128\n"
         "each effect has own params\n"
         "[ ????????? ] C Pan = 00:00  D Pan = 00:00\n";
-    const std::string all_0xff =
-        "\n"
-        "PROG      AllFF D11 1: OSCILLATOR\n"
-        "Double Oscillator  Hold On   Monophonic\n"
-        "-01:   Multi??? L255  0' PEG-01 Pan=OFF\n"
-        "                              C=?  D=?\n"
-        "-01:   Multi??? L255  0' PEG-01 Pan=OFF\n"
-        "Intvl=-01 Detune=-01 Delay=255 C=15  D=15\n"
-        "S-01 AT255 A-01 DT255 RT255 R-01 L-01 T-01\n"
-        "\n"
-        "PROG      AllFF D11 2: VDF 1\n"
-        "Cutoff=255  EG Intensity=255  Color=255\n"
-        "KBD Track: Amount=-01     Key=D#19 ALL\n"
-        "           Time=255  AT:- DT:- ST:- RT:-\n"
-        "Vel.Sense: Amount=-01       Color=-01\n"
-        "           Time=255  AT:- DT:- ST:- RT:-\n"
-        "AT255 A-01 DT255 B-01 ST255 S-01 RT255 R-01\n"
-        "\n"
-        "PROG      AllFF D11 3: VDF 2\n"
-        "Cutoff=255  EG Intensity=255  Color=255\n"
-        "KBD Track: Amount=-01     Key=D#22 ALL\n"
-        "           Time=255  AT:- DT:- ST:- RT:-\n"
-        "Vel.Sense: Amount=-01       Color=-01\n"
-        "           Time=255  AT:- DT:- ST:- RT:-\n"
-        "AT255 A-01 DT255 B-01 ST255 S-01 RT255 R-01\n"
-        "\n"
-        "PROG      AllFF D11 4: VDA 1\n"
-        "KBD Track: Amount=-01     Key=D#20 ALL\n"
-        "           Time=255  AT:- DT:- ST:- RT:-\n"
-        "Vel.Sense: Amount=-01\n"
-        "           Time=255  AT:- DT:- ST:- RT:-\n"
-        "AT255 A-01 DT255 B-01 ST255 S-01 RT255\n"
-        "\n"
-        "PROG      AllFF D11 5: VDA 2\n"
-        "KBD Track: Amount=-01     Key=D#22 ALL\n"
-        "           Time=255  AT:- DT:- ST:- RT:-\n"
-        "Vel.Sense: Amount=-01\n"
-        "           Time=255  AT:- DT:- ST:- RT:-\n"
-        "AT255 A-01 DT255 B-01 ST255 S-01 RT255\n"
-        "\n"
-        "PROG      AllFF D11 7: VDF MG/JS\n"
-        "VDFMG WAVE???  Freq=255 DL255 I:255\n"
-        "      OSC:ON         AT255 JS255 S:SYNC\n"
-        "\n"
-        "Pitch Bend: Joystick=-01 Aftertouch=-01\n"
-        "    Cutoff: Joystick=-01 Aftertouch=-01\n"
-        "     Level: Aftertouch=-01\n"
-        "\n"
-        "PROG      AllFF D11 8: EFFECT\n"
-        "FX1 255:FX???        :ON  Mod:MOD??? I:-01\n"
-        "each effect has own params\n"
-        "\n"
-        "FX2 255:FX???        :ON  Mod:MOD??? I:-01\n"
-        "each effect has own params\n"
-        "[ ????????? ] C Pan = 00:00  D Pan = 00:00\n";
     expect_report(with_programs(program_bytes("Signedness", {}, 0x80)),
                   "1 PROGRAM DATA: \n" + all_0x80, 0, "every byte 0x80");
-    expect_report(with_programs(program_bytes("AllFF", {}, 0xFF)), "1 PROGRAM DATA: \n" + all_0xff,
-                  0, "every byte 0xFF");
+    expect_report(with_programs(program_bytes("AllFF", {}, 0xFF)),
+                  "1 PROGRAM DATA: \n" + all_ff_program("D11", "     AllFF"), 0, "every byte 0xFF");
 }
 
 TEST(ProgramData, GivesFiveBlocksToSingleAndDrumProgramsAndSevenToDoubleOnes)
@@ -436,13 +372,10 @@ TEST(ProgramData, FollowsANameListingThatEndedEarly)
     image.add_section(programs_entry, zero_records(1));
     // Two names promised, one in the file.
     image.add_section(names_entry, name_records({"A.Piano 1"})).section(names_entry, 88 + 164, 20);
-    TempFile file(image.bytes);
-    const ToolRun run = dump(file.path());
-    EXPECT_EQ(run.out, report_title(file.path()) + "2 PROGRAM NAMES: \n   D11   A.Piano 1" +
-                           empty_drum_listing + "1 PROGRAM DATA: \n" +
-                           zero_program("D11", Kind::single));
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.status, 3);
+    expect_dump(image.bytes,
+                "2 PROGRAM NAMES: \n   D11   A.Piano 1" + empty_drum_listing +
+                    "1 PROGRAM DATA: \n" + zero_program("D11", Kind::single),
+                3, "one name of two");
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,14 +15,6 @@
 #include "tests/run_tool.h"
 
 namespace {
-
-Bytes read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-Bytes demo_bytes() { return read_file(std::string(PCGDUMP_SOURCE_DIR) + "/examples/demo.pcg"); }
 
 // What a write to the file, or a change of its mode, would show in.
 struct FileState {
@@ -38,7 +28,7 @@ FileState state_of(const std::string& path)
 {
     struct stat st {};
     EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-    return {read_file(path), st.st_mode, st.st_mtim, st.st_ctim};
+    return {read_bytes(path), st.st_mode, st.st_mtim, st.st_ctim};
 }
 
 void expect_unchanged(const FileState& before, const std::string& path, const std::string& what)

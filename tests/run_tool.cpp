@@ -5,35 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
-namespace {
-
-std::string read_whole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string temp_name(const char* what)
-{
-    std::string pattern = testing::TempDir() + "pcgdump-" + what + "-XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) throw std::runtime_error("mkstemp failed");
-    close(fd);
-    return pattern;
-}
-
-}  // namespace
-
 ToolRun run_pcgdump(const std::vector<std::string>& args, const char* stdout_path)
 {
-    const std::string out_path = stdout_path != nullptr ? stdout_path : temp_name("out");
-    const std::string err_path = temp_name("err");
+    const std::string out_path = stdout_path != nullptr ? stdout_path : temp_path("out");
+    const std::string err_path = temp_path("err");
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
