@@ -3,52 +3,43 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/label_cases.h"
 #include "vocab/vocab.h"
 
 namespace {
 
 TEST(ChordLabels, ChordTypes)
 {
-    struct Case {
-        int code;
-        const char* label;
-    };
-    const Case cases[] = {
-        {0, "-"},      {1, "Maj"},       {2, "6"},         {3, "M7"},
-        {4, "M7b5"},   {5, "sus4"},      {6, "sus2"},      {7, "M7sus4"},
-        {8, "m"},      {9, "m6"},        {10, "m7"},       {11, "m7b5"},
-        {12, "mM7"},   {13, "7"},        {14, "7b5"},      {15, "7sus4"},
-        {16, "dim"},   {17, "dimM7"},    {18, "aug"},      {19, "aug7"},
-        {20, "augM7"}, {21, "Chord???"}, {-1, "Chord???"}, {INT_MIN, "Chord???"},
-    };
-    for (const Case& c : cases) EXPECT_STREQ(chord_type_label(c.code), c.label) << c.code;
+    // clang-format off
+    expect_labels(chord_type_label, "chord_type_label",
+                  {{0, "-"},      {1, "Maj"},       {2, "6"},         {3, "M7"},
+                   {4, "M7b5"},   {5, "sus4"},      {6, "sus2"},      {7, "M7sus4"},
+                   {8, "m"},      {9, "m6"},        {10, "m7"},       {11, "m7b5"},
+                   {12, "mM7"},   {13, "7"},        {14, "7b5"},      {15, "7sus4"},
+                   {16, "dim"},   {17, "dimM7"},    {18, "aug"},      {19, "aug7"},
+                   {20, "augM7"}, {21, "Chord???"}, {-1, "Chord???"}, {INT_MIN, "Chord???"}});
+    // clang-format on
 }
 
 TEST(ChordLabels, Tensions)
 {
-    struct Case {
-        int flags;
-        const char* label;
-    };
-    const Case cases[] = {
-        {0x00, ""},
-        {0x80, ""},
-        {0x100, ""},
-        {0x01, "b9 "},
-        {0x02, "9 "},
-        {0x04, "#9 "},
-        {0x08, "11 "},
-        {0x10, "#11 "},
-        {0x20, "b13 "},
-        {0x40, "13 "},
-        {0x12, "9 #11 "},
-        {0x41, "b9 13 "},
-        {0x92, "9 #11 "},
-        {0x7F, "b9 9 #9 11 #11 b13 13 "},
-        {0xFF, "b9 9 #9 11 #11 b13 13 "},
-        {-1, "b9 9 #9 11 #11 b13 13 "},
-    };
-    for (const Case& c : cases) EXPECT_STREQ(tension_label(c.flags), c.label) << c.flags;
+    expect_labels(tension_label, "tension_label",
+                  {{0x00, ""},
+                   {0x80, ""},
+                   {0x100, ""},
+                   {0x01, "b9 "},
+                   {0x02, "9 "},
+                   {0x04, "#9 "},
+                   {0x08, "11 "},
+                   {0x10, "#11 "},
+                   {0x20, "b13 "},
+                   {0x40, "13 "},
+                   {0x12, "9 #11 "},
+                   {0x41, "b9 13 "},
+                   {0x92, "9 #11 "},
+                   {0x7F, "b9 9 #9 11 #11 b13 13 "},
+                   {0xFF, "b9 9 #9 11 #11 b13 13 "},
+                   {-1, "b9 9 #9 11 #11 b13 13 "}});
 }
 
 TEST(ChordLabels, TensionsStartAfreshOnEveryCall)

@@ -8,47 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/temp_stream.h"
 #include "vocab/vocab.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A stream over a temporary file holding these bytes at this offset (zeros before them),
-// standing at the offset.
-struct TempStream {
-    std::FILE* stream;
-    TempStream(const Bytes& bytes, long offset) : stream(std::tmpfile())
-    {
-        std::fseek(stream, offset, SEEK_SET);
-        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stream);
-        std::fseek(stream, offset, SEEK_SET);
-    }
-    ~TempStream() { std::fclose(stream); }
-    TempStream(const TempStream&) = delete;
-    TempStream& operator=(const TempStream&) = delete;
-};
-
-// Answers what dump_stream_hex prints for the stream and count.
+// Answers what dump_stream_hex prints for the stream and count, through the output layer.
 std::string dump_of(std::FILE* stream, std::uint16_t count)
 {
-    out_flush();
-    std::fflush(stdout);
-    std::FILE* capture = std::tmpfile();
-    const int saved = dup(STDOUT_FILENO);
-    dup2(fileno(capture), STDOUT_FILENO);
+    testing::internal::CaptureStdout();
     dump_stream_hex(stream, count);
-    const int flushed = out_flush();
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    EXPECT_EQ(flushed, 0);
-
-    std::string text;
-    std::rewind(capture);
-    for (int c = std::fgetc(capture); c != EOF; c = std::fgetc(capture))
-        text.push_back(static_cast<char>(c));
-    std::fclose(capture);
-    return text;
+    EXPECT_EQ(out_flush(), 0);
+    return testing::internal::GetCapturedStdout();
 }
 
 Bytes counting(int from, int n)
@@ -60,7 +33,7 @@ Bytes counting(int from, int n)
 
 TEST(DumpStreamHex, SixteenToALineThenAPartialLineWithoutLineEnd)
 {
-    TempStream f(counting(0x00, 20), 0);
+    TempStream f(counting(0x00, 20));
     EXPECT_EQ(dump_of(f.stream, 20),
               "0000: 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n"
               "0010: 10 11 12 13");
@@ -68,31 +41,31 @@ TEST(DumpStreamHex, SixteenToALineThenAPartialLineWithoutLineEnd)
 
 TEST(DumpStreamHex, CountsOfSixteenAndZero)
 {
-    TempStream sixteen(counting(0x00, 20), 0);
+    TempStream sixteen(counting(0x00, 20));
     EXPECT_EQ(dump_of(sixteen.stream, 16),
               "0000: 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n");
-    TempStream zero(counting(0x00, 20), 0);
+    TempStream zero(counting(0x00, 20));
     EXPECT_EQ(dump_of(zero.stream, 0), "");
     EXPECT_EQ(std::ftell(zero.stream), 0);
 }
 
 TEST(DumpStreamHex, UpperCaseDigitsOfEveryByte)
 {
-    TempStream f(Bytes{0xAB, 0xFF, 0x7F, 0x80, 0xC0}, 0);
+    TempStream f(Bytes{0xAB, 0xFF, 0x7F, 0x80, 0xC0});
     EXPECT_EQ(dump_of(f.stream, 5), "0000: AB FF 7F 80 C0");
 }
 
 TEST(DumpStreamHex, StopsAtTheEndOfTheStream)
 {
-    TempStream three(Bytes{0xAA, 0xBB, 0xCC}, 0);
+    TempStream three(Bytes{0xAA, 0xBB, 0xCC});
     EXPECT_EQ(dump_of(three.stream, 20), "0000: AA BB CC");
 
     // The last byte ends a line: no position follows for a line without bytes.
-    TempStream sixteen(counting(0xF0, 16), 0);
+    TempStream sixteen(counting(0xF0, 16));
     EXPECT_EQ(dump_of(sixteen.stream, 40),
               "0000: F0 F1 F2 F3 F4 F5 F6 F7 F8 F9 FA FB FC FD FE FF\n");
 
-    TempStream empty(Bytes{}, 0);
+    TempStream empty(Bytes{});
     EXPECT_EQ(dump_of(empty.stream, 5), "");
 }
 

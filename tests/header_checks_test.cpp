@@ -7,24 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/temp_stream.h"
 #include "vocab/vocab.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A stream over a temporary file holding these bytes, standing at its start.
-struct TempStream {
-    std::FILE* stream;
-    explicit TempStream(const Bytes& bytes) : stream(std::tmpfile())
-    {
-        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stream);
-        std::rewind(stream);
-    }
-    ~TempStream() { std::fclose(stream); }
-    TempStream(const TempStream&) = delete;
-    TempStream& operator=(const TempStream&) = delete;
-};
 
 // The text's bytes, then zeros up to size bytes in all.
 Bytes file_of(const std::string& start, std::size_t size)
