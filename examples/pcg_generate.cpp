@@ -13,12 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "format/pcg_format.h"
+
 namespace {
 
-constexpr long header_size = 88;
-constexpr long name_size = 10;
-constexpr long drum_entry_size = 22;
-constexpr long program_record_size = 164;
 constexpr long name_count = 66;
 constexpr long demo_drum_count = 120;
 constexpr long demo_program_count = 66;
@@ -82,9 +80,9 @@ void write_names(std::FILE* out, long count)
 {
     for (long i = 0; i < count; ++i) {
         const char* text = program_names[i % name_count];
-        std::uint8_t name[name_size] = {};
+        std::uint8_t name[program_name_size] = {};
         std::memcpy(name, text, std::strlen(text));  // NOLINT(bugprone-not-null-terminated-result)
-        write_or_die(out, name, name_size);
+        write_or_die(out, name, program_name_size);
     }
 }
 
@@ -93,7 +91,7 @@ void write_names(std::FILE* out, long count)
 void write_drum_entry(std::FILE* out, long index)
 {
     std::uint8_t e[drum_entry_size] = {};
-    const long slot = index % 60;
+    const long slot = index % drums_per_kit;
     const bool silent = pick(0, 9) == 0;
     put_le16(e + 0, silent ? 0 : pick(1, 320));
     e[2] = byte_of(35 + static_cast<int>(slot % 47));  // the keys of a drum map
@@ -208,7 +206,7 @@ int main(int argc, char** argv)
             }
         } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
             const long size = std::strtol(argv[++i], nullptr, 10);
-            const long room = size - header_size - name_count * name_size;
+            const long room = size - pcg_header_size - name_count * program_name_size;
             drum_count = room / 2 / drum_entry_size;
             program_count = room / 2 / program_record_size;
             if (drum_count < demo_drum_count) drum_count = demo_drum_count;
@@ -228,17 +226,17 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const long names_offset = header_size;
-    const long drums_offset = names_offset + names * name_size;
+    const long names_offset = pcg_header_size;
+    const long drums_offset = names_offset + names * program_name_size;
     const long programs_offset = drums_offset + drum_count * drum_entry_size;
-    std::uint8_t header[header_size] = {'K', 'O', 'R', 'G'};
-    put_le32(header + 24, names_offset);
-    put_le32(header + 28, names * name_size);
-    put_le32(header + 40, drums_offset);
-    put_le32(header + 44, drum_count * drum_entry_size);
-    put_le32(header + 56, programs_offset);
-    put_le32(header + 60, program_count * program_record_size);
-    write_or_die(out, header, header_size);
+    std::uint8_t header[pcg_header_size] = {'K', 'O', 'R', 'G'};
+    put_le32(header + names_entry, names_offset);
+    put_le32(header + names_entry + 4, names * program_name_size);
+    put_le32(header + drums_entry, drums_offset);
+    put_le32(header + drums_entry + 4, drum_count * drum_entry_size);
+    put_le32(header + programs_entry, programs_offset);
+    put_le32(header + programs_entry + 4, program_count * program_record_size);
+    write_or_die(out, header, pcg_header_size);
 
     write_names(out, names);
     for (long i = 0; i < drum_count; ++i) write_drum_entry(out, i);

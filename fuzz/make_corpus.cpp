@@ -7,6 +7,7 @@
 //   pcg_make_corpus DIR
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -15,14 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "format/pcg_format.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-constexpr int header_size = 88;
-constexpr int name_size = 10;
-constexpr int drum_entry_size = 22;
-constexpr int program_record_size = 164;
 
 // The three directory entries of the header, each an offset and a size.
 struct Entry {
@@ -31,9 +29,9 @@ struct Entry {
     int record_size;
 };
 constexpr Entry entries[] = {
-    {"names", 24, name_size},
-    {"drums", 40, drum_entry_size},
-    {"programs", 56, program_record_size},
+    {"names", names_entry, program_name_size},
+    {"drums", drums_entry, drum_entry_size},
+    {"programs", programs_entry, program_record_size},
 };
 
 void put_le32(Bytes& b, int at, std::int64_t value)
@@ -44,23 +42,13 @@ void put_le32(Bytes& b, int at, std::int64_t value)
             static_cast<std::uint8_t>(u >> (8 * i));
 }
 
-std::int32_t get_le32(const Bytes& b, int at)
-{
-    std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i)
-        u |= static_cast<std::uint32_t>(
-                 b[static_cast<std::size_t>(at) + static_cast<std::size_t>(i)])
-             << (8 * i);
-    return static_cast<std::int32_t>(u);
-}
-
 // The small valid image every damaged one starts from: four names, two drum entries, and two
 // programs, one with a single oscillator and one with two, in this order after the header.
 constexpr int base_names = 4;
 constexpr int base_drums = 2;
 constexpr int base_programs = 2;
-constexpr int names_offset = header_size;
-constexpr int drums_offset = names_offset + base_names * name_size;
+constexpr int names_offset = pcg_header_size;
+constexpr int drums_offset = names_offset + base_names * program_name_size;
 constexpr int programs_offset = drums_offset + base_drums * drum_entry_size;
 constexpr int base_size = programs_offset + base_programs * program_record_size;
 
@@ -68,18 +56,18 @@ Bytes base_image()
 {
     Bytes b(base_size, 0);
     std::memcpy(b.data(), "KORG", 4);
-    put_le32(b, 24, names_offset);
-    put_le32(b, 28, std::int64_t{base_names} * name_size);
-    put_le32(b, 40, drums_offset);
-    put_le32(b, 44, std::int64_t{base_drums} * drum_entry_size);
-    put_le32(b, 56, programs_offset);
-    put_le32(b, 60, std::int64_t{base_programs} * program_record_size);
+    put_le32(b, names_entry, names_offset);
+    put_le32(b, names_entry + 4, std::int64_t{base_names} * program_name_size);
+    put_le32(b, drums_entry, drums_offset);
+    put_le32(b, drums_entry + 4, std::int64_t{base_drums} * drum_entry_size);
+    put_le32(b, programs_entry, programs_offset);
+    put_le32(b, programs_entry + 4, std::int64_t{base_programs} * program_record_size);
 
     const char* const names[base_names] = {"A.Piano 1", "WarmPad", "Ten Chars!", "Kit"};
     for (int i = 0; i < base_names; ++i)
         // NOLINTNEXTLINE(bugprone-not-null-terminated-result): names fill fixed fields,
         // unterminated
-        std::memcpy(b.data() + names_offset + std::ptrdiff_t{i} * name_size, names[i],
+        std::memcpy(b.data() + names_offset + std::ptrdiff_t{i} * program_name_size, names[i],
                     std::strlen(names[i]));
 
     // A drum with a sound, a key, a pan and EX code, offsets and an output pair; then a
@@ -115,9 +103,11 @@ Bytes base_image()
     return b;
 }
 
-// Answers whether a file offset holds one of the three used directory entries: header bytes
-// 24-31, 40-47 and 56-63.
-bool is_directory_byte(int i) { return i >= 24 && i < 64 && i % 16 >= 8; }
+// Answers whether a file offset holds one of the three used directory entries.
+bool is_directory_byte(int i)
+{
+    return std::ranges::any_of(entries, [i](const Entry& e) { return i >= e.at && i < e.at + 8; });
+}
 
 // A fixed-seed generator (xorshift32) for the junk bytes: the same corpus on every machine.
 std::uint32_t junk_state = 0x9E3779B9u;
@@ -158,7 +148,7 @@ void write_dump_corpus(const std::string& dir)
 
     // Files that make no report.
     write_file(dir + "/empty.pcg", {});
-    Bytes header(header_size, 0);
+    Bytes header(pcg_header_size, 0);
     std::memcpy(header.data(), "KORG", 4);
     write_file(dir + "/header-88-bytes.pcg", header);
     header.pop_back();
@@ -188,8 +178,8 @@ void write_dump_corpus(const std::string& dir)
 
     for (const Entry& e : entries) {
         const std::string stem = dir + "/" + e.name;
-        const std::int32_t offset = get_le32(base, e.at);
-        const std::int32_t size = get_le32(base, e.at + 4);
+        const std::int32_t offset = le32s(base.data() + e.at);
+        const std::int32_t size = le32s(base.data() + e.at + 4);
 
         // A section that starts inside the header, reading part of it as records.
         Bytes b = base;
@@ -227,13 +217,13 @@ void write_dump_corpus(const std::string& dir)
     // Sections that overlap each other: names and drums share bytes, drums and programs too,
     // and then all three read the same bytes.
     Bytes b = base;
-    put_le32(b, 40, names_offset + 15);
-    put_le32(b, 56, drums_offset + 7);
+    put_le32(b, drums_entry, names_offset + 15);
+    put_le32(b, programs_entry, drums_offset + 7);
     write_file(dir + "/sections-overlap.pcg", b);
     b = base;
     for (const Entry& e : entries) {
-        put_le32(b, e.at, header_size);
-        put_le32(b, e.at + 4, base_size - header_size);
+        put_le32(b, e.at, pcg_header_size);
+        put_le32(b, e.at + 4, base_size - pcg_header_size);
     }
     write_file(dir + "/sections-share-bytes.pcg", b);
 
