@@ -5,6 +5,9 @@
 #include "driver/driver.h"
 #include "format/pcg_format.h"
 #include "listing/listing.h"
+#include "output/out.h"
+
+namespace pcgdump {
 
 const char* pcg_path = nullptr;
 
@@ -61,3 +64,5 @@ int dump_path(const char* path)
     }
     return status;
 }
+
+}  // namespace pcgdump

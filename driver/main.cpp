@@ -4,7 +4,7 @@
 int main(int argc, char** argv)
 {
     // No file named: nothing is printed, on either stream.
-    if (argc < 2) return exit_usage;
+    if (argc < 2) return pcgdump::exit_usage;
     // Further arguments are ignored.
-    return dump_path(argv[1]);
+    return pcgdump::dump_path(argv[1]);
 }

@@ -15,6 +15,8 @@
 
 #include "format/pcg_format.h"
 
+using namespace pcgdump;
+
 namespace {
 
 constexpr long name_count = 66;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace pcgdump {
+
 constexpr std::uint8_t u8(const std::uint8_t* p) { return p[0]; }
 
 constexpr std::int8_t s8(const std::uint8_t* p) { return static_cast<std::int8_t>(p[0]); }
@@ -22,3 +24,5 @@ constexpr std::uint32_t le32(const std::uint8_t* p)
 }
 
 constexpr std::int32_t le32s(const std::uint8_t* p) { return static_cast<std::int32_t>(le32(p)); }
+
+}  // namespace pcgdump

@@ -20,6 +20,8 @@
 #include "format/byte_order.h"
 #include "vocab/vocab.h"
 
+namespace pcgdump {
+
 inline constexpr int pcg_header_size = 88;
 
 // The file header, kept as the raw bytes read from the file.
@@ -312,3 +314,5 @@ int read_program_name(std::FILE* stream, char* name_buffer);
 // Moves the stream to a section's first byte. Answers false when the seek fails, as it does
 // for a negative offset; an offset past the end of the file succeeds and reads nothing.
 bool seek_section(std::FILE* stream, PcgSection section);
+
+}  // namespace pcgdump

@@ -1,5 +1,7 @@
 #include "format/pcg_format.h"
 
+namespace pcgdump {
+
 std::FILE* pcg_stream = nullptr;
 PcgHeader pcg_header;
 
@@ -19,3 +21,5 @@ bool seek_section(std::FILE* stream, PcgSection section)
 {
     return std::fseek(stream, section.offset, SEEK_SET) == 0;
 }
+
+}  // namespace pcgdump

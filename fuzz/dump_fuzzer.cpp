@@ -11,6 +11,9 @@
 #include "driver/driver.h"
 #include "format/pcg_format.h"
 #include "fuzz/fuzz_support.h"
+#include "output/out.h"
+
+using namespace pcgdump;
 
 namespace {
 

@@ -18,6 +18,8 @@
 
 #include "format/pcg_format.h"
 
+using namespace pcgdump;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -8,11 +8,14 @@
 // label left without its terminator; the stream and buffer routines must do what they promise.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "fuzz/fuzz_support.h"
 #include "vocab/vocab.h"
+
+using namespace pcgdump;
 
 namespace {
 
@@ -226,6 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)std::fclose(stream);
 
     run_buffer_writers(data, size);
-    fuzz_check(out_flush() == 0, "the output is written to /dev/null without an error");
+    fuzz_check(std::fflush(stdout) == 0 && std::ferror(stdout) == 0,
+               "the output is written to /dev/null without an error");
     return 0;
 }

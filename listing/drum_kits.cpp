@@ -1,5 +1,8 @@
 #include "format/pcg_format.h"
 #include "listing/listing.h"
+#include "output/out.h"
+
+namespace pcgdump {
 
 namespace {
 
@@ -19,9 +22,9 @@ void print_drum_entry(const DrumEntry& entry, std::int32_t slot)
                pan_label(pan(entry)), cd_byte_label(cd_pair(entry), 0));
 
     // Bytes 6, 8 and 9 are shown above and are not repeated here.
-    print_hex_bytes(entry.bytes + drum_byte4, 2);
-    print_hex_bytes(entry.bytes + drum_byte7, 1);
-    print_hex_bytes(entry.bytes + drum_bytes10_21, 12);
+    out_hex_bytes(entry.bytes + drum_byte4, 2);
+    out_hex_bytes(entry.bytes + drum_byte7, 1);
+    out_hex_bytes(entry.bytes + drum_bytes10_21, 12);
     out_printf("\n");
 }
 
@@ -47,3 +50,5 @@ bool list_drum_kits()
     }
     return true;
 }
+
+}  // namespace pcgdump

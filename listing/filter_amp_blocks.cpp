@@ -1,5 +1,8 @@
 #include "format/pcg_format.h"
 #include "listing/listing.h"
+#include "output/out.h"
+
+namespace pcgdump {
 
 namespace {
 
@@ -41,3 +44,5 @@ void print_amp_block(const OscBlock* block, int octave_offset)
     out_printf("AT%02d A%+03d DT%02d B%+03d ST%02d S%+03d RT%02d\n", vda_eg_at(b), vda_eg_a(b),
                vda_eg_dt(b), vda_eg_b(b), vda_eg_st(b), vda_eg_s(b), vda_eg_rt(b));
 }
+
+}  // namespace pcgdump

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace pcgdump {
+
 // The normal programs, D11 to D88, are the indices 0 to 63; the drum programs follow them.
 inline constexpr std::int32_t normal_program_count = 64;
 
@@ -52,3 +54,5 @@ void print_mg_block();
 
 // Prints the two effects of the record in program_record.
 void print_effect_block();
+
+}  // namespace pcgdump

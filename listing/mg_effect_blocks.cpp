@@ -1,5 +1,8 @@
 #include "format/pcg_format.h"
 #include "listing/listing.h"
+#include "output/out.h"
+
+namespace pcgdump {
 
 void print_mg_block()
 {
@@ -33,3 +36,5 @@ void print_effect_block()
     // The effects' pan settings are not decoded: the line is the same for every program.
     out_printf("[ %9s ] C Pan = %02d:%02d  D Pan = %02d:%02d\n", "?????????", 0, 0, 0, 0);
 }
+
+}  // namespace pcgdump

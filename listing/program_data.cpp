@@ -2,6 +2,9 @@
 
 #include "format/pcg_format.h"
 #include "listing/listing.h"
+#include "output/out.h"
+
+namespace pcgdump {
 
 namespace {
 
@@ -78,3 +81,5 @@ bool list_program_data()
     }
     return true;
 }
+
+}  // namespace pcgdump

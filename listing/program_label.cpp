@@ -1,5 +1,7 @@
 #include "listing/listing.h"
 
+namespace pcgdump {
+
 namespace {
 
 // Its first character stays 'D' for the whole run; only the other two are rewritten.
@@ -19,3 +21,5 @@ const char* program_label(std::int32_t index)
     }
     return program_label_buf;
 }
+
+}  // namespace pcgdump

@@ -1,5 +1,8 @@
 #include "format/pcg_format.h"
 #include "listing/listing.h"
+#include "output/out.h"
+
+namespace pcgdump {
 
 bool list_program_names()
 {
@@ -19,3 +22,5 @@ bool list_program_names()
     out_printf("\n");
     return true;
 }
+
+}  // namespace pcgdump

@@ -30,6 +30,8 @@
 #include "tests/pcg_image.h"
 #include "tests/run_tool.h"
 
+using namespace pcgdump;
+
 namespace {
 
 // A run of blanks, for the columns that right-aligned names leave.

@@ -6,6 +6,8 @@
 #include "tests/label_cases.h"
 #include "vocab/vocab.h"
 
+using namespace pcgdump;
+
 namespace {
 
 TEST(ChordLabels, ChordTypes)

@@ -5,6 +5,8 @@
 
 #include "tests/run_tool.h"
 
+using namespace pcgdump;
+
 namespace {
 
 TEST(DemoFile, IsWhatTheGeneratorMakes)

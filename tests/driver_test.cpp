@@ -13,6 +13,8 @@
 #include "tests/pcg_image.h"
 #include "tests/run_tool.h"
 
+using namespace pcgdump;
+
 namespace {
 
 TEST(Driver, WithoutAnArgumentPrintsNothing)

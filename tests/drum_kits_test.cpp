@@ -7,6 +7,8 @@
 #include "tests/pcg_image.h"
 #include "tests/run_tool.h"
 
+using namespace pcgdump;
+
 namespace {
 
 // An image whose drum section holds these bytes; the other sections are empty.

@@ -11,6 +11,8 @@
 #include "tests/temp_stream.h"
 #include "vocab/vocab.h"
 
+using namespace pcgdump;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -20,7 +22,7 @@ std::string dump_of(std::FILE* stream, std::uint16_t count)
 {
     testing::internal::CaptureStdout();
     dump_stream_hex(stream, count);
-    EXPECT_EQ(out_flush(), 0);
+    EXPECT_EQ(std::fflush(stdout), 0);
     return testing::internal::GetCapturedStdout();
 }
 

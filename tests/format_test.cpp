@@ -9,6 +9,8 @@
 #include "listing/listing.h"
 #include "tests/pcg_image.h"
 
+using namespace pcgdump;
+
 namespace {
 
 // An open stream over a temporary file with these bytes.

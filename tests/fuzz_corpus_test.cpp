@@ -7,6 +7,8 @@
 
 #include "tests/pcg_image.h"
 
+using namespace pcgdump;
+
 namespace {
 
 namespace fs = std::filesystem;

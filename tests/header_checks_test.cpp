@@ -10,6 +10,8 @@
 #include "tests/temp_stream.h"
 #include "vocab/vocab.h"
 
+using namespace pcgdump;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -1,5 +1,6 @@
 // The hexadecimal bytes that the drum kit listing prints behind its labels.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -7,14 +8,16 @@
 
 #include "vocab/vocab.h"
 
+using namespace pcgdump;
+
 namespace {
 
-// What print_hex_bytes wrote on standard output, through the output layer.
+// What print_hex_bytes wrote on standard output, through stdio.
 std::string printed(const std::vector<std::uint8_t>& bytes, std::uint16_t count)
 {
     testing::internal::CaptureStdout();
     print_hex_bytes(bytes.data(), count);
-    out_flush();
+    std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
 }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build tree under a temporary DESTDIR, checks what landed there, and builds the
-# consumer program of tests/consumer/ against the installed library the way a user would:
-# with CMake's find_package or with pkg-config. The program must print "C4 CNT".
+# consumer programs of tests/consumer/ and tests/consumer_stdio/ against the installed library
+# the way a user would: with CMake's find_package or with pkg-config. The first must print
+# "C4 CNT"; the others mix the library's printing with printf and std::cout, onto a file, a pipe
+# and a full device.
 #
 #   install_consumer_test.sh cmake|pkg-config SOURCE_DIR BUILD_DIR CMAKE GENERATOR CXX
 set -euo pipefail
@@ -24,10 +26,12 @@ DESTDIR="$work/stage" "$cmake" --install "$build_dir" --prefix "$prefix" >"$work
     { cat "$work/install.log"; fail "cmake --install"; }
 root=$work/stage$prefix
 
-for file in bin/pcgdump share/man/man1/pcgdump.1 include/pcgdump/vocab.h include/pcgdump/out.h; do
+for file in bin/pcgdump share/man/man1/pcgdump.1 include/pcgdump/vocab.h; do
     [ -f "$root/$file" ] || fail "$file is not installed"
 done
-[ ! -e "$root/include/pcgdump/label_table.h" ] || fail "the internal label_table.h is installed"
+# The one public header, and nothing of the library's or the output layer's insides.
+headers=$(cd "$root/include" && find . -type f | sort | tr '\n' ' ')
+[ "$headers" = "./pcgdump/vocab.h " ] || fail "the installed headers are $headers, not vocab.h alone"
 libdir=$(dirname "$(find "$root" -name 'libpcgdump-vocab.*' | head -n 1)")
 [ "$libdir" != . ] || fail "the library is not installed"
 [ -f "$libdir/cmake/pcgdump/pcgdumpConfig.cmake" ] || fail "the CMake package is not installed"
@@ -43,19 +47,30 @@ head -c "$(wc -c <"$work/title.txt")" "$work/report.txt" | cmp -s - "$work/title
     fail "the installed pcgdump does not begin its report with the title"
 
 cp -R "$source_dir/tests/consumer" "$work/consumer"
-cd "$work/consumer"
+cp -R "$source_dir/tests/consumer_stdio" "$work/consumer_stdio"
 case $how in
 cmake)
-    "$cmake" -S . -B build -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
-        -DCMAKE_PREFIX_PATH="$root" >"$work/consumer.log" 2>&1 &&
-        "$cmake" --build build >>"$work/consumer.log" 2>&1 ||
-        { cat "$work/consumer.log"; fail "the find_package consumer does not build"; }
-    program=build/labels
+    for dir in consumer consumer_stdio; do
+        (cd "$work/$dir" && "$cmake" -S . -B build -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
+            -DCMAKE_PREFIX_PATH="$root" && "$cmake" --build build) >"$work/$dir.log" 2>&1 ||
+            { cat "$work/$dir.log"; fail "the find_package consumer in $dir does not build"; }
+    done
+    labels=$work/consumer/build/labels
+    stdio=$work/consumer_stdio/build
     ;;
 pkg-config)
-    PKG_CONFIG_PATH="$libdir/pkgconfig" sh build-with-pkg-config.sh >"$work/consumer.log" 2>&1 ||
+    (cd "$work/consumer" && PKG_CONFIG_PATH="$libdir/pkgconfig" sh build-with-pkg-config.sh) \
+        >"$work/consumer.log" 2>&1 ||
         { cat "$work/consumer.log"; fail "the pkg-config consumer does not build"; }
-    program=./labels
+    flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs pcgdump-vocab)
+    for program in stdio_order write_error; do
+        # shellcheck disable=SC2086  # the flags split into their words on purpose
+        (cd "$work/consumer_stdio" && c++ -std=c++20 $program.cpp $flags -o $program) \
+            >"$work/$program.log" 2>&1 ||
+            { cat "$work/$program.log"; fail "the pkg-config consumer $program does not build"; }
+    done
+    labels=$work/consumer/labels
+    stdio=$work/consumer_stdio
     ;;
 *)
     fail "unknown way of building: $how"
@@ -63,6 +78,29 @@ pkg-config)
 esac
 
 # A shared library is found through the CMake target's run path, or here by LD_LIBRARY_PATH.
-printed=$(LD_LIBRARY_PATH="$libdir" "$program")
+export LD_LIBRARY_PATH=$libdir
+printed=$("$labels")
 [ "$printed" = "C4 CNT" ] || fail "the $how consumer printed '$printed', not 'C4 CNT'"
 echo "the $how consumer printed: $printed"
+
+# The library's printing comes out where it was called, onto a file and into a pipe.
+cat >"$work/expected.txt" <<'TEXT'
+before 01 02 03 after
+cout: C4
+[0000: 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F
+0010: 10 11 12 13]
+cout again
+02 03 second line: C4
+TEXT
+"$stdio/stdio_order" >"$work/to-file.txt" || fail "stdio_order exits with status $? onto a file"
+cmp -s "$work/to-file.txt" "$work/expected.txt" ||
+    { diff "$work/expected.txt" "$work/to-file.txt" || true; fail "stdio_order's file is out of order"; }
+"$stdio/stdio_order" | cat >"$work/to-pipe.txt"
+cmp -s "$work/to-pipe.txt" "$work/expected.txt" ||
+    { diff "$work/expected.txt" "$work/to-pipe.txt" || true; fail "stdio_order's pipe is out of order"; }
+echo "the library's printing and the caller's come out in call order, onto a file and a pipe"
+
+# A write that fails shows in ferror(stdout).
+said=$("$stdio/write_error" 2>&1 >/dev/full) || fail "write_error: $said"
+[ "$said" = "write error seen" ] || fail "write_error said '$said'"
+echo "a failed write through the library shows in ferror(stdout)"

@@ -18,6 +18,8 @@
 
 #include "vocab/vocab.h"
 
+using namespace pcgdump;
+
 namespace {
 
 // The buffer sizes the vocabulary declares, terminator included.

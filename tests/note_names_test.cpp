@@ -6,6 +6,8 @@
 
 #include "vocab/vocab.h"
 
+using namespace pcgdump;
+
 namespace {
 
 TEST(PitchClass, LettersAndSharpsOfEveryClass)

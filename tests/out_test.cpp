@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include "output/out.h"
 #include "tests/pcg_image.h"
-#include "vocab/out.h"
+
+using namespace pcgdump;
 
 namespace {
 
@@ -692,6 +694,31 @@ TEST(OutBuffer, SmallPiecesAndCharactersKeepTheirOrderAcrossTheBuffer)
         if (n % 1000 == 999) want += c_library_text("%05d", static_cast<int>(n));
     }
     want += std::string(65534, ' ') + "|!?end";
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want);
+}
+
+// The report's hexadecimal bytes: every byte value, in runs of every length the drum line
+// prints and one far longer, each run starting at each of the last 64 places of the buffer.
+TEST(OutBuffer, HexBytesWriteWhatSnprintfMakesOfEveryByte)
+{
+    std::uint8_t bytes[256 + 64];
+    for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<std::uint8_t>(i * 37);
+    std::string want;
+    const std::string got = stdout_of([&want, &bytes] {
+        for (std::size_t offset = 0; offset <= 64; ++offset) {
+            out_flush();
+            const std::string filler(out_buffer_size - offset, '.');
+            out_printf("%s", filler.c_str());
+            want += filler;
+            const std::size_t counts[] = {0, 1, 2, 12, 256 + 64 - offset};
+            for (std::size_t count : counts) {
+                out_hex_bytes(bytes + offset, count);
+                for (std::size_t i = 0; i < count; ++i)
+                    want += c_library_text("%02X ", static_cast<unsigned>(bytes[offset + i]));
+            }
+        }
+    });
     EXPECT_EQ(got.size(), want.size());
     EXPECT_TRUE(got == want);
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace pcgdump;
+
 PcgImage::PcgImage() : bytes(pcg_header_size, 0)
 {
     bytes[0] = 'K';

@@ -10,6 +10,8 @@
 #include "tests/pcg_image.h"
 #include "tests/run_tool.h"
 
+using namespace pcgdump;
+
 namespace {
 
 // Records laid one after another.

@@ -6,6 +6,8 @@
 #include "tests/pcg_image.h"
 #include "tests/run_tool.h"
 
+using namespace pcgdump;
+
 namespace {
 
 struct NamesCase {

@@ -14,6 +14,8 @@
 #include "tests/pcg_image.h"
 #include "tests/run_tool.h"
 
+using namespace pcgdump;
+
 namespace {
 
 // What a write to the file, or a change of its mode, would show in.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace pcgdump;
+
 ToolRun run_pcgdump(const std::vector<std::string>& args, const char* stdout_path)
 {
     const std::string out_path = stdout_path != nullptr ? stdout_path : temp_path("out");

@@ -7,6 +7,8 @@
 #include "tests/label_cases.h"
 #include "vocab/vocab.h"
 
+using namespace pcgdump;
+
 namespace {
 
 TEST(SongLabels, IntExtMute)

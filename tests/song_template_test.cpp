@@ -7,6 +7,8 @@
 
 #include "vocab/vocab.h"
 
+using namespace pcgdump;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

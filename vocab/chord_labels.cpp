@@ -1,7 +1,10 @@
 #include <cstring>
 
 #include "label_table.h"
+#include "output/out_format.h"
 #include "vocab.h"
+
+namespace pcgdump {
 
 namespace {
 
@@ -44,3 +47,5 @@ const char* chord_label(int type, int tensions, int bass, int root)
     std::strncat(chord_buf, pitch_class_name(bass), sizeof chord_buf - 1 - std::strlen(chord_buf));
     return chord_buf;
 }
+
+}  // namespace pcgdump

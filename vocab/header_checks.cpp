@@ -2,6 +2,8 @@
 
 #include "vocab.h"
 
+namespace pcgdump {
+
 int has_magic(std::FILE* stream, std::uint8_t* header, std::size_t length)
 {
     if (stream == nullptr) return 0;
@@ -26,3 +28,5 @@ void stamp_short_header(std::uint8_t* header)
     header[4] = 57;  // 0x39
     header[6] = 1;
 }
+
+}  // namespace pcgdump

@@ -1,7 +1,14 @@
+#include "stdout_text.h"
 #include "vocab.h"
+
+namespace pcgdump {
 
 void print_hex_bytes(const std::uint8_t* bytes, std::uint16_t count)
 {
+    StdoutText text;
     for (std::size_t position = 0; position < count; ++position)
-        out_printf("%02X ", static_cast<unsigned>(bytes[position]));
+        stdout_put_hex(text, '\0', bytes[position], ' ');
+    stdout_hand_over(text);
 }
+
+}  // namespace pcgdump

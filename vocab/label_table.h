@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace pcgdump {
+
 struct CodeLabel {
     int code;
     const char* label;
@@ -17,3 +19,5 @@ constexpr const char* label_of(const CodeLabel (&table)[N], int code, const char
         if (row.code == code) return row.label;
     return fallback;
 }
+
+}  // namespace pcgdump

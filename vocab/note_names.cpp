@@ -1,6 +1,9 @@
 #include <cstring>
 
+#include "output/out_format.h"
 #include "vocab.h"
+
+namespace pcgdump {
 
 namespace {
 
@@ -69,3 +72,5 @@ const char* cd_byte_label(int packed, int swap)
 {
     return cd_pair_label((packed >> 4) & 15, packed & 15, swap);
 }
+
+}  // namespace pcgdump

@@ -1,6 +1,9 @@
 
 #include "label_table.h"
+#include "output/out_format.h"
 #include "vocab.h"
+
+namespace pcgdump {
 
 namespace {
 
@@ -114,3 +117,5 @@ const char* ex_code_label(int code)
     if (code == 7) return "SLF";
     return "???";
 }
+
+}  // namespace pcgdump

@@ -1,7 +1,11 @@
 #include <cstdio>
 
 #include "label_table.h"
+#include "output/out_format.h"
+#include "stdout_text.h"
 #include "vocab.h"
+
+namespace pcgdump {
 
 namespace {
 
@@ -185,16 +189,22 @@ const char* keyboard_mode_label(int code) { return label_of(keyboard_modes, code
 
 void dump_stream_hex(std::FILE* stream, std::uint16_t count)
 {
+    StdoutText text;
     for (unsigned i = 0; i < count; ++i) {
         // The position of a line's first byte, taken before the byte is read.
         const long position = i % 16 == 0 ? std::ftell(stream) : 0;
         const int c = std::fgetc(stream);
-        if (c == EOF) return;
-        if (i % 16 == 0)
-            out_printf("%04lX:", static_cast<unsigned long>(static_cast<std::uint32_t>(position)));
-        out_printf(" %02X", static_cast<unsigned>(c) & 0xFFu);
-        if (i % 16 == 15) out_printf("\n");
+        if (c == EOF) break;
+        if (i % 16 == 0) {
+            char head[24];
+            const std::size_t length = format_into(
+                head, sizeof head,
+                "%04lX:", static_cast<unsigned long>(static_cast<std::uint32_t>(position)));
+            stdout_put(text, head, length);
+        }
+        stdout_put_hex(text, ' ', static_cast<unsigned>(c) & 0xFFu, i % 16 == 15 ? '\n' : '\0');
     }
+    stdout_hand_over(text);
 }
 
 const char* tick_label(int ticks, int from_one)
@@ -236,3 +246,5 @@ const char* mode_label(int code)
     (void)format_into(mode_number_buf, sizeof mode_number_buf, "%d", code);
     return mode_number_buf;
 }
+
+}  // namespace pcgdump

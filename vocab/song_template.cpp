@@ -3,6 +3,8 @@
 
 #include "vocab.h"
 
+namespace pcgdump {
+
 // Song offsets 64 to 91 of a new song.
 const std::uint8_t new_song_defaults[new_song_defaults_size] = {
     0x01, 0x13, 0x64, 0x64, 0x64, 0x64, 0x44, 0x44, 0x3F, 0x12, 0x00, 0x1F, 0x3C, 0x3E,
@@ -73,3 +75,5 @@ void init_song_area(std::uint8_t* area)
         word[1] = static_cast<std::uint8_t>(word_default >> 8);
     }
 }
+
+}  // namespace pcgdump

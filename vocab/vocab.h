@@ -9,7 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "out.h"
+// Everything the library offers lives in the namespace pcgdump and is declared here; a shared
+// build of the library hides everything else, and exports these declarations alone.
+#pragma GCC visibility push(default)
+
+namespace pcgdump {
 
 // The four characters every file of the keyboard begins with.
 inline constexpr char pcg_magic[] = "KORG";
@@ -234,3 +238,7 @@ const char* track_name_label(int code);
 // Answers the keyboard's operating mode, such as "SONG"; a code without a name answers its
 // decimal text in mode_number_buf.
 const char* mode_label(int code);
+
+}  // namespace pcgdump
+
+#pragma GCC visibility pop

@@ -36,6 +36,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace pcgdump {
+
 // The conversion that ends a piece of a parsed format.
 enum class OutPieceKind : std::uint8_t {
     none,          // the piece is literal text only
@@ -895,3 +897,5 @@ OUT_INLINE std::size_t format_into(char* buffer, std::size_t size,
     buffer[kept] = '\0';
     return length;
 }
+
+}  // namespace pcgdump

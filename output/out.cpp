@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace pcgdump {
+
 char out_buffer[out_buffer_size];
 char* out_next = out_buffer;
 // The end of the buffer once the flush at exit is registered, until a write fails.
@@ -71,6 +73,12 @@ void out_putc(int c)
     *out_next++ = static_cast<char>(static_cast<unsigned char>(c));
 }
 
+void out_hex_bytes(const std::uint8_t* bytes, std::size_t count)
+{
+    for (std::size_t position = 0; position < count; ++position)
+        out_printf("%02X ", static_cast<unsigned>(bytes[position]));
+}
+
 int out_flush()
 {
     write_buffer();
@@ -79,3 +87,5 @@ int out_flush()
     if (out_error == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout))) note_failure();
     return out_error;
 }
+
+}  // namespace pcgdump

@@ -1,16 +1,20 @@
-// The report's output layer: everything the tool prints on standard output goes through
-// these calls, so that buffering and the detection of write errors live in one place.
+// The tool's output layer: everything the tool prints on standard output goes through these
+// calls, so that buffering and the detection of write errors live in one place.
 //
 // Output is gathered in a buffer of this layer's own and reaches stdout in large writes: when
-// the buffer is full, on out_flush(), and at normal program exit. A program that mixes its own
+// the buffer is full, on out_flush(), and at normal program exit. Code that mixes its own
 // writes to stdout with this layer's must call out_flush() before each of its own writes, or
-// its text and the layer's come out of order.
+// its text and the layer's come out of order. The layer is the tool's alone: the label library
+// prints through stdio.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 #include "out_format.h"
+
+namespace pcgdump {
 
 // The output layer's state, for the whole run. Only the calls below touch it.
 inline constexpr std::size_t out_buffer_size =
@@ -56,7 +60,13 @@ OUT_INLINE void out_printf(const OutFormat<std::type_identity_t<Args>...>& forma
 // Writes one character, such as the BEL behind the drum-kit title.
 void out_putc(int c);
 
+// Prints count bytes as two upper-case hexadecimal digits and a blank each, as the library's
+// print_hex_bytes does, but into this layer's buffer with the rest of the report.
+void out_hex_bytes(const std::uint8_t* bytes, std::size_t count);
+
 // Pushes everything written so far to standard output and flushes stdout. Answers 0 when
 // every write so far has succeeded, otherwise the errno of the first one that failed; once a
 // write has failed, all later output is dropped.
 int out_flush();
+
+}  // namespace pcgdump
