@@ -74,7 +74,7 @@ TEST(Options, HelpAndVersionReportAWriteError)
 TEST(Options, AWrongCommandLineIsOneLineOnStandardErrorAndStatus2)
 {
     TempFile file(PcgImage().bytes);
-    const std::string f = file.path();
+    const std::string& f = file.path();
     const std::string hint = "; try 'pcgdump --help'\n";
     struct Case {
         std::vector<std::string> args;

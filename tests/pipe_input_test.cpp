@@ -2,7 +2,6 @@
 // descriptor as a shell's process substitution hands it over, and a named pipe all print what
 // the same bytes print from a file on disk, and the copy they are read from is made and goes
 // without a trace or says why it could not be.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,13 +34,10 @@ std::string with_path(std::string text, const std::string& from, const std::stri
 // Every file of the dump fuzzer's regression corpus, and the demo.
 std::vector<std::string> corpus_and_demo()
 {
-    const std::string dir = std::string(PCGDUMP_SOURCE_DIR) + "/fuzz/regression/dump";
     std::vector<std::string> paths;
-    DIR* const d = opendir(dir.c_str());
-    if (d == nullptr) return paths;
-    for (const dirent* e = readdir(d); e != nullptr; e = readdir(d))
-        if (e->d_name[0] != '.') paths.push_back(dir + "/" + e->d_name);
-    closedir(d);
+    const std::filesystem::path dir = std::string(PCGDUMP_SOURCE_DIR) + "/fuzz/regression/dump";
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir))
+        paths.push_back(e.path().string());
     std::sort(paths.begin(), paths.end());
     paths.push_back(demo_path());
     return paths;
@@ -108,26 +105,13 @@ TEST(PipeInput, OptionsChooseFromAPipeAsFromDisk)
 TEST(PipeInput, AFileAsStandardInputIsReadInPlace)
 {
     const int fd = open(demo_path().c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
+    EXPECT_GE(fd, 0);
     ToolSetting setting;
     setting.stdin_fd = fd;
     setting.environment = {"TMPDIR=/nonexistent/pcgdump-tmp"};  // no copy is needed
     const ToolRun run = run_pcgdump({"-"}, setting);
     close(fd);
     expect_as_from_disk(run, dump(demo_path()), demo_path(), "-", "the demo as standard input");
-}
-
-// The names in a directory, but "." and "..".
-std::vector<std::string> entries_of(const std::string& dir)
-{
-    std::vector<std::string> names;
-    DIR* const d = opendir(dir.c_str());
-    if (d == nullptr) return names;
-    for (const dirent* e = readdir(d); e != nullptr; e = readdir(d))
-        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-            names.emplace_back(e->d_name);
-    closedir(d);
-    return names;
 }
 
 // A directory of its own for one test's temporary files, removed with what it holds.
@@ -140,8 +124,8 @@ public:
     }
     ~TempDirectory()
     {
-        for (const std::string& name : entries_of(path_)) unlink((path_ + "/" + name).c_str());
-        rmdir(path_.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
     }
     TempDirectory(const TempDirectory&) = delete;
     TempDirectory& operator=(const TempDirectory&) = delete;
@@ -160,7 +144,7 @@ TEST(PipeInput, TheCopyGoesInTmpdirAndLeavesNothingBehind)
     const ToolRun run = run_pcgdump_piped({"-"}, demo_bytes(), 0, setting);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(entries_of(dir.path()).empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 
     // A directory that will not take the copy is named.
     ASSERT_EQ(chmod(dir.path().c_str(), 0500), 0);
@@ -221,7 +205,7 @@ TEST(PipeInput, ACopyThatCannotBeWrittenIsReported)
     EXPECT_EQ(run.err,
               "pcgdump: cannot write a temporary file in " + dir.path() + ": File too large\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(entries_of(dir.path()).empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(PipeInput, APipeThatCannotBeReadIsReported)

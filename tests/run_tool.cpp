@@ -133,7 +133,7 @@ ToolRun run_pcgdump_fifo(const std::vector<std::string>& args, const std::string
         write_to(fd, input);
         close(fd);
     }
-    const ToolRun run = finish_pcgdump(started, setting);
+    ToolRun run = finish_pcgdump(started, setting);
     unlink(fifo_path.c_str());
     return run;
 }
