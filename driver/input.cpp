@@ -29,17 +29,27 @@ const char* temp_directory()
 // left behind however the run ends, or -1 with errno set.
 int open_unnamed_file(const char* dir)
 {
-    const int fd = open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return fd;
-    // A file system without unnamed files: a named one, whose name goes at once.
-    char path[PATH_MAX];
-    if (format_into(path, sizeof path, "%s/pcgdump-XXXXXX", dir) >= sizeof path) {
-        errno = ENAMETOOLONG;
-        return -1;
+    int fd = open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+        // A file system without unnamed files: a named one, whose name goes at once.
+        char path[PATH_MAX];
+        if (format_into(path, sizeof path, "%s/pcgdump-XXXXXX", dir) >= sizeof path) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        fd = mkostemp(path, O_CLOEXEC);
+        if (fd >= 0) (void)unlink(path);
     }
-    const int named = mkostemp(path, O_CLOEXEC);
-    if (named >= 0) (void)unlink(path);
-    return named;
+    // Where a standard stream was closed, its number would go to the copy, and the report or
+    // a message could be written into it: the copy takes a number above them.
+    if (fd >= 0 && fd <= STDERR_FILENO) {
+        const int above = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        const int error = errno;
+        (void)close(fd);
+        errno = error;
+        fd = above;
+    }
+    return fd;
 }
 
 // Writes all of the bytes to the descriptor; answers false, with errno set, when it cannot.

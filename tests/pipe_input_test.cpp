@@ -223,4 +223,26 @@ TEST(PipeInput, APipeThatCannotBeReadIsReported)
     EXPECT_EQ(run.status, 1);
 }
 
+TEST(PipeInput, AClosedStandardStreamIsReported)
+{
+    // Without standard input there is nothing to read.
+    ToolSetting without_input;
+    without_input.closed = {0};
+    const ToolRun no_input = run_pcgdump({"-"}, without_input);
+    EXPECT_EQ(no_input.out, "");
+    EXPECT_EQ(no_input.err, "-: Bad file descriptor\n");
+    EXPECT_EQ(no_input.status, 1);
+
+    // Without standard output the report cannot be written, though the copy can.
+    TempDirectory dir;
+    ASSERT_FALSE(dir.path().empty());
+    ToolSetting without_output;
+    without_output.closed = {1};
+    without_output.environment = {"TMPDIR=" + dir.path()};
+    const ToolRun no_output = run_pcgdump_piped({"-"}, demo_bytes(), 0, without_output);
+    EXPECT_EQ(no_output.err, "pcgdump: write error: Bad file descriptor\n");
+    EXPECT_EQ(no_output.status, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
 }  // namespace

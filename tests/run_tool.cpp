@@ -36,6 +36,7 @@ Started start_pcgdump(const std::vector<std::string>& args, const ToolSetting& s
     posix_spawn_file_actions_addopen(&actions, 1, started.out_path.c_str(), O_WRONLY | O_TRUNC, 0);
     posix_spawn_file_actions_addopen(&actions, 2, started.err_path.c_str(), O_WRONLY | O_TRUNC, 0);
     if (setting.fd3 >= 0) posix_spawn_file_actions_adddup2(&actions, setting.fd3, 3);
+    for (const int fd : setting.closed) posix_spawn_file_actions_addclose(&actions, fd);
 
     std::vector<std::string> argv_text{PCGDUMP_BIN};
     argv_text.insert(argv_text.end(), args.begin(), args.end());

@@ -23,6 +23,7 @@ struct ToolSetting {
     int stdin_fd = -1;                     // becomes standard input; -1 for /dev/null
     int fd3 = -1;                          // becomes descriptor 3, when not -1
     std::vector<std::string> environment;  // "NAME=value" entries that take the place of the test's
+    std::vector<int> closed;               // descriptors the tool starts without, such as 0 or 1
 };
 
 // Runs pcgdump with these arguments and this setting.
