@@ -31,13 +31,15 @@ std::string with_path(std::string text, const std::string& from, const std::stri
     return text;
 }
 
-// Every file of the dump fuzzer's regression corpus, and the demo.
+// Every file of the fuzzers' regression corpus, the label library's inputs among them, which
+// make no report, and the demo.
 std::vector<std::string> corpus_and_demo()
 {
     std::vector<std::string> paths;
-    const std::filesystem::path dir = std::string(PCGDUMP_SOURCE_DIR) + "/fuzz/regression/dump";
-    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir))
-        paths.push_back(e.path().string());
+    const std::filesystem::path dir = std::string(PCGDUMP_SOURCE_DIR) + "/fuzz/regression";
+    for (const std::filesystem::directory_entry& e :
+         std::filesystem::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) paths.push_back(e.path().string());
     std::sort(paths.begin(), paths.end());
     paths.push_back(demo_path());
     return paths;
@@ -57,7 +59,7 @@ void expect_as_from_disk(const ToolRun& piped, const ToolRun& disk, const std::s
 TEST(PipeInput, EveryCorpusFileAndTheDemoPrintAsFromDisk)
 {
     const std::vector<std::string> files = corpus_and_demo();
-    ASSERT_GT(files.size(), 40u);
+    ASSERT_GT(files.size(), 70u);
     std::map<int, int> statuses_seen;
     for (const std::string& file : files) {
         const Bytes bytes = read_bytes(file);
