@@ -3,7 +3,9 @@
 #   1. throughput: bytes of report per second on a 64 MB and a 1.44 MB file, against the bytes
 #      per second that xxd writes for the same file;
 #   2. start-up: wall time of a run on the demo file, against cat's on the same file;
-#   3. memory: peak resident set of a run on the demo and on the 64 MB file.
+#   3. memory: peak resident set of a run on the demo, on the 64 MB file, and on the 64 MB file
+#      through a pipe into "-", which the tool first copies into a temporary file; the last
+#      figure is the largest peak of the shell, cat and pcgdump together, so it bounds pcgdump's.
 # Every command's standard output goes to /dev/null. The commands take turns, round after round,
 # so that a slow spell of the machine falls on all of them alike; each figure is the median of
 # its rounds. A missed target is reported, not failed: the script fails only when a command does.
@@ -126,6 +128,8 @@ for ((round = 1; round <= rounds; ++round)); do
     sample xxd_floppy "$floppy_runs" xxd "$floppy"
     sample pcgdump_demo "$spawns" "$pcgdump" "$demo"
     sample memory_demo 1 "$pcgdump" "$demo"
+    # shellcheck disable=SC2016  # the inner shell expands its own arguments
+    sample pcgdump_pipe 1 sh -c 'cat "$1" | "$2" -' sh "$big" "$pcgdump"
     sample cat_demo "$spawns" cat "$demo"
 done
 end_progress
@@ -169,10 +173,14 @@ mb() { calc '%.1f' "$1 / 1024"; }
 growth=$(calc '%+.0f' "($big_kib - $demo_kib) * 100 / $demo_kib")
 printf '  %-8s %6s MB\n' demo "$(mb "$demo_kib")"
 printf '  %-8s %6s MB   %s%% against the demo\n' "64 MB" "$(mb "$big_kib")" "$growth"
+pipe_kib=$(median_of "${peak_kib[pcgdump_pipe]}")
+printf '  %-8s %6s MB   64 MB through a pipe, in %s s against %s s from the file\n' pipe \
+    "$(mb "$pipe_kib")" "$(calc '%.2f' "$(median pcgdump_pipe)")" \
+    "$(calc '%.2f' "$(median pcgdump_big)")"
 
 # Whether a figure meets its target: verdict CONDITION (an awk expression).
 verdict() { awk "BEGIN { print ($1) ? \"met\" : \"missed\" }"; }
-memory_ok="$demo_kib < 4096 && $big_kib < 4096"
+memory_ok="$demo_kib < 4096 && $big_kib < 4096 && $pipe_kib < 4096"
 memory_ok+=" && ($big_kib - $demo_kib) * 10 <= $demo_kib && ($demo_kib - $big_kib) * 10 <= $demo_kib"
 
 echo
@@ -182,4 +190,5 @@ printf '  %-11s %-30s %s\n' start-up "at most x1.2 cat's" "$(verdict "$startup <
 printf '  %-11s %-30s %s\n' memory "under 4 MB, 64 MB within 10%" "$(verdict "$memory_ok")"
 echo
 echo "throughput x$throughput xxd | start-up x$startup cat |" \
-    "memory $(mb "$demo_kib") MB demo, $(mb "$big_kib") MB 64 MB ($growth%)"
+    "memory $(mb "$demo_kib") MB demo, $(mb "$big_kib") MB 64 MB ($growth%)," \
+    "$(mb "$pipe_kib") MB 64 MB pipe"

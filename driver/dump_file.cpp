@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/driver.h"
+#include "driver/options.h"
 #include "format/pcg_format.h"
 #include "listing/listing.h"
 #include "output/out.h"
@@ -11,58 +12,88 @@ namespace pcgdump {
 
 const char* pcg_path = nullptr;
 
-namespace {
-
-// The file is read in records of a few dozen bytes; a buffer this size makes few, large reads.
-char pcg_read_buffer[std::size_t{64} * 1024];
-
-}  // namespace
-
 // Messages to standard error are the last word: a failure to write them has nowhere to be told,
 // so their results are dropped on purpose.
 
-int dump_file()
-{
-    if (is_pcg_file(pcg_stream, &pcg_header) == 0) {
-        // A read that failed for a reason other than the end of the file (the path names a
-        // directory, say) is no verdict on the contents: report the reason instead.
-        if (pcg_stream != nullptr && std::ferror(pcg_stream))
-            (void)std::fprintf(stderr, "%s: %s\n", pcg_path, std::strerror(errno));
-        else
-            (void)std::fprintf(stderr, "%s is not a KORG pcg file\n", pcg_path);
-        return exit_no_report;
-    }
-    out_printf("\nKORG PCG file %s\n\n", pcg_path);
+int dump_file() { return check_pcg_header() ? write_report(Selection{}) : exit_no_report; }
 
-    // Every listing runs, whatever became of the one before it.
-    const bool names_complete = list_program_names();
-    const bool drums_complete = list_drum_kits();
-    const bool programs_complete = list_program_data();
-    return names_complete && drums_complete && programs_complete ? exit_complete : exit_incomplete;
+namespace {
+
+// The writer of each output form, in the order of OutputForm. Each prints the input, whose
+// header has passed the check, as the selection chooses, and answers exit_complete or
+// exit_incomplete.
+using FormWriter = int (*)(const Selection& selection);
+constexpr FormWriter form_writers[] = {
+    write_report,  // OutputForm::report
+};
+
+// Hands what is left of the output to standard output and answers the status, which becomes
+// exit_no_report when some of the output could not be written.
+int finish_output(int status)
+{
+    const int write_error = out_flush();
+    if (write_error == 0) return status;
+    // A reader that went away (a closed pipe) is no error worth a word.
+    if (write_error != EPIPE)
+        (void)std::fprintf(stderr, "pcgdump: write error: %s\n", std::strerror(write_error));
+    return exit_no_report;
 }
 
-int dump_path(const char* path)
+// Names on standard error every program that the selection asks for by its label and that no
+// record of the input carries, and answers whether there was one. The first record to carry a
+// label is the one at the index of its slot.
+bool report_missing_programs(const Selection& selection)
 {
-    pcg_path = path;
-    pcg_stream = std::fopen(pcg_path, "rb");
-    if (pcg_stream == nullptr) {
-        (void)std::fprintf(stderr, "%s: %s\n", pcg_path, std::strerror(errno));
-        return exit_no_report;
+    if (!selection.by_label) return false;
+    const std::int32_t count =
+        section_count(pcg_section(pcg_header, programs_entry), program_record_size);
+    bool missing = false;
+    for (int slot = 0; slot < program_label_count; ++slot) {
+        if (!selection.label_chosen[slot] || slot < count) continue;
+        (void)std::fprintf(stderr, "pcgdump: no program %s in %s\n", program_label(slot), pcg_path);
+        missing = true;
     }
-    // Should the stream refuse the buffer, it keeps its own, and only the reads are smaller.
-    (void)std::setvbuf(pcg_stream, pcg_read_buffer, _IOFBF, sizeof pcg_read_buffer);
-    int status = dump_file();
-    (void)std::fclose(pcg_stream);  // the file was only read: closing it can lose nothing
-    pcg_stream = nullptr;
+    return missing;
+}
 
-    const int write_error = out_flush();
-    if (write_error != 0) {
-        // A reader that went away (a closed pipe) is no error worth a word.
-        if (write_error != EPIPE)
-            (void)std::fprintf(stderr, "pcgdump: write error: %s\n", std::strerror(write_error));
-        status = exit_no_report;
-    }
+// The whole run for one input: open, check, print in the chosen form, close, flush. A listing
+// that ended early and a write error both outweigh a missing program.
+int dump_input(const Options& options)
+{
+    if (!open_input(options.path)) return exit_no_report;
+    const bool is_pcg = check_pcg_header();
+    int status = exit_no_report;
+    if (is_pcg) status = form_writers[static_cast<int>(options.form)](options.selection);
+    close_input();
+    status = finish_output(status);
+    if (is_pcg && report_missing_programs(options.selection) && status == exit_complete)
+        status = exit_missing_program;
     return status;
+}
+
+}  // namespace
+
+bool check_pcg_header()
+{
+    if (is_pcg_file(pcg_stream, &pcg_header) != 0) return true;
+    // A read that failed for a reason other than the end of the file (the path names a
+    // directory, say) is no verdict on the contents: report the reason instead.
+    if (pcg_stream != nullptr && std::ferror(pcg_stream))
+        (void)std::fprintf(stderr, "%s: %s\n", pcg_path, std::strerror(errno));
+    else
+        (void)std::fprintf(stderr, "%s is not a KORG pcg file\n", pcg_path);
+    return false;
+}
+
+int run(const Options& options)
+{
+    switch (options.action) {
+    case Action::help: print_help(); return finish_output(exit_complete);
+    case Action::version: print_version(); return finish_output(exit_complete);
+    case Action::usage_error: return exit_usage;
+    case Action::dump: break;
+    }
+    return dump_input(options);
 }
 
 }  // namespace pcgdump

@@ -1,10 +1,10 @@
-// pcgdump FILE: prints a plain-text report of a PCG file on standard output.
+// pcgdump [OPTION]... FILE: prints a plain-text report of a PCG file on standard output.
 #include "driver/driver.h"
+#include "driver/options.h"
 
 int main(int argc, char** argv)
 {
-    // No file named: nothing is printed, on either stream.
+    // No argument at all: nothing is printed, on either stream.
     if (argc < 2) return pcgdump::exit_usage;
-    // Further arguments are ignored.
-    return pcgdump::dump_path(argv[1]);
+    return pcgdump::run(pcgdump::parse_options(argc, argv));
 }

@@ -28,6 +28,16 @@ constexpr int program_label_slot(std::int32_t index)
     return index < 64 ? static_cast<int>(index) : 64 + static_cast<int>(index % 8);
 }
 
+// Answers the place among the 72 labels of a program label as the report prints it ("D23",
+// "Dr7", "Dr:"), or -1 when the text is none of them: the command line names programs this way.
+constexpr int program_label_slot(const char* label)
+{
+    if (label[0] != 'D' || label[1] == '\0' || label[2] == '\0' || label[3] != '\0') return -1;
+    if (label[1] == 'r') return label[2] >= '7' && label[2] <= '>' ? 64 + (label[2] - '7') : -1;
+    if (label[1] < '1' || label[1] > '8' || label[2] < '1' || label[2] > '8') return -1;
+    return (label[1] - '1') * 8 + (label[2] - '1');
+}
+
 // Answers whether the program data shows the record at this index.
 constexpr bool shows_program(const Selection& selection, std::int32_t index)
 {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "format/selection.h"
+
 namespace pcgdump {
 
 // The normal programs, D11 to D88, are the indices 0 to 63; the drum programs follow them.
@@ -34,8 +36,9 @@ bool list_drum_kits();
 struct OscBlock;
 
 // Every record of the programs section, however many it holds, the drum programs (index 64
-// and on) among them.
-bool list_program_data();
+// and on) among them. Each record is read, but only those the selection shows are printed, so
+// that the listing ends early exactly where the full one does.
+bool list_program_data(const pcgdump::Selection& selection);
 
 // Prints an empty line and a block's heading line, which names the program of the record in
 // program_record and its number, so that every block says whose it is.
@@ -54,5 +57,10 @@ void print_mg_block();
 
 // Prints the two effects of the record in program_record.
 void print_effect_block();
+
+// The report's form writer: prints the title and the listings the selection chooses, each as
+// the full report prints it, for the file in pcg_stream whose header has passed the check.
+// Answers exit_complete, or exit_incomplete when a listing it printed ended early.
+int write_report(const Selection& selection);
 
 }  // namespace pcgdump

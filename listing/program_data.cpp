@@ -46,7 +46,7 @@ void print_program_heading(std::int32_t index, const char* title)
     out_printf("\nPROG %10.10s %s %s\n", name(program_record), program_label(index), title);
 }
 
-bool list_program_data()
+bool list_program_data(const pcgdump::Selection& selection)
 {
     const PcgSection section = pcg_section(pcg_header, programs_entry);
     const std::int32_t count = section_count(section, program_record_size);
@@ -56,6 +56,7 @@ bool list_program_data()
     for (std::int32_t index = 0; index < count; ++index) {
         // A record cut short prints nothing, and the report ends with the one before it.
         if (std::fread(&program_record, sizeof program_record, 1, pcg_stream) != 1) return false;
+        if (!pcgdump::shows_program(selection, index)) continue;
         // The drum programs have one oscillator whatever the record says.
         const bool drum = index >= normal_program_count;
         const bool is_double = !drum && osc_mode(program_record) != 0;

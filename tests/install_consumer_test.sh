@@ -26,7 +26,8 @@ DESTDIR="$work/stage" "$cmake" --install "$build_dir" --prefix "$prefix" >"$work
     { cat "$work/install.log"; fail "cmake --install"; }
 root=$work/stage$prefix
 
-for file in bin/pcgdump share/man/man1/pcgdump.1 include/pcgdump/vocab.h; do
+for file in bin/pcgdump share/man/man1/pcgdump.1 share/bash-completion/completions/pcgdump \
+    include/pcgdump/vocab.h; do
     [ -f "$root/$file" ] || fail "$file is not installed"
 done
 # The one public header, and nothing of the library's or the output layer's insides.

@@ -41,13 +41,15 @@ while IFS= read -r line; do
     [ "${#line}" -le 80 ] || fail "a description line is longer than 80 columns: '$line'"
 done <<<"$description"
 
-# Files: the tool and its compressed man page (and the shared library the tool then links),
-# all owned by root; no headers, no static library, no CMake or pkg-config files.
+# Files: the tool, its compressed man page and its bash completion (and the shared library the
+# tool then links), all owned by root; no headers, no static library, no CMake or pkg-config
+# files.
 dpkg-deb -c "$deb" >"$work/contents.txt"
 awk '$1 !~ /^d/ { print $6 }' "$work/contents.txt" | sort >"$work/files.txt"
 {
     echo ./usr/bin/pcgdump
     echo ./usr/share/man/man1/pcgdump.1.gz
+    echo ./usr/share/bash-completion/completions/pcgdump
     if [ "$shared" = ON ]; then
         echo ./usr/lib/libpcgdump-vocab.so.$(echo "$version" | cut -d. -f1-2)
         echo "./usr/lib/libpcgdump-vocab.so.$version"
@@ -64,12 +66,18 @@ fi
 dpkg-deb -x "$deb" "$work/root"
 gzip -dc "$work/root/usr/share/man/man1/pcgdump.1.gz" | cmp -s - "$source_dir/docs/pcgdump.1" ||
     fail "the packaged man page differs from docs/pcgdump.1"
+cmp -s "$work/root/usr/share/bash-completion/completions/pcgdump" \
+    "$source_dir/completion/pcgdump.bash" ||
+    fail "the packaged completion differs from completion/pcgdump.bash"
 tool=$work/root/usr/bin/pcgdump
 [ -x "$tool" ] || fail "usr/bin/pcgdump is not executable"
 status=0
 LD_LIBRARY_PATH="$work/root/usr/lib" "$tool" >"$work/none.txt" 2>&1 || status=$?
 [ "$status" = 2 ] && [ ! -s "$work/none.txt" ] ||
     fail "without an argument the packaged pcgdump exits $status and prints '$(cat "$work/none.txt")'"
+printed=$(LD_LIBRARY_PATH="$work/root/usr/lib" "$tool" --version) ||
+    fail "the packaged pcgdump --version exits with status $?"
+[ "$printed" = "pcgdump $version" ] || fail "the packaged pcgdump --version prints '$printed'"
 demo=$source_dir/examples/demo.pcg
 printf '\nKORG PCG file %s\n\n' "$demo" >"$work/title.txt"
 LD_LIBRARY_PATH="$work/root/usr/lib" "$tool" "$demo" >"$work/report.txt" ||

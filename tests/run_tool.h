@@ -17,6 +17,29 @@ struct ToolRun {
 // collected), otherwise it is collected.
 ToolRun run_pcgdump(const std::vector<std::string>& args, const char* stdout_path = nullptr);
 
+// What a run is handed beyond its arguments.
+struct ToolSetting {
+    const char* stdout_path = nullptr;     // as for run_pcgdump
+    int stdin_fd = -1;                     // becomes standard input; -1 for /dev/null
+    int fd3 = -1;                          // becomes descriptor 3, when not -1
+    std::vector<std::string> environment;  // "NAME=value" entries that take the place of the test's
+    std::vector<int> closed;               // descriptors the tool starts without, such as 0 or 1
+};
+
+// Runs pcgdump with these arguments and this setting.
+ToolRun run_pcgdump(const std::vector<std::string>& args, const ToolSetting& setting);
+
+// Runs pcgdump with the bytes written into a pipe and the pipe then closed. The tool holds the
+// pipe as descriptor fd: 0, its standard input, or 3, as a shell's process substitution hands
+// one over as /dev/fd/3. The setting's stdin_fd and fd3 are taken by the pipe as needed.
+ToolRun run_pcgdump_piped(const std::vector<std::string>& args, const Bytes& input, int fd = 0,
+                          ToolSetting setting = {});
+
+// Runs pcgdump with the bytes written into a named pipe made at fifo_path, which the
+// arguments name, and removed after the run.
+ToolRun run_pcgdump_fifo(const std::vector<std::string>& args, const std::string& fifo_path,
+                         const Bytes& input);
+
 // Runs pcgdump on one file.
 ToolRun dump(const std::string& path);
 

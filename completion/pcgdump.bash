@@ -1,0 +1,46 @@
+# bash completion for pcgdump: its options before the file, the program numbers after
+# --program, and file names for the file. Installed as share/bash-completion/completions/pcgdump.
+
+_pcgdump()
+{
+    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+    local options='--names --drums --programs --program --help --version'
+    # The program numbers whose characters the shell takes as they stand.
+    local labels='D11 D12 D13 D14 D15 D16 D17 D18 D21 D22 D23 D24 D25 D26 D27 D28
+        D31 D32 D33 D34 D35 D36 D37 D38 D41 D42 D43 D44 D45 D46 D47 D48
+        D51 D52 D53 D54 D55 D56 D57 D58 D61 D62 D63 D64 D65 D66 D67 D68
+        D71 D72 D73 D74 D75 D76 D77 D78 D81 D82 D83 D84 D85 D86 D87 D88 Dr7 Dr8'
+    local IFS=$'\n'
+
+    # "--program=D2" reaches here as the words --program, = and D2.
+    if [[ $prev == = && $COMP_CWORD -ge 2 ]]; then prev=${COMP_WORDS[COMP_CWORD - 2]}; fi
+    if [[ $prev == --program ]]; then
+        IFS=$' \t\n'
+        # shellcheck disable=SC2207  # the labels hold no blanks
+        COMPREPLY=($(compgen -W "$labels" -- "$cur"))
+        return
+    fi
+
+    # Options come before the file: none after the file or after "--".
+    local i
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        case ${COMP_WORDS[i]} in
+        -- | -) break ;;
+        --program) ((i++)) ;;
+        -* | =) ;;
+        *) [[ ${COMP_WORDS[i - 1]} == = ]] || break ;;
+        esac
+    done
+    if [[ $i -eq $COMP_CWORD && $cur == -* ]]; then
+        IFS=$' \t\n'
+        # shellcheck disable=SC2207  # the options hold no blanks
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        return
+    fi
+
+    # The file: one name a line, so that names with blanks stay whole.
+    compopt -o filenames 2>/dev/null
+    # shellcheck disable=SC2207  # split at line ends only, by IFS above
+    COMPREPLY=($(compgen -f -- "$cur"))
+}
+complete -F _pcgdump pcgdump

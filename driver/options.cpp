@@ -1,0 +1,198 @@
+#include "driver/options.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "output/out.h"
+
+namespace pcgdump {
+
+namespace {
+
+// Answers the run's selection with the listings cleared the first time one is named, so that
+// naming any listing shows only the named ones.
+Selection& chosen_listings(Options& options)
+{
+    if (!options.listing_chosen) {
+        options.selection.names = false;
+        options.selection.drums = false;
+        options.selection.programs = false;
+        options.listing_chosen = true;
+    }
+    return options.selection;
+}
+
+// The options' effects, each in the form of OptionRow::apply, so that a row names its own.
+
+// Adds one listing to those shown.
+template <bool Selection::*listing>
+bool show_listing(Options& options, const char* /*argument*/)
+{
+    chosen_listings(options).*listing = true;
+    return true;
+}
+
+// Adds a program, named by its label, to those the program data shows.
+bool show_program(Options& options, const char* label)
+{
+    const int slot = program_label_slot(label);
+    if (slot < 0) return false;
+    Selection& selection = chosen_listings(options);
+    selection.programs = true;
+    selection.by_label = true;
+    selection.label_chosen[slot] = true;
+    return true;
+}
+
+// Makes the run print the file in one form.
+template <OutputForm form>
+bool print_as(Options& options, const char* /*argument*/)
+{
+    options.form = form;
+    return true;
+}
+
+// Makes the run do something else than print the file, which ends the reading of options.
+template <Action action>
+bool act(Options& options, const char* /*argument*/)
+{
+    options.action = action;
+    return true;
+}
+
+// One option: its names, its line of the usage text and what it does to the run's options.
+struct OptionRow {
+    const char* name;      // the long name, after "--"
+    char short_name;       // the one-letter name after "-", or '\0'
+    const char* argument;  // the argument's name in the usage text, or nullptr when it takes none
+    const char* help;      // what the usage text says of it
+    // Applies the option, with its argument when it takes one; answers false when the argument
+    // is not one the option accepts.
+    bool (*apply)(Options& options, const char* argument);
+    const char* bad_argument;  // how the message names an argument that apply refused
+};
+
+// The options in the order the usage text lists them.
+constexpr OptionRow option_rows[] = {
+    {"names", '\0', nullptr, "show the program names", show_listing<&Selection::names>, nullptr},
+    {"drums", '\0', nullptr, "show the drum kits", show_listing<&Selection::drums>, nullptr},
+    {"programs", '\0', nullptr, "show the program data", show_listing<&Selection::programs>,
+     nullptr},
+    {"program", '\0', "LABEL", "show the data of this program only; repeatable", show_program,
+     "invalid program number"},
+    {"help", 'h', nullptr, "print this help and exit", act<Action::help>, nullptr},
+    {"version", '\0', nullptr, "print the version and exit", act<Action::version>, nullptr},
+};
+
+// Answers the row of an argument that begins with '-' ("--name", "--name=value" or "-c"),
+// or nullptr; value is set to the text after '=', or to nullptr when there is none.
+const OptionRow* find_option(const char* arg, const char** value)
+{
+    *value = nullptr;
+    if (arg[1] != '-') {
+        for (const OptionRow& row : option_rows)
+            if (row.short_name != '\0' && arg[1] == row.short_name && arg[2] == '\0') return &row;
+        return nullptr;
+    }
+    const char* const name = arg + 2;
+    const char* const equals = std::strchr(name, '=');
+    const std::size_t length =
+        equals != nullptr ? static_cast<std::size_t>(equals - name) : std::strlen(name);
+    for (const OptionRow& row : option_rows) {
+        if (std::strlen(row.name) == length && std::strncmp(row.name, name, length) == 0) {
+            if (equals != nullptr) *value = equals + 1;
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// Answers the options of a command line found wrong.
+Options wrong(Options options)
+{
+    options.action = Action::usage_error;
+    return options;
+}
+
+}  // namespace
+
+Options parse_options(int argc, char** argv)
+{
+    Options options;
+    int at = 1;
+    for (; at < argc; ++at) {
+        const char* const arg = argv[at];
+        if (arg[0] != '-' || arg[1] == '\0') break;  // the file; "-" alone is standard input
+        if (std::strcmp(arg, "--") == 0) {
+            ++at;
+            break;
+        }
+        const char* value = nullptr;
+        const OptionRow* const row = find_option(arg, &value);
+        // Each message is one line on standard error that points to the usage text; a failure
+        // to write it has nowhere to be told.
+        if (row == nullptr) {
+            (void)std::fprintf(stderr, "pcgdump: unrecognized option '%s'; try 'pcgdump --help'\n",
+                               arg);
+            return wrong(options);
+        }
+        if (row->argument == nullptr && value != nullptr) {
+            (void)std::fprintf(stderr,
+                               "pcgdump: option '--%s' takes no argument; try 'pcgdump --help'\n",
+                               row->name);
+            return wrong(options);
+        }
+        if (row->argument != nullptr && value == nullptr) {
+            if (at + 1 == argc) {
+                (void)std::fprintf(
+                    stderr, "pcgdump: option '%s' needs an argument; try 'pcgdump --help'\n", arg);
+                return wrong(options);
+            }
+            value = argv[++at];
+        }
+        if (!row->apply(options, value)) {
+            (void)std::fprintf(stderr, "pcgdump: %s '%s'; try 'pcgdump --help'\n",
+                               row->bad_argument, value);
+            return wrong(options);
+        }
+        if (options.action != Action::dump) return options;
+    }
+    if (at == argc) {
+        (void)std::fprintf(stderr, "pcgdump: no file named; try 'pcgdump --help'\n");
+        return wrong(options);
+    }
+    options.path = argv[at];
+    return options;
+}
+
+void print_help()
+{
+    out_printf(
+        "Usage: pcgdump [OPTION]... FILE\n"
+        "Print a plain-text report of FILE, an arranger keyboard's PCG file.\n"
+        "With FILE -, read standard input.\n"
+        "\n");
+    for (const OptionRow& row : option_rows) {
+        char column[32];
+        if (row.short_name != '\0')
+            (void)format_into(column, sizeof column, "-%c, --%s", row.short_name, row.name);
+        else
+            (void)format_into(column, sizeof column, "    --%s", row.name);
+        if (row.argument != nullptr) {
+            const std::size_t used = std::strlen(column);
+            (void)format_into(column + used, sizeof column - used, "=%s", row.argument);
+        }
+        out_printf("  %-24s%s\n", column, row.help);
+    }
+    out_printf(
+        "\n"
+        "Without --names, --drums, --programs or --program all three listings show.\n"
+        "LABEL is a program number as the report prints it: D11 to D88, Dr7, Dr8, ...\n"
+        "\n"
+        "Exit status: 0 complete, 1 no report, 2 usage error, 3 a listing ended early,\n"
+        "4 a program asked for is not in the file.\n");
+}
+
+void print_version() { out_printf("pcgdump %s\n", PCGDUMP_VERSION); }
+
+}  // namespace pcgdump

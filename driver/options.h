@@ -1,0 +1,41 @@
+// The command line: the options before the file, read into one plain record that the driver
+// acts on. Usage: pcgdump [OPTION]... FILE
+#pragma once
+
+#include "format/selection.h"
+
+namespace pcgdump {
+
+// The forms a run can print the file in; the driver keeps one writer for each.
+enum class OutputForm {
+    report,  // the plain-text report
+};
+
+// What the command line asks the run to do.
+enum class Action {
+    dump,         // print the file in the chosen form
+    help,         // print the usage text
+    version,      // print the name and the version
+    usage_error,  // the command line is wrong; the parser has said why on standard error
+};
+
+struct Options {
+    Action action = Action::dump;
+    OutputForm form = OutputForm::report;
+    Selection selection;          // what the run shows of the file
+    bool listing_chosen = false;  // a listing was named, so only the named ones show
+    const char* path = nullptr;   // the file as the user typed it; "-" is standard input
+};
+
+// Reads the arguments after the program name: the options, up to "--" or the first argument
+// that is not one, which is the file; later arguments are ignored. --help and --version end the
+// reading where they stand. A wrong command line is reported on standard error.
+Options parse_options(int argc, char** argv);
+
+// Prints the usage text, the options drawn from the parser's own table, on standard output.
+void print_help();
+
+// Prints the tool's name and version on standard output.
+void print_version();
+
+}  // namespace pcgdump

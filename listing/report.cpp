@@ -1,0 +1,18 @@
+#include "driver/driver.h"
+#include "listing/listing.h"
+#include "output/out.h"
+
+namespace pcgdump {
+
+int write_report(const Selection& selection)
+{
+    out_printf("\nKORG PCG file %s\n\n", pcg_path);
+
+    // Every chosen listing runs, whatever became of the one before it.
+    const bool names_complete = !selection.names || list_program_names();
+    const bool drums_complete = !selection.drums || list_drum_kits();
+    const bool programs_complete = !selection.programs || list_program_data(selection);
+    return names_complete && drums_complete && programs_complete ? exit_complete : exit_incomplete;
+}
+
+}  // namespace pcgdump

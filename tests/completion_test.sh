@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The bash completion file: it parses, passes shellcheck where shellcheck is installed, and,
+# sourced into this shell, answers what a user's TAB would get: the options before the file,
+# the program numbers after --program, and file names for the file.
+#
+#   completion_test.sh COMPLETION_FILE
+set -euo pipefail
+
+file=$1
+
+fail() { echo "FAILED: $*"; exit 1; }
+
+bash -n "$file" || fail "bash -n $file"
+if command -v shellcheck >/dev/null; then
+    shellcheck --shell=bash "$file" || fail "shellcheck $file"
+else
+    echo "shellcheck is not installed: only the syntax and the answers are checked"
+fi
+
+# shellcheck source=/dev/null
+source "$file"
+[ "$(complete -p pcgdump)" = "complete -F _pcgdump pcgdump" ] ||
+    fail "pcgdump is not completed by _pcgdump: $(complete -p pcgdump)"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/pcgdump-completion.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+touch 'bank one.pcg' bank2.pcg other.pcg
+
+# Completes the words of a command line whose last word is being typed, as bash would with
+# COMP_WORDBREAKS' "=" a word of its own, and checks the answers, one a line.
+expect()
+{
+    local line=$1 want=$2
+    read -r -a COMP_WORDS <<<"$line"
+    if [[ $line == *' ' ]]; then COMP_WORDS+=(''); fi
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _pcgdump 2>/dev/null || true  # compopt fails outside a real completion
+    local got
+    got=$(printf '%s\n' "${COMPREPLY[@]}" | sort)
+    want=$(printf '%s' "$want" | sort)
+    [ "$got" = "$want" ] || fail "'$line<TAB>' gives '${got//$'\n'/ }', not '${want//$'\n'/ }'"
+}
+
+expect 'pcgdump --pro' $'--programs\n--program'
+expect 'pcgdump --' $'--names\n--drums\n--programs\n--program\n--help\n--version'
+expect 'pcgdump --names --dr' '--drums'
+expect 'pcgdump --program D11 --h' '--help'
+expect 'pcgdump --program D2' $'D21\nD22\nD23\nD24\nD25\nD26\nD27\nD28'
+expect 'pcgdump --program = Dr' $'Dr7\nDr8'
+expect 'pcgdump --program D8' $'D81\nD82\nD83\nD84\nD85\nD86\nD87\nD88'
+expect 'pcgdump ban' $'bank one.pcg\nbank2.pcg'
+expect 'pcgdump --names o' 'other.pcg'
+expect 'pcgdump --program D11 ' $'bank one.pcg\nbank2.pcg\nother.pcg'
+# After the file or "--" no option is offered.
+expect 'pcgdump other.pcg --na' ''
+expect 'pcgdump -- --na' ''
+echo "the completion parses and completes options, program numbers and files"
