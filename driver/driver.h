@@ -10,11 +10,18 @@ inline constexpr int exit_incomplete = 3;  // a listing ended early on a short r
 // The path as the user typed it, for the title and the messages.
 extern const char* pcg_path;
 
+namespace pcgdump {
+
+// The forms the tool can print a file in: the text report, or the JSON document.
+enum class OutputForm { report, json };
+
+}  // namespace pcgdump
+
 // Dumps the file open in pcg_stream and answers the exit status: exit_complete,
 // exit_incomplete, or exit_no_report when the file is not a PCG file or cannot be read.
 // Reports the latter two on standard error. Output errors are left to the caller.
-int dump_file();
+int dump_file(pcgdump::OutputForm form = pcgdump::OutputForm::report);
 
 // The whole run for one path, as the program entry makes it: open, dump, close, flush.
 // Answers the exit status.
-int dump_path(const char* path);
+int dump_path(const char* path, pcgdump::OutputForm form = pcgdump::OutputForm::report);

@@ -4,6 +4,7 @@
 
 #include "driver/driver.h"
 #include "format/pcg_format.h"
+#include "json/json.h"
 #include "listing/listing.h"
 
 const char* pcg_path = nullptr;
@@ -18,7 +19,7 @@ char pcg_read_buffer[std::size_t{64} * 1024];
 // Messages to standard error are the last word: a failure to write them has nowhere to be told,
 // so their results are dropped on purpose.
 
-int dump_file()
+int dump_file(pcgdump::OutputForm form)
 {
     if (is_pcg_file(pcg_stream, &pcg_header) == 0) {
         // A read that failed for a reason other than the end of the file (the path names a
@@ -29,6 +30,7 @@ int dump_file()
             (void)std::fprintf(stderr, "%s is not a KORG pcg file\n", pcg_path);
         return exit_no_report;
     }
+    if (form == pcgdump::OutputForm::json) return pcgdump::write_json(pcgdump::Selection{});
     out_printf("\nKORG PCG file %s\n\n", pcg_path);
 
     // Every listing runs, whatever became of the one before it.
@@ -38,7 +40,7 @@ int dump_file()
     return names_complete && drums_complete && programs_complete ? exit_complete : exit_incomplete;
 }
 
-int dump_path(const char* path)
+int dump_path(const char* path, pcgdump::OutputForm form)
 {
     pcg_path = path;
     pcg_stream = std::fopen(pcg_path, "rb");
@@ -48,7 +50,7 @@ int dump_path(const char* path)
     }
     // Should the stream refuse the buffer, it keeps its own, and only the reads are smaller.
     (void)std::setvbuf(pcg_stream, pcg_read_buffer, _IOFBF, sizeof pcg_read_buffer);
-    int status = dump_file();
+    int status = dump_file(form);
     (void)std::fclose(pcg_stream);  // the file was only read: closing it can lose nothing
     pcg_stream = nullptr;
 
