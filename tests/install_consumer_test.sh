@@ -24,7 +24,8 @@ DESTDIR="$work/stage" "$cmake" --install "$build_dir" --prefix "$prefix" >"$work
     { cat "$work/install.log"; fail "cmake --install"; }
 root=$work/stage$prefix
 
-for file in bin/pcgdump share/man/man1/pcgdump.1 include/pcgdump/vocab.h include/pcgdump/out.h; do
+for file in bin/pcgdump share/man/man1/pcgdump.1 share/pcgdump/pcgdump.schema.json \
+    include/pcgdump/vocab.h include/pcgdump/out.h; do
     [ -f "$root/$file" ] || fail "$file is not installed"
 done
 [ ! -e "$root/include/pcgdump/label_table.h" ] || fail "the internal label_table.h is installed"
