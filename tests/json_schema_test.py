@@ -150,6 +150,23 @@ with tempfile.TemporaryDirectory(prefix="pcgdump-json-") as work:
         f.write(whole[:-100])
     files.append(("cut inside a program", cut))
 
+    # Names of every byte value but NUL, ten to a name: each byte is the code point of its
+    # number once the document is parsed.
+    every_byte = bytes(range(1, 256)) + b"\x00" * 5
+    names = [every_byte[i:i + 10] for i in range(0, len(every_byte), 10)]
+    header = bytearray(88)
+    header[0:4] = b"KORG"
+    header[24:28] = (88).to_bytes(4, "little")
+    header[28:32] = (len(every_byte)).to_bytes(4, "little")
+    all_bytes = os.path.join(work, "every-byte.pcg")
+    with open(all_bytes, "wb") as f:
+        f.write(bytes(header) + every_byte)
+    files.append(("names of every byte value", all_bytes))
+    document = strict_parse(run(["--json", all_bytes]).stdout)
+    shown = [record["name"] for record in document["names"]["records"]]
+    if shown != [name.rstrip(b"\x00").decode("latin-1") for name in names]:
+        fail("names of every byte value", f"shown as {shown!r}")
+
     for what, path in files:
         check_file(what, path)
 
