@@ -11,17 +11,23 @@ namespace {
 // Nesting deeper than this is refused rather than followed down the stack.
 constexpr int max_depth = 64;
 
-// A cursor over the text; every read past the end sees a NUL, which no rule accepts.
+// A cursor over the text.
 struct Cursor {
     const char* at;
     const char* end;
-    char peek() const { return at < end ? *at : '\0'; }
-    unsigned char byte(std::size_t ahead) const
-    {
-        return at + ahead < end ? static_cast<unsigned char>(at[ahead]) : 0;
-    }
 };
 
+// Answers the byte some way ahead of the cursor; past the end it is a NUL, which no rule
+// accepts.
+unsigned char byte(const Cursor& c, std::size_t ahead)
+{
+    return c.at + ahead < c.end ? static_cast<unsigned char>(c.at[ahead]) : 0;
+}
+
+// Answers the character at the cursor, or a NUL past the end.
+char peek(const Cursor& c) { return static_cast<char>(byte(c, 0)); }
+
+// The three parsers of values call one another, as deep as the nesting, which max_depth bounds.
 bool parse_value(Cursor& c, int depth);
 
 void skip_space(Cursor& c)
@@ -47,24 +53,24 @@ bool is_hex(char ch)
 
 bool parse_number(Cursor& c)
 {
-    if (c.peek() == '-') ++c.at;
-    if (c.peek() == '0') {
+    if (peek(c) == '-') ++c.at;
+    if (peek(c) == '0') {
         ++c.at;
-    } else if (is_digit(c.peek())) {
-        while (is_digit(c.peek())) ++c.at;
+    } else if (is_digit(peek(c))) {
+        while (is_digit(peek(c))) ++c.at;
     } else {
         return false;
     }
-    if (c.peek() == '.') {
+    if (peek(c) == '.') {
         ++c.at;
-        if (!is_digit(c.peek())) return false;
-        while (is_digit(c.peek())) ++c.at;
+        if (!is_digit(peek(c))) return false;
+        while (is_digit(peek(c))) ++c.at;
     }
-    if (c.peek() == 'e' || c.peek() == 'E') {
+    if (peek(c) == 'e' || peek(c) == 'E') {
         ++c.at;
-        if (c.peek() == '+' || c.peek() == '-') ++c.at;
-        if (!is_digit(c.peek())) return false;
-        while (is_digit(c.peek())) ++c.at;
+        if (peek(c) == '+' || peek(c) == '-') ++c.at;
+        if (!is_digit(peek(c))) return false;
+        while (is_digit(peek(c))) ++c.at;
     }
     return true;
 }
@@ -72,7 +78,7 @@ bool parse_number(Cursor& c)
 // Answers the length of the UTF-8 sequence at the cursor, or 0 for none.
 std::size_t utf8_length(const Cursor& c)
 {
-    const unsigned char b = c.byte(0);
+    const unsigned char b = byte(c, 0);
     std::size_t n = 0;
     unsigned char low = 0x80;
     unsigned char high = 0xBF;
@@ -89,35 +95,41 @@ std::size_t utf8_length(const Cursor& c)
     } else {
         return 0;
     }
-    if (c.byte(1) < low || c.byte(1) > high) return 0;
+    if (byte(c, 1) < low || byte(c, 1) > high) return 0;
     for (std::size_t i = 2; i < n; ++i)
-        if (c.byte(i) < 0x80 || c.byte(i) > 0xBF) return 0;
+        if (byte(c, i) < 0x80 || byte(c, i) > 0xBF) return 0;
     return n;
+}
+
+// Reads the escape behind a backslash: one of the short forms, or \u and four hexadecimal
+// digits.
+bool parse_escape(Cursor& c)
+{
+    const char e = peek(c);
+    if (e == 'u') {
+        for (std::size_t i = 1; i <= 4; ++i)
+            if (!is_hex(static_cast<char>(byte(c, i)))) return false;
+        c.at += 5;
+        return true;
+    }
+    if (e == '\0' || std::strchr("\"\\/bfnrt", e) == nullptr) return false;
+    ++c.at;
+    return true;
 }
 
 // Reads a string, its quotes included, and answers its raw text between them in `text`.
 bool parse_string(Cursor& c, std::string_view& text)
 {
-    if (c.peek() != '"') return false;
+    if (peek(c) != '"') return false;
     ++c.at;
     const char* const start = c.at;
     while (true) {
-        const unsigned char b = c.byte(0);
+        const unsigned char b = byte(c, 0);
         if (c.at >= c.end || b < 0x20) return false;
         if (b == '"') break;
         if (b == '\\') {
             ++c.at;
-            const char e = c.peek();
-            if (e == 'u') {
-                for (int i = 1; i <= 4; ++i)
-                    if (!is_hex(static_cast<char>(c.byte(static_cast<std::size_t>(i)))))
-                        return false;
-                c.at += 5;
-            } else if (e != '\0' && std::strchr("\"\\/bfnrt", e) != nullptr) {
-                ++c.at;
-            } else {
-                return false;
-            }
+            if (!parse_escape(c)) return false;
         } else if (b < 0x80) {
             ++c.at;
         } else {
@@ -131,11 +143,12 @@ bool parse_string(Cursor& c, std::string_view& text)
     return true;
 }
 
+// NOLINTNEXTLINE(misc-no-recursion): the nesting is bounded by max_depth
 bool parse_object(Cursor& c, int depth)
 {
     ++c.at;
     skip_space(c);
-    if (c.peek() == '}') {
+    if (peek(c) == '}') {
         ++c.at;
         return true;
     }
@@ -148,46 +161,48 @@ bool parse_object(Cursor& c, int depth)
             if (k == key) return false;
         keys.push_back(key);
         skip_space(c);
-        if (c.peek() != ':') return false;
+        if (peek(c) != ':') return false;
         ++c.at;
         if (!parse_value(c, depth + 1)) return false;
         skip_space(c);
-        if (c.peek() == '}') {
+        if (peek(c) == '}') {
             ++c.at;
             return true;
         }
-        if (c.peek() != ',') return false;
+        if (peek(c) != ',') return false;
         ++c.at;
         skip_space(c);
     }
 }
 
+// NOLINTNEXTLINE(misc-no-recursion): the nesting is bounded by max_depth
 bool parse_array(Cursor& c, int depth)
 {
     ++c.at;
     skip_space(c);
-    if (c.peek() == ']') {
+    if (peek(c) == ']') {
         ++c.at;
         return true;
     }
     while (true) {
         if (!parse_value(c, depth + 1)) return false;
         skip_space(c);
-        if (c.peek() == ']') {
+        if (peek(c) == ']') {
             ++c.at;
             return true;
         }
-        if (c.peek() != ',') return false;
+        if (peek(c) != ',') return false;
         ++c.at;
     }
 }
 
+// NOLINTNEXTLINE(misc-no-recursion): the nesting is bounded by max_depth
 bool parse_value(Cursor& c, int depth)
 {
     if (depth > max_depth) return false;
     skip_space(c);
     std::string_view text;
-    switch (c.peek()) {
+    switch (peek(c)) {
     case '{': return parse_object(c, depth);
     case '[': return parse_array(c, depth);
     case '"': return parse_string(c, text);

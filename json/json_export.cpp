@@ -71,15 +71,11 @@ void write_bits(const Field& field, const std::uint8_t* record, FieldPlace place
     json_close_object();
 }
 
-void write_fields(const RecordLayout& layout, const std::uint8_t* record, FieldPlace place);
-
-// Writes one field of a record under the format's name, on a line of its own when new_line is
-// set.
-void write_field(const Field& field, const std::uint8_t* record, FieldPlace place,
-                 bool new_line = false)
+// Writes the value of one field other than a block: a text with its raw bytes beside it under
+// the field's name with "_raw", bytes shown in hexadecimal, a bit field, or a number.
+void write_value(const Field& field, const std::uint8_t* record, FieldPlace place)
 {
     const std::uint8_t* const at = record + field.offset;
-    json_key(field.name, new_line);
     switch (field.type) {
     case FieldType::text:
         json_bytes_text(at, static_cast<std::size_t>(text_length(field, record)));
@@ -88,20 +84,30 @@ void write_field(const Field& field, const std::uint8_t* record, FieldPlace plac
         json_hex(at, static_cast<std::size_t>(field.width));
         return;
     case FieldType::raw: json_hex(at, static_cast<std::size_t>(field.width)); return;
-    case FieldType::block:
-        json_open_object();
-        write_fields(*field.layout, at, block_place(field));
-        json_close_object();
-        return;
     case FieldType::bits: write_bits(field, record, place); return;
     default: write_number(field_value(field, record), field_label(field, record, place)); return;
     }
 }
 
-// Writes every field of a record (or block) in the layout's order.
-void write_fields(const RecordLayout& layout, const std::uint8_t* record, FieldPlace place)
+// Writes every field of a record under the format's names, in the layout's order; an
+// oscillator block as an object of its own fields, read at its place.
+void write_fields(const RecordLayout& layout, const std::uint8_t* record, FieldPlace place,
+                  bool new_line = false)
 {
-    for (const Field& field : layout.fields) write_field(field, record, place);
+    for (const Field& field : layout.fields) {
+        json_key(field.name, new_line && field.offset % 8 == 0);
+        if (field.type != FieldType::block) {
+            write_value(field, record, place);
+            continue;
+        }
+        // Blocks hold no blocks of their own.
+        json_open_object();
+        for (const Field& inner : field.layout->fields) {
+            json_key(inner.name);
+            write_value(inner, record + field.offset, block_place(field));
+        }
+        json_close_object();
+    }
 }
 
 // Reads the next record of a section; a short read leaves its bytes counted in the result.
@@ -151,8 +157,7 @@ void write_header()
     json_key("raw", true);
     json_hex(pcg_header.bytes, pcg_header_size);
     // The magic, then one directory entry to a line, its offset first.
-    for (const Field& field : header_layout.fields)
-        write_field(field, pcg_header.bytes, FieldPlace::record, field.offset % 8 == 0);
+    write_fields(header_layout, pcg_header.bytes, FieldPlace::record, true);
     const std::pair<const char*, std::int32_t> counts[] = {
         {"names_count", section_count(pcg_section(pcg_header, names_entry), program_name_size)},
         {"drums_count", section_count(pcg_section(pcg_header, drums_entry), drum_entry_size)},

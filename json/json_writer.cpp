@@ -42,7 +42,7 @@ void put_text(const char* text, std::size_t n)
 // Ends the line and indents the next by two blanks a level.
 void new_line_at(int depth)
 {
-    reserve(static_cast<std::size_t>(2 * depth + 1));
+    reserve(2 * static_cast<std::size_t>(depth) + 1);
     put('\n');
     for (int i = 0; i < depth; ++i) {
         put(' ');
