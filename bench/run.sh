@@ -5,7 +5,9 @@
 #   2. start-up: wall time of a run on the demo file, against cat's on the same file;
 #   3. memory: peak resident set of a run on the demo, on the 64 MB file, and on the 64 MB file
 #      through a pipe into "-", which the tool first copies into a temporary file; the last
-#      figure is the largest peak of the shell, cat and pcgdump together, so it bounds pcgdump's.
+#      figure is the largest peak of the shell, cat and pcgdump together, so it bounds pcgdump's;
+#   4. the JSON document (--json) on the 64 MB file: its bytes per second against xxd's, and its
+#      peak resident set.
 # Every command's standard output goes to /dev/null. The commands take turns, round after round,
 # so that a slow spell of the machine falls on all of them alike; each figure is the median of
 # its rounds. A missed target is reported, not failed: the script fails only when a command does.
@@ -110,6 +112,7 @@ calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 echo "pcgdump benchmark of $(basename "$build")/pcgdump: $rounds rounds, medians"
 echo "warming up" >&2
 report_big=$(output_bytes "$pcgdump" "$big")
+json_big=$(output_bytes "$pcgdump" --json "$big")
 xxd_big=$(output_bytes xxd "$big")
 report_floppy=$(output_bytes "$pcgdump" "$floppy")
 xxd_floppy=$(output_bytes xxd "$floppy")
@@ -124,6 +127,7 @@ for ((round = 1; round <= rounds; ++round)); do
     progress_open=1
     sample pcgdump_big 1 "$pcgdump" "$big"
     sample xxd_big 1 xxd "$big"
+    sample json_big 1 "$pcgdump" --json "$big"
     sample pcgdump_floppy "$floppy_runs" "$pcgdump" "$floppy"
     sample xxd_floppy "$floppy_runs" xxd "$floppy"
     sample pcgdump_demo "$spawns" "$pcgdump" "$demo"
@@ -159,6 +163,13 @@ throughput_row "64 MB" big "$big" "$report_big" "$xxd_big"
 throughput=$(calc '%.2f' "$(rate "$report_big" pcgdump_big) / $(rate "$xxd_big" xxd_big)")
 
 echo
+echo "JSON: bytes of --json output per second on the 64 MB file, stdout to /dev/null"
+json_rate=$(rate "$json_big" json_big)
+json_throughput=$(calc '%.2f' "$json_rate / $(rate "$xxd_big" xxd_big)")
+printf '  %-8s %10s B %11s B %8s MB/s   x%s xxd\n' "64 MB" "$(file_bytes "$big")" "$json_big" \
+    "$(calc '%.1f' "$json_rate / 1048576")" "$json_throughput"
+
+echo
 echo "Start-up: wall time of one run on $demo, stdout to /dev/null, $spawns runs a sample"
 ms() { calc '%.3f' "$(median "$1") * 1000"; }
 startup=$(calc '%.2f' "$(median pcgdump_demo) / $(median cat_demo)")
@@ -177,6 +188,8 @@ pipe_kib=$(median_of "${peak_kib[pcgdump_pipe]}")
 printf '  %-8s %6s MB   64 MB through a pipe, in %s s against %s s from the file\n' pipe \
     "$(mb "$pipe_kib")" "$(calc '%.2f' "$(median pcgdump_pipe)")" \
     "$(calc '%.2f' "$(median pcgdump_big)")"
+json_kib=$(median_of "${peak_kib[json_big]}")
+printf '  %-8s %6s MB   --json\n' "64 MB" "$(mb "$json_kib")"
 
 # Whether a figure meets its target: verdict CONDITION (an awk expression).
 verdict() { awk "BEGIN { print ($1) ? \"met\" : \"missed\" }"; }
@@ -188,7 +201,9 @@ echo "Targets"
 printf '  %-11s %-30s %s\n' throughput "at least x4 xxd's" "$(verdict "$throughput >= 4")"
 printf '  %-11s %-30s %s\n' start-up "at most x1.2 cat's" "$(verdict "$startup <= 1.2")"
 printf '  %-11s %-30s %s\n' memory "under 4 MB, 64 MB within 10%" "$(verdict "$memory_ok")"
+printf '  %-11s %-30s %s\n' "json speed" "at least x2 xxd's" "$(verdict "$json_throughput >= 2")"
+printf '  %-11s %-30s %s\n' "json memory" "under 4 MB on 64 MB" "$(verdict "$json_kib < 4096")"
 echo
 echo "throughput x$throughput xxd | start-up x$startup cat |" \
     "memory $(mb "$demo_kib") MB demo, $(mb "$big_kib") MB 64 MB ($growth%)," \
-    "$(mb "$pipe_kib") MB 64 MB pipe"
+    "$(mb "$pipe_kib") MB 64 MB pipe | json x$json_throughput xxd, $(mb "$json_kib") MB"

@@ -2,6 +2,8 @@
 // and answer the exit status.
 #pragma once
 
+#include "driver/options.h"
+
 namespace pcgdump {
 
 // Exit statuses of the tool.
@@ -13,10 +15,10 @@ inline constexpr int exit_incomplete = 3;  // a listing ended early on a short r
 // The path as the user typed it, for the title and the messages.
 extern const char* pcg_path;
 
-// Dumps the file open in pcg_stream, the whole report of it, and answers the exit status:
+// Dumps the file open in pcg_stream, the whole of it in one form, and answers the exit status:
 // exit_complete, exit_incomplete, or exit_no_report when the file is not a PCG file or cannot
 // be read. Reports the latter two on standard error. Output errors are left to the caller.
-int dump_file();
+int dump_file(OutputForm form = OutputForm::report);
 
 struct Options;
 

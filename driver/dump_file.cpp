@@ -5,6 +5,7 @@
 #include "driver/driver.h"
 #include "driver/options.h"
 #include "format/pcg_format.h"
+#include "json/json.h"
 #include "listing/listing.h"
 #include "output/out.h"
 
@@ -15,8 +16,6 @@ const char* pcg_path = nullptr;
 // Messages to standard error are the last word: a failure to write them has nowhere to be told,
 // so their results are dropped on purpose.
 
-int dump_file() { return check_pcg_header() ? write_report(Selection{}) : exit_no_report; }
-
 namespace {
 
 // The writer of each output form, in the order of OutputForm. Each prints the input, whose
@@ -25,7 +24,20 @@ namespace {
 using FormWriter = int (*)(const Selection& selection);
 constexpr FormWriter form_writers[] = {
     write_report,  // OutputForm::report
+    write_json,    // OutputForm::json
 };
+
+// Answers the writer of an output form.
+FormWriter form_writer(OutputForm form) { return form_writers[static_cast<int>(form)]; }
+
+}  // namespace
+
+int dump_file(OutputForm form)
+{
+    return check_pcg_header() ? form_writer(form)(Selection{}) : exit_no_report;
+}
+
+namespace {
 
 // Hands what is left of the output to standard output and answers the status, which becomes
 // exit_no_report when some of the output could not be written.
@@ -63,7 +75,7 @@ int dump_input(const Options& options)
     if (!open_input(options.path)) return exit_no_report;
     const bool is_pcg = check_pcg_header();
     int status = exit_no_report;
-    if (is_pcg) status = form_writers[static_cast<int>(options.form)](options.selection);
+    if (is_pcg) status = form_writer(options.form)(options.selection);
     close_input();
     status = finish_output(status);
     if (is_pcg && report_missing_programs(options.selection) && status == exit_complete)

@@ -74,6 +74,8 @@ struct OptionRow {
 
 // The options in the order the usage text lists them.
 constexpr OptionRow option_rows[] = {
+    {"json", '\0', nullptr, "print the whole file as one JSON document", print_as<OutputForm::json>,
+     nullptr},
     {"names", '\0', nullptr, "show the program names", show_listing<&Selection::names>, nullptr},
     {"drums", '\0', nullptr, "show the drum kits", show_listing<&Selection::drums>, nullptr},
     {"programs", '\0', nullptr, "show the program data", show_listing<&Selection::programs>,

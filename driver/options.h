@@ -9,6 +9,7 @@ namespace pcgdump {
 // The forms a run can print the file in; the driver keeps one writer for each.
 enum class OutputForm {
     report,  // the plain-text report
+    json,    // the whole file as one JSON document
 };
 
 // What the command line asks the run to do.

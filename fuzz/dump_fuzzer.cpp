@@ -1,9 +1,12 @@
 // Runs the whole dump, in-process, on the input as the bytes of a PCG file: the header check,
-// the three listings with their seeks and short reads, and the exit status they make.
+// the three listings with their seeks and short reads, and the exit status they make; then the
+// JSON document of the same bytes.
 //
 // Beyond the sanitizers' findings it checks the status against what the bytes promise: no
 // report unless the input begins with a whole header and the magic, and an incomplete report
-// exactly when a listing's records do not all lie inside the file.
+// exactly when a listing's records do not all lie inside the file. The document must parse as
+// strict JSON, and be incomplete exactly when a section's records, every name among them, do
+// not all lie inside the file.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include "driver/driver.h"
 #include "format/pcg_format.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/json_syntax.h"
 #include "output/out.h"
 
 using namespace pcgdump;
@@ -30,6 +34,34 @@ bool section_readable(const std::uint8_t* data, std::size_t size, int entry,
     if (count > limit) count = limit;
     if (count <= 0) return true;
     return offset >= 0 && offset + count * record_size <= static_cast<std::int64_t>(size);
+}
+
+// Runs the JSON path on the input and checks what it printed.
+void check_json(const std::uint8_t* data, std::size_t size)
+{
+    pcg_stream = open_input_stream(data, size);
+    capture_begin();
+    const int status = dump_file(pcgdump::OutputForm::json);
+    fuzz_check(out_flush() == 0, "the JSON document is written without an error");
+    const std::string& text = capture_end();
+    (void)std::fclose(pcg_stream);
+    pcg_stream = nullptr;
+
+    const bool is_pcg = size >= pcg_header_size && std::memcmp(data, pcg_magic, 4) == 0;
+    if (!is_pcg) {
+        fuzz_check(status == exit_no_report && text.empty(),
+                   "a file without a header and the magic has no document");
+        return;
+    }
+    fuzz_check(pcgdump::json_syntax_ok(text.data(), text.size()),
+               "the JSON document parses as strict JSON");
+    const std::int64_t unlimited = INT32_MAX;
+    const bool complete =
+        section_readable(data, size, names_entry, program_name_size, unlimited) &&
+        section_readable(data, size, drums_entry, drum_entry_size, unlimited) &&
+        section_readable(data, size, programs_entry, program_record_size, unlimited);
+    fuzz_check(status == (complete ? exit_complete : exit_incomplete),
+               "the document is complete exactly when every record lies inside the file");
 }
 
 }  // namespace
@@ -52,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool is_pcg = size >= pcg_header_size && std::memcmp(data, pcg_magic, 4) == 0;
     if (!is_pcg) {
         fuzz_check(status == exit_no_report, "a file without a header and the magic has no report");
+        check_json(data, size);
         return 0;
     }
     fuzz_check(std::memcmp(pcg_header.bytes, data, pcg_header_size) == 0,
@@ -63,5 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         section_readable(data, size, programs_entry, program_record_size, unlimited);
     fuzz_check(status == (complete ? exit_complete : exit_incomplete),
                "the report is complete exactly when every listed record lies inside the file");
+    check_json(data, size);
     return 0;
 }

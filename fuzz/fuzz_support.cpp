@@ -12,6 +12,12 @@ namespace {
 // The in-memory file that holds the current input; it lives as long as the process.
 int input_fd = -1;
 
+// The in-memory file that takes standard output while it is captured, the text read back from
+// it, and a descriptor of /dev/null to send standard output back to.
+int capture_fd = -1;
+std::string captured;
+int null_out_fd = -1;
+
 // A copy of standard error taken at start-up, for the messages of fuzz_check: the fuzzer may
 // close standard error to keep the tool's own messages out of its log.
 int message_fd = STDERR_FILENO;
@@ -51,6 +57,35 @@ void fuzz_start_up()
 
     input_fd = memfd_create("pcgdump-fuzz-input", MFD_CLOEXEC);
     if (input_fd < 0) fail_setup("memfd_create");
+    capture_fd = memfd_create("pcgdump-fuzz-output", MFD_CLOEXEC);
+    null_out_fd = dup(STDOUT_FILENO);
+    if (capture_fd < 0 || null_out_fd < 0) fail_setup("memfd_create");
+}
+
+void capture_begin()
+{
+    if (capture_fd < 0) fail_setup("fuzz_start_up was not called");
+    (void)std::fflush(stdout);
+    if (ftruncate(capture_fd, 0) != 0 || lseek(capture_fd, 0, SEEK_SET) != 0)
+        fail_setup("ftruncate");
+    if (dup2(capture_fd, STDOUT_FILENO) < 0) fail_setup("dup2");
+}
+
+const std::string& capture_end()
+{
+    (void)std::fflush(stdout);
+    const off_t size = lseek(capture_fd, 0, SEEK_CUR);
+    if (size < 0) fail_setup("lseek");
+    captured.resize(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (done < captured.size()) {
+        const ssize_t n = pread(capture_fd, captured.data() + done, captured.size() - done,
+                                static_cast<off_t>(done));
+        if (n <= 0) fail_setup("pread");
+        done += static_cast<std::size_t>(n);
+    }
+    if (dup2(null_out_fd, STDOUT_FILENO) < 0) fail_setup("dup2");
+    return captured;
 }
 
 std::FILE* open_input_stream(const std::uint8_t* data, std::size_t size)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Sends standard output to /dev/null, at the descriptor, so that the report costs nothing
 // whichever way the output layer writes it, and makes the in-memory file behind
@@ -16,6 +17,13 @@ void fuzz_start_up();
 // bytes. Like the tool's own file it is a regular file: a seek past its end succeeds and the next
 // read comes up short, a seek to a negative offset fails. Close it with fclose after each input.
 std::FILE* open_input_stream(const std::uint8_t* data, std::size_t size);
+
+// Sends standard output, at the descriptor, to an in-memory file until capture_end, for an entry
+// that checks what it printed.
+void capture_begin();
+
+// Sends standard output back to /dev/null and answers what was written since capture_begin.
+const std::string& capture_end();
 
 // Ends the run with a message on standard error when a promise does not hold; the fuzzer
 // then keeps the input as a finding.

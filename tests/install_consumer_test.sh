@@ -27,7 +27,7 @@ DESTDIR="$work/stage" "$cmake" --install "$build_dir" --prefix "$prefix" >"$work
 root=$work/stage$prefix
 
 for file in bin/pcgdump share/man/man1/pcgdump.1 share/bash-completion/completions/pcgdump \
-    include/pcgdump/vocab.h; do
+    share/pcgdump/pcgdump.schema.json include/pcgdump/vocab.h; do
     [ -f "$root/$file" ] || fail "$file is not installed"
 done
 # The one public header, and nothing of the library's or the output layer's insides.

@@ -17,6 +17,7 @@ const std::string usage_text =
     "Print a plain-text report of FILE, an arranger keyboard's PCG file.\n"
     "With FILE -, read standard input.\n"
     "\n"
+    "      --json              print the whole file as one JSON document\n"
     "      --names             show the program names\n"
     "      --drums             show the drum kits\n"
     "      --programs          show the program data\n"

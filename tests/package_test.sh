@@ -41,15 +41,16 @@ while IFS= read -r line; do
     [ "${#line}" -le 80 ] || fail "a description line is longer than 80 columns: '$line'"
 done <<<"$description"
 
-# Files: the tool, its compressed man page and its bash completion (and the shared library the
-# tool then links), all owned by root; no headers, no static library, no CMake or pkg-config
-# files.
+# Files: the tool, its compressed man page, its bash completion and the JSON Schema (and the
+# shared library the tool then links), all owned by root; no headers, no static library, no CMake
+# or pkg-config files.
 dpkg-deb -c "$deb" >"$work/contents.txt"
 awk '$1 !~ /^d/ { print $6 }' "$work/contents.txt" | sort >"$work/files.txt"
 {
     echo ./usr/bin/pcgdump
     echo ./usr/share/man/man1/pcgdump.1.gz
     echo ./usr/share/bash-completion/completions/pcgdump
+    echo ./usr/share/pcgdump/pcgdump.schema.json
     if [ "$shared" = ON ]; then
         echo ./usr/lib/libpcgdump-vocab.so.$(echo "$version" | cut -d. -f1-2)
         echo "./usr/lib/libpcgdump-vocab.so.$version"
@@ -69,6 +70,8 @@ gzip -dc "$work/root/usr/share/man/man1/pcgdump.1.gz" | cmp -s - "$source_dir/do
 cmp -s "$work/root/usr/share/bash-completion/completions/pcgdump" \
     "$source_dir/completion/pcgdump.bash" ||
     fail "the packaged completion differs from completion/pcgdump.bash"
+cmp -s "$work/root/usr/share/pcgdump/pcgdump.schema.json" "$source_dir/docs/pcgdump.schema.json" ||
+    fail "the packaged JSON Schema differs from docs/pcgdump.schema.json"
 tool=$work/root/usr/bin/pcgdump
 [ -x "$tool" ] || fail "usr/bin/pcgdump is not executable"
 status=0

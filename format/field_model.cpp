@@ -1,0 +1,174 @@
+#include "format/field_model.h"
+
+#include "output/out_format.h"
+
+namespace pcgdump {
+
+namespace {
+
+// The programs from this index on are the drum programs, whatever their records say.
+constexpr std::int32_t first_drum_program = 64;
+
+// Oscillator 2's output pair as the report's "Intvl" line prints it, "C=%d  D=%d".
+char outputs_osc2_buf[16];
+
+// Drum sound numbers as the drum line prints them, "%03d" of the number less one.
+char drum_sound_buf[8];
+
+// The sign characters as texts, in the order of their codes for eg_time_sign's answers.
+const char* sign_text(char sign)
+{
+    switch (sign) {
+    case '0': return "0";
+    case '+': return "+";
+    case '-': return "-";
+    default: return "?";
+    }
+}
+
+// Answers a label for a value that the vocabulary labels directly.
+const char* value_label(LabelKind label, std::int32_t value, int octave)
+{
+    const int v = static_cast<int>(value);
+    switch (label) {
+    case LabelKind::sound: return sound_name(v);
+    case LabelKind::note: return note_name(v, octave);
+    case LabelKind::pan: return pan_label(v);
+    case LabelKind::ex_code: return ex_code_label(v);
+    case LabelKind::cd_pair: return cd_byte_label(v, 0);
+    case LabelKind::osc_mode: return v != 0 ? "Double" : "Single";
+    case LabelKind::effect: return effect_name(v);
+    case LabelKind::mod_source: return mod_source_label(v);
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+ProgramKind program_kind(std::int32_t index, const std::uint8_t* record)
+{
+    if (index >= first_drum_program) return ProgramKind::drum;
+    return record[10] != 0 ? ProgramKind::double_osc : ProgramKind::single;
+}
+
+const char* program_kind_name(ProgramKind kind)
+{
+    switch (kind) {
+    case ProgramKind::single: return "single";
+    case ProgramKind::double_osc: return "double";
+    default: return "drum";
+    }
+}
+
+FieldPlace block_place(const Field& block)
+{
+    return block.offset == static_cast<int>(offsetof(ProgramRecord, osc2)) ? FieldPlace::osc2
+                                                                           : FieldPlace::osc1;
+}
+
+std::int32_t field_value(const Field& field, const std::uint8_t* record)
+{
+    const std::uint8_t* p = record + field.offset;
+    switch (field.type) {
+    case FieldType::u8: return (u8(p) >> field.shift) & field.mask;
+    case FieldType::s8: return s8(p);
+    case FieldType::u16le: return le16(p);
+    case FieldType::s16le: return le16s(p);
+    case FieldType::s32le: return le32s(p);
+    case FieldType::bits: return u8(p);
+    default: return 0;
+    }
+}
+
+const char* field_label(const Field& field, const std::uint8_t* record, FieldPlace place)
+{
+    const std::int32_t value = field_value(field, record);
+    switch (field.label) {
+    case LabelKind::none: return nullptr;
+    case LabelKind::drum_sound:
+        if (value == 0) return "---";
+        (void)format_into(drum_sound_buf, sizeof drum_sound_buf, "%03d",
+                          static_cast<std::int16_t>(value - 1));
+        return drum_sound_buf;
+    case LabelKind::outputs:
+        if (place != FieldPlace::osc2) return cd_byte_label(static_cast<int>(value), 1);
+        (void)format_into(outputs_osc2_buf, sizeof outputs_osc2_buf, "C=%d  D=%d",
+                          static_cast<int>(value & 0x0F), static_cast<int>(value >> 4));
+        return outputs_osc2_buf;
+    default: return value_label(field.label, value, field_octave(field, place));
+    }
+}
+
+int part_value(const FieldPart& part, std::uint8_t byte)
+{
+    switch (part.kind) {
+    case PartKind::flag: return (byte & part.mask) != 0 ? 1 : 0;
+    case PartKind::number: return (byte >> part.shift) & part.mask;
+    default: return eg_time_sign(byte, part.shift);
+    }
+}
+
+const char* part_label(const FieldPart& part, std::uint8_t byte)
+{
+    // Each label takes the bits as the report's printers hand them on.
+    switch (part.label) {
+    case LabelKind::mono_poly: return (byte & 0x01) != 0 ? "Mono" : "Poly";
+    case LabelKind::hold: return (byte & 0x02) != 0 ? "On " : "Off";
+    case LabelKind::mg_wave: return mg_wave_label(byte & 0x1F);
+    case LabelKind::on_off: return on_off_label(byte & part.mask);
+    case LabelKind::sync: return sync_label((byte >> 7) & 1);
+    case LabelKind::kbd_track_low: return kbd_track_mode_label(byte & 3, 0);
+    case LabelKind::kbd_track_high: return kbd_track_mode_label(byte, 1);
+    case LabelKind::time_sign: return sign_text(eg_time_sign(byte, part.shift));
+    default: return nullptr;
+    }
+}
+
+int field_octave(const Field& field, FieldPlace place)
+{
+    return place == FieldPlace::osc2 ? field.octave_osc2 : field.octave;
+}
+
+const char* block_title(ReportBlock block, FieldPlace place)
+{
+    const bool second = place == FieldPlace::osc2;
+    switch (block) {
+    case ReportBlock::oscillator: return "1: OSCILLATOR";
+    case ReportBlock::vdf: return second ? "3: VDF 2" : "2: VDF 1";
+    case ReportBlock::vda: return second ? "5: VDA 2" : "4: VDA 1";
+    case ReportBlock::mg_js: return "7: VDF MG/JS";
+    case ReportBlock::effect: return "8: EFFECT";
+    default: return "";
+    }
+}
+
+bool field_shown(const Field& field, FieldPlace place, ProgramKind kind)
+{
+    if (field.block == ReportBlock::none && field.type != FieldType::block) return false;
+    if (place == FieldPlace::osc2 || field.double_only) return kind == ProgramKind::double_osc;
+    return true;
+}
+
+int text_length(const Field& field, const std::uint8_t* record)
+{
+    int length = 0;
+    while (length < field.width && record[field.offset + length] != 0) ++length;
+    return length;
+}
+
+const char* field_type_name(FieldType type)
+{
+    switch (type) {
+    case FieldType::u8: return "u8";
+    case FieldType::s8: return "s8";
+    case FieldType::u16le: return "u16le";
+    case FieldType::s16le: return "s16le";
+    case FieldType::s32le: return "s32le";
+    case FieldType::text: return "text";
+    case FieldType::bits: return "bits";
+    case FieldType::raw: return "raw";
+    default: return "block";
+    }
+}
+
+}  // namespace pcgdump
