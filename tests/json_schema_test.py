@@ -180,6 +180,32 @@ with tempfile.TemporaryDirectory(prefix="pcgdump-json-") as work:
         if document["path"] != os.path.join(work, shown):
             fail(repr(name), f"path shown as {document['path']!r}")
 
+# What the command line chooses to show: only the chosen sections, each as in the whole
+# document, and only the chosen programs, which still validate.
+demo = os.path.join(source_dir, "examples", "demo.pcg")
+whole_demo = strict_parse(run(["--json", demo]).stdout)
+choices = [
+    (["--names"], ["names"], None),
+    (["--drums", "--programs"], ["drums", "programs"], None),
+    (["--program", "D23", "--program", "Dr8"], ["programs"], ["D23", "Dr8"]),
+    (["--names", "--program", "D11"], ["names", "programs"], ["D11"]),
+]
+for args, shown, programs in choices:
+    what = " ".join(args)
+    result = run(["--json", *args, demo])
+    document = strict_parse(result.stdout)
+    for error in list(validator.iter_errors(document))[:3]:
+        fail(what, f"invalid at {list(error.absolute_path)}: {error.message}")
+    present = [name for name in ("names", "drums", "programs") if name in document]
+    if present != shown or result.returncode != 0:
+        fail(what, f"shows {present} with status {result.returncode}")
+    for name in shown:
+        chosen, full = document[name], whole_demo[name]
+        if programs is not None and name == "programs":
+            full = dict(full, records=[r for r in full["records"] if r["program"] in programs])
+        if chosen != full:
+            fail(what, f"its {name} differ from the whole document's")
+
 for failure in failures:
     print("FAILED", failure)
 print(f"{len(files)} files checked, {len(failures)} failures")
