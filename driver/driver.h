@@ -1,6 +1,8 @@
 // The dump sequence: check the open file, print the title, run the three listings.
 #pragma once
 
+#include "format/selection.h"
+
 // Exit statuses of the tool.
 inline constexpr int exit_complete = 0;    // the whole report was printed
 inline constexpr int exit_no_report = 1;   // no report could be made, or it could not be written
@@ -18,3 +20,7 @@ int dump_file();
 // The whole run for one path, as the program entry makes it: open, dump, close, flush.
 // Answers the exit status.
 int dump_path(const char* path);
+
+// The same run, writing the page of the file (html/html.h) instead of the report, with the
+// report's messages and exit statuses.
+int html_path(const char* path, const pcgdump::Selection& selection);
