@@ -19,10 +19,12 @@ constexpr int held_width = 50;
 // The frame of the lines, in the plot's pixels: the levels -128 to 127 fill its height at half
 // a pixel each, with level 0 on the middle line.
 constexpr int frame_left = 48;
-constexpr int frame_top = 30;
+constexpr int frame_top = 38;
 constexpr int frame_width = 280;
 constexpr int frame_height = 128;
 constexpr int zero_line = frame_top + frame_height / 2;
+constexpr int frame_bottom = frame_top + frame_height;
+constexpr int plot_height = frame_bottom + 38;  // the time axis's numbers and label below it
 
 // One stage of an envelope: a time and the level it reaches. A stage without a time is the
 // hold, which keeps the level; a stage without a level goes to level 0.
@@ -156,27 +158,28 @@ void print_axes(const char* title, int across)
     out_printf("<text x=\"44\" y=\"%d\" text-anchor=\"end\">127</text>"
                "<text x=\"44\" y=\"%d\" text-anchor=\"end\">0</text>"
                "<text x=\"44\" y=\"%d\" text-anchor=\"end\">-128</text>\n",
-               frame_top + 4, zero_line + 4, frame_top + frame_height);
-    out_printf("<text x=\"%d\" y=\"172\">0</text><text x=\"%d\" y=\"172\" "
+               frame_top + 4, zero_line + 4, frame_bottom);
+    out_printf("<text x=\"%d\" y=\"%d\">0</text><text x=\"%d\" y=\"%d\" "
                "text-anchor=\"end\">%d</text>\n",
-               frame_left, frame_left + frame_width, across);
-    out_printf("<text x=\"%d\" y=\"188\" text-anchor=\"middle\">time: the stored times, added "
+               frame_left, frame_bottom + 14, frame_left + frame_width, frame_bottom + 14, across);
+    out_printf("<text x=\"%d\" y=\"%d\" text-anchor=\"middle\">time: the stored times, added "
                "up</text>\n",
-               frame_left + frame_width / 2);
+               frame_left + frame_width / 2, frame_bottom + 30);
     out_printf("<text x=\"12\" y=\"%d\" text-anchor=\"middle\" transform=\"rotate(-90 12 %d)\">"
                "level, as stored</text>\n",
                zero_line, zero_line);
 }
 
-// Writes a legend that tells the lines apart, for a plot of two.
+// Writes a legend that tells the lines apart, for a plot of two, between the title and the
+// frame.
 void print_legend(std::span<const EnvelopeLine> lines)
 {
-    int x = 200;
+    int x = frame_left;
     for (const EnvelopeLine& line : lines) {
-        out_printf("<line class=\"line %s\" x1=\"%d\" y1=\"12\" x2=\"%d\" y2=\"12\"/>"
-                   "<text x=\"%d\" y=\"16\">%s</text>\n",
+        out_printf("<line class=\"line %s\" x1=\"%d\" y1=\"26\" x2=\"%d\" y2=\"26\"/>"
+                   "<text x=\"%d\" y=\"30\">%s</text>\n",
                    line.style, x, x + 22, x + 26, line.name);
-        x += 66;
+        x += 70;
     }
 }
 
@@ -190,9 +193,9 @@ void print_plot(const EnvelopeShape& shape, std::span<const EnvelopeLine> lines,
         const int length = line_length(shape, line.base);
         if (length > across) across = length;
     }
-    out_printf("<figure class=\"plot %s\">\n<svg width=\"340\" height=\"196\" viewBox=\"0 0 340 "
-               "196\" role=\"img\">\n<title>%s of %s: ",
-               shape.kind, shape.title, program_label(index));
+    out_printf("<figure class=\"plot %s\">\n<svg width=\"340\" height=\"%d\" viewBox=\"0 0 340 "
+               "%d\" role=\"img\">\n<title>%s of %s: ",
+               shape.kind, plot_height, plot_height, shape.title, program_label(index));
     const char* separator = "";
     for (const EnvelopeLine& line : lines) {
         if (lines.size() > 1) out_printf("%s%s, %s line, ", separator, line.name,

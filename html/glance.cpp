@@ -27,11 +27,9 @@ void print_grid_cell(std::int32_t index, const char* name, bool linked)
     }
     out_printf("<span class=\"num\">%s</span>", program_label(index));
     if (name != nullptr) {
-        out_printf("<span class=\"name\">");
         constexpr const Field& field = model_field(name_record_layout, "name");
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(name);  // NOLINT(*-reinterpret-cast)
-        html_name(bytes, text_length(field, bytes));
-        out_printf("</span>");
+        print_name(bytes, text_length(field, bytes));
     }
     if (linked)
         out_printf("</a></td>");
@@ -92,9 +90,9 @@ void print_drum_program_links(const PageSections& sections, const Selection& sel
         if (!shows_program(selection, index)) continue;
         out_printf("<li><a href=\"#");
         print_program_anchor(index);
-        out_printf("\"><span class=\"num\">%s</span><span class=\"name\">", program_label(index));
-        html_name(record, text_length(name_field, record));
-        out_printf("</span></a></li>\n");
+        out_printf("\"><span class=\"num\">%s</span>", program_label(index));
+        print_name(record, text_length(name_field, record));
+        out_printf("</a></li>\n");
     }
     out_printf("</ul>\n");
 }

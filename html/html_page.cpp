@@ -77,6 +77,14 @@ bool has_panel(const PageSections& sections, const Selection& selection, std::in
 
 void print_program_anchor(std::int32_t index) { out_printf("program-%d", index); }
 
+void print_name(const std::uint8_t* bytes, int length)
+{
+    if (length == 0) return;
+    out_printf("<span class=\"name\">");
+    html_name(bytes, length);
+    out_printf("</span>");
+}
+
 void print_field_number(const Field& field, const std::uint8_t* record)
 {
     const std::int32_t value = field_value(field, record);

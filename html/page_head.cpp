@@ -30,7 +30,7 @@ constexpr const char* style_sheet =
     ".short td:last-child,.ended{color:var(--bad);font-weight:bold}\n"
     ".grid td{border:1px solid var(--rule);background:#fff;width:12.5%;padding:2px 4px}"
     ".grid a,.links a{text-decoration:none;color:inherit}.grid a:hover{text-decoration:underline}"
-    ".grid .none{color:var(--muted)}\n"
+    ".grid .none{color:var(--muted)}.grid thead td{border:0;background:none}\n"
     ".num{font-weight:bold;margin-right:.4em}.grid .name{display:block;white-space:pre}"
     ".name{white-space:pre}\n"
     ".links{display:flex;flex-wrap:wrap;gap:2px 14px;list-style:none;padding:0;margin:0}\n"

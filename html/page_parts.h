@@ -48,6 +48,9 @@ bool has_panel(const PageSections& sections, const Selection& selection, std::in
 // Writes the anchor name of a program's panel, "program-N" with the program's index.
 void print_program_anchor(std::int32_t index);
 
+// Writes a name from the file as a span of its own, or nothing for an empty one.
+void print_name(const std::uint8_t* bytes, int length);
+
 // Writes a number as the report prints a field of this type.
 void print_field_number(const Field& field, const std::uint8_t* record);
 

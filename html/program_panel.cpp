@@ -136,9 +136,9 @@ void print_program_panel(std::int32_t index, const std::uint8_t* record)
     const ProgramKind kind = program_kind(index, record);
     out_printf("<article class=\"program %s\" id=\"", program_kind_name(kind));
     print_program_anchor(index);
-    out_printf("\">\n<h3><span class=\"num\">%s</span><span class=\"name\">", program_label(index));
-    html_name(record, text_length(name_field, record));
-    out_printf("</span><span class=\"kind\">%s</span></h3>\n", program_kind_name(kind));
+    out_printf("\">\n<h3><span class=\"num\">%s</span>", program_label(index));
+    print_name(record, text_length(name_field, record));
+    out_printf("<span class=\"kind\">%s</span></h3>\n", program_kind_name(kind));
     print_envelope_plots(index, record, kind);
     out_printf("<div class=\"blocks\">\n");
     for (const PanelBlock& panel : panel_blocks) print_block(panel, record, kind);
