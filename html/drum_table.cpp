@@ -35,9 +35,10 @@ void end_kit() { out_printf("</tbody>\n</table>\n</section>\n"); }
 // Opens the section and the table of a kit, under its heading.
 void begin_kit(std::int32_t kit)
 {
-    out_printf("<section class=\"kit\" id=\"kit-%d\">\n<h3>Drum kit Dr%d</h3>\n<table>\n"
-               "<thead><tr><th>Slot</th>",
-               kit, kit);
+    out_printf(
+        "<section class=\"kit\" id=\"kit-%d\">\n<h3>Drum kit Dr%d</h3>\n<table>\n"
+        "<thead><tr><th>Slot</th>",
+        kit, kit);
     for (const DrumColumn& column : drum_columns) out_printf("<th>%s</th>", column.heading);
     out_printf("</tr></thead>\n<tbody>\n");
 }

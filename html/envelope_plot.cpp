@@ -36,8 +36,8 @@ struct EnvelopeStage {
 // An envelope as the file stores it: the fields of its stages, in the record or in an
 // oscillator block.
 struct EnvelopeShape {
-    const char* kind;   // the figure's class: pitch, filter or amp
-    const char* title;  // the plot's title
+    const char* kind;    // the figure's class: pitch, filter or amp
+    const char* title;   // the plot's title
     const Field* start;  // the level it starts from, or none for 0
     std::span<const EnvelopeStage> stages;
     bool of_oscillator;  // its fields lie in each oscillator's block
@@ -99,8 +99,8 @@ int line_length(const EnvelopeShape& shape, const std::uint8_t* base)
 {
     int across = 0;
     for (const EnvelopeStage& stage : shape.stages)
-        across += stage.time != nullptr ? static_cast<int>(field_value(*stage.time, base))
-                                        : held_width;
+        across +=
+            stage.time != nullptr ? static_cast<int>(field_value(*stage.time, base)) : held_width;
     return across;
 }
 
@@ -155,19 +155,23 @@ void print_axes(const char* title, int across)
                frame_top, frame_width, frame_height);
     out_printf("<line class=\"zero\" x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\"/>\n", frame_left,
                zero_line, frame_left + frame_width, zero_line);
-    out_printf("<text x=\"44\" y=\"%d\" text-anchor=\"end\">127</text>"
-               "<text x=\"44\" y=\"%d\" text-anchor=\"end\">0</text>"
-               "<text x=\"44\" y=\"%d\" text-anchor=\"end\">-128</text>\n",
-               frame_top + 4, zero_line + 4, frame_bottom);
-    out_printf("<text x=\"%d\" y=\"%d\">0</text><text x=\"%d\" y=\"%d\" "
-               "text-anchor=\"end\">%d</text>\n",
-               frame_left, frame_bottom + 14, frame_left + frame_width, frame_bottom + 14, across);
-    out_printf("<text x=\"%d\" y=\"%d\" text-anchor=\"middle\">time: the stored times, added "
-               "up</text>\n",
-               frame_left + frame_width / 2, frame_bottom + 30);
-    out_printf("<text x=\"12\" y=\"%d\" text-anchor=\"middle\" transform=\"rotate(-90 12 %d)\">"
-               "level, as stored</text>\n",
-               zero_line, zero_line);
+    out_printf(
+        "<text x=\"44\" y=\"%d\" text-anchor=\"end\">127</text>"
+        "<text x=\"44\" y=\"%d\" text-anchor=\"end\">0</text>"
+        "<text x=\"44\" y=\"%d\" text-anchor=\"end\">-128</text>\n",
+        frame_top + 4, zero_line + 4, frame_bottom);
+    out_printf(
+        "<text x=\"%d\" y=\"%d\">0</text><text x=\"%d\" y=\"%d\" "
+        "text-anchor=\"end\">%d</text>\n",
+        frame_left, frame_bottom + 14, frame_left + frame_width, frame_bottom + 14, across);
+    out_printf(
+        "<text x=\"%d\" y=\"%d\" text-anchor=\"middle\">time: the stored times, added "
+        "up</text>\n",
+        frame_left + frame_width / 2, frame_bottom + 30);
+    out_printf(
+        "<text x=\"12\" y=\"%d\" text-anchor=\"middle\" transform=\"rotate(-90 12 %d)\">"
+        "level, as stored</text>\n",
+        zero_line, zero_line);
 }
 
 // Writes a legend that tells the lines apart, for a plot of two, between the title and the
@@ -176,30 +180,32 @@ void print_legend(std::span<const EnvelopeLine> lines)
 {
     int x = frame_left;
     for (const EnvelopeLine& line : lines) {
-        out_printf("<line class=\"line %s\" x1=\"%d\" y1=\"26\" x2=\"%d\" y2=\"26\"/>"
-                   "<text x=\"%d\" y=\"30\">%s</text>\n",
-                   line.style, x, x + 22, x + 26, line.name);
+        out_printf(
+            "<line class=\"line %s\" x1=\"%d\" y1=\"26\" x2=\"%d\" y2=\"26\"/>"
+            "<text x=\"%d\" y=\"30\">%s</text>\n",
+            line.style, x, x + 22, x + 26, line.name);
         x += 70;
     }
 }
 
 // Writes one plot: a figure with its SVG, whose title says the envelope in words, and a
 // caption that says what the axes hold.
-void print_plot(const EnvelopeShape& shape, std::span<const EnvelopeLine> lines,
-                std::int32_t index)
+void print_plot(const EnvelopeShape& shape, std::span<const EnvelopeLine> lines, std::int32_t index)
 {
     int across = 1;
     for (const EnvelopeLine& line : lines) {
         const int length = line_length(shape, line.base);
         if (length > across) across = length;
     }
-    out_printf("<figure class=\"plot %s\">\n<svg width=\"340\" height=\"%d\" viewBox=\"0 0 340 "
-               "%d\" role=\"img\">\n<title>%s of %s: ",
-               shape.kind, plot_height, plot_height, shape.title, program_label(index));
+    out_printf(
+        "<figure class=\"plot %s\">\n<svg width=\"340\" height=\"%d\" viewBox=\"0 0 340 "
+        "%d\" role=\"img\">\n<title>%s of %s: ",
+        shape.kind, plot_height, plot_height, shape.title, program_label(index));
     const char* separator = "";
     for (const EnvelopeLine& line : lines) {
-        if (lines.size() > 1) out_printf("%s%s, %s line, ", separator, line.name,
-                                         line.style == lines[0].style ? "solid" : "dashed");
+        if (lines.size() > 1)
+            out_printf("%s%s, %s line, ", separator, line.name,
+                       line.style == lines[0].style ? "solid" : "dashed");
         print_words(shape, line.base);
         separator = "; ";
     }
@@ -210,16 +216,17 @@ void print_plot(const EnvelopeShape& shape, std::span<const EnvelopeLine> lines,
     // The scale that fits the longest line to the frame, in millionths: the points stay the
     // stored values, and no number on the page is rounded but this one.
     const long scale = long{frame_width} * 1000000 / across;
-    out_printf("<g transform=\"translate(%d %d) scale(%ld.%06ld -0.5)\">\n", frame_left,
-               zero_line, scale / 1000000, scale % 1000000);
+    out_printf("<g transform=\"translate(%d %d) scale(%ld.%06ld -0.5)\">\n", frame_left, zero_line,
+               scale / 1000000, scale % 1000000);
     for (const EnvelopeLine& line : lines) {
         out_printf("<polyline class=\"line %s\" points=\"", line.style);
         print_points(shape, line.base);
         out_printf("\"/>\n");
     }
-    out_printf("</g>\n</svg>\n<figcaption>Times and levels as the file stores them, not "
-               "seconds; the held part is drawn %d wide.</figcaption>\n</figure>\n",
-               held_width);
+    out_printf(
+        "</g>\n</svg>\n<figcaption>Times and levels as the file stores them, not "
+        "seconds; the held part is drawn %d wide.</figcaption>\n</figure>\n",
+        held_width);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // drum programs and the drum kits, each linking to its panel or its table.
 #include <cstdio>
 
-#include "html/html_text.h"
 #include "html/model_lookup.h"
 #include "html/page_parts.h"
 #include "listing/listing.h"
@@ -28,7 +27,8 @@ void print_grid_cell(std::int32_t index, const char* name, bool linked)
     out_printf("<span class=\"num\">%s</span>", program_label(index));
     if (name != nullptr) {
         constexpr const Field& field = model_field(name_record_layout, "name");
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(name);  // NOLINT(*-reinterpret-cast)
+        const auto* bytes =
+            reinterpret_cast<const std::uint8_t*>(name);  // NOLINT(*-reinterpret-cast)
         print_name(bytes, text_length(field, bytes));
     }
     if (linked)
@@ -47,9 +47,11 @@ bool print_names_grid(const PageSections& sections, const Selection& selection)
     std::int32_t read = 0;
     bool more = reading && reached;
 
-    out_printf("<table class=\"grid\">\n<caption>Normal programs: bank by program, D11 to "
-               "D88</caption>\n<thead><tr><td></td>");
-    for (int program = 1; program <= programs_per_bank; ++program) out_printf("<th>%d</th>", program);
+    out_printf(
+        "<table class=\"grid\">\n<caption>Normal programs: bank by program, D11 to "
+        "D88</caption>\n<thead><tr><td></td>");
+    for (int program = 1; program <= programs_per_bank; ++program)
+        out_printf("<th>%d</th>", program);
     out_printf("</tr></thead>\n<tbody>\n");
     char name[program_name_size + 1];
     for (std::int32_t index = 0; index < normal_program_count; ++index) {
@@ -75,8 +77,9 @@ void print_drum_program_links(const PageSections& sections, const Selection& sel
     const SectionState& programs = sections.programs;
     out_printf("<h3>Drum programs</h3>\n");
     // Within the file, and so within a long.
-    const auto first_drum = static_cast<long>(
-        std::int64_t{programs.section.offset} + std::int64_t{normal_program_count} * program_record_size);
+    const auto first_drum =
+        static_cast<long>(std::int64_t{programs.section.offset} +
+                          std::int64_t{normal_program_count} * program_record_size);
     const bool any = programs.reachable && programs.present > normal_program_count;
     if (!any || std::fseek(pcg_stream, first_drum, SEEK_SET) != 0) {
         out_printf("<p>None.</p>\n");

@@ -55,8 +55,8 @@ PageSections measure_sections(const Selection& selection)
         .file_size = size,
         .names = section_state("Program names", "names", "names", names_entry, program_name_size,
                                normal_program_count, size, selection.names),
-        .drums = section_state("Drum kits", "drums", "drum entries", drums_entry,
-                               drum_entry_size, unlimited, size, selection.drums),
+        .drums = section_state("Drum kits", "drums", "drum entries", drums_entry, drum_entry_size,
+                               unlimited, size, selection.drums),
         .programs = section_state("Program data", "programs", "program records", programs_entry,
                                   program_record_size, unlimited, size, selection.programs),
     };
@@ -113,9 +113,10 @@ void print_section_end(const SectionState& state, std::int32_t read, bool reache
 void print_page_end(const PageSections& sections, int status)
 {
     if (status != expected_status(sections))
-        out_printf("<footer><p class=\"ended\">The file read otherwise than its size promised: "
-                   "the exit status is %d.</p></footer>\n",
-                   status);
+        out_printf(
+            "<footer><p class=\"ended\">The file read otherwise than its size promised: "
+            "the exit status is %d.</p></footer>\n",
+            status);
     out_printf("</body>\n</html>\n");
 }
 

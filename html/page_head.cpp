@@ -92,12 +92,13 @@ void print_page_head(const PageSections& sections)
     else
         out_printf("<p>The file's size cannot be told.");
     const int status = expected_status(sections);
-    out_printf(" <strong id=\"status\">Exit status %d: %s.</strong></p>\n", status,
-               status == exit_complete ? "the report would be complete"
-                                       : "a listing would end early");
-    out_printf("<table class=\"sections\">\n<caption>The file's sections</caption>\n"
-               "<thead><tr><th>Section</th><th>Offset</th><th>Size</th><th>Records</th>"
-               "<th>State</th></tr></thead>\n<tbody>\n");
+    out_printf(
+        " <strong id=\"status\">Exit status %d: %s.</strong></p>\n", status,
+        status == exit_complete ? "the report would be complete" : "a listing would end early");
+    out_printf(
+        "<table class=\"sections\">\n<caption>The file's sections</caption>\n"
+        "<thead><tr><th>Section</th><th>Offset</th><th>Size</th><th>Records</th>"
+        "<th>State</th></tr></thead>\n<tbody>\n");
     print_section_row(sections.names);
     print_section_row(sections.drums);
     print_section_row(sections.programs);

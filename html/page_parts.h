@@ -13,16 +13,16 @@ namespace pcgdump {
 
 // One section of the file as the page shows it.
 struct SectionState {
-    const char* title;        // "Program names", as the page names the section
-    const char* id;           // its anchors begin with this: "names-end"
-    const char* records;      // what its records are called: "names"
-    PcgSection section;       // from the header's directory
+    const char* title;    // "Program names", as the page names the section
+    const char* id;       // its anchors begin with this: "names-end"
+    const char* records;  // what its records are called: "names"
+    PcgSection section;   // from the header's directory
     std::int32_t record_size;
-    std::int32_t count;       // the records its size makes room for
-    std::int32_t wanted;      // those its listing reads: the count, but at most 64 names
-    std::int32_t present;     // of those, the ones that lie wholly inside the file
-    bool reachable;           // the listing can seek to it: a known size, an offset of 0 or more
-    bool shown;               // the selection chose its listing
+    std::int32_t count;    // the records its size makes room for
+    std::int32_t wanted;   // those its listing reads: the count, but at most 64 names
+    std::int32_t present;  // of those, the ones that lie wholly inside the file
+    bool reachable;        // the listing can seek to it: a known size, an offset of 0 or more
+    bool shown;            // the selection chose its listing
 
     // Answers whether the listing can read every record it means to.
     [[nodiscard]] bool complete() const { return wanted <= 0 || (reachable && present == wanted); }

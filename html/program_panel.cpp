@@ -31,7 +31,10 @@ constexpr const Field& osc2_field = model_field(program_record_layout, "osc2");
 constexpr const Field& name_field = model_field(program_record_layout, "name");
 
 // Answers the block field of the program record for an oscillator's place.
-const Field& osc_field(FieldPlace place) { return place == FieldPlace::osc2 ? osc2_field : osc1_field; }
+const Field& osc_field(FieldPlace place)
+{
+    return place == FieldPlace::osc2 ? osc2_field : osc1_field;
+}
 
 // Writes a label without the blanks that some labels carry to match a longer one.
 void print_label(const char* label)

@@ -27,8 +27,7 @@ ToolRun page(const std::string& path) { return run_pcgdump({"--html", path}); }
 int occurrences(const std::string& text, const std::string& piece)
 {
     int count = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos;
-         at = text.find(piece, at + 1))
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
         ++count;
     return count;
 }
@@ -59,9 +58,10 @@ TEST(HtmlPage, EscapesEveryTextOfTheFileAndOfThePath)
     const std::string path = testing::TempDir() + "pcgdump-<b>&\"'.pcg";
     PcgImage image;
     image.add_section(names_entry, name_records({"<script>", "\"><img src", "a\x01\xE9\x85"}));
-    image.add_section(programs_entry,
-                      program_bytes("</script>", {{21, 0xF6}, {22, 20}, {23, 100}, {24, 30},
-                                                  {25, 40}, {26, 0xEC}}));
+    image.add_section(
+        programs_entry,
+        program_bytes("</script>",
+                      {{21, 0xF6}, {22, 20}, {23, 100}, {24, 30}, {25, 40}, {26, 0xEC}}));
     {
         std::FILE* out = std::fopen(path.c_str(), "wb");
         ASSERT_NE(out, nullptr);
@@ -81,8 +81,9 @@ TEST(HtmlPage, EscapesEveryTextOfTheFileAndOfThePath)
     // A control byte and a C1 byte are no characters of the page; 0xE9 is Latin-1's e-acute.
     EXPECT_NE(run.out.find("<span class=\"name\">a\xEF\xBF\xBD\xC3\xA9\xEF\xBF\xBD</span>"),
               std::string::npos);
-    EXPECT_NE(run.out.find("<h3><span class=\"num\">D11</span><span class=\"name\">&lt;/script&gt;"),
-              std::string::npos);
+    EXPECT_NE(
+        run.out.find("<h3><span class=\"num\">D11</span><span class=\"name\">&lt;/script&gt;"),
+        std::string::npos);
     EXPECT_EQ(run.out.find("<script"), std::string::npos);
     EXPECT_EQ(run.out.find("<img"), std::string::npos);
     EXPECT_NE(run.out.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
@@ -120,8 +121,7 @@ TEST(HtmlPage, TheHeadSaysWhichSectionsAreWhole)
         "entries.</p>\n",
         "<p>The file holds no program records.</p>\n",
     };
-    for (const char* piece : expected)
-        EXPECT_NE(run.out.find(piece), std::string::npos) << piece;
+    for (const char* piece : expected) EXPECT_NE(run.out.find(piece), std::string::npos) << piece;
     // The kit's table holds the one entry there is.
     EXPECT_NE(run.out.find("<tr><td>00</td><td>---</td><td>C-1</td><td>+00</td><td>+00</td>"
                            "<td>---</td><td>L15</td><td>C=0  D=0</td></tr>\n</tbody>"),
@@ -135,8 +135,8 @@ TEST(HtmlPage, FilesWithoutAReportHaveNoPageAndTheReportsMessage)
     Bytes lower_case = PcgImage().bytes;
     lower_case[0] = 'k';
     TempFile not_pcg(lower_case);
-    for (const std::string& path : {not_pcg.path(), std::string("/nonexistent/file.pcg"),
-                                    testing::TempDir()}) {
+    for (const std::string& path :
+         {not_pcg.path(), std::string("/nonexistent/file.pcg"), testing::TempDir()}) {
         const ToolRun report = dump(path);
         const ToolRun html = page(path);
         EXPECT_EQ(html.out, "") << path;
@@ -180,15 +180,14 @@ TEST(HtmlPage, ShowsOnlyWhatTheSelectionChose)
 {
     PcgImage image;
     image.add_section(names_entry, name_records({"One", "Two", "Three"}));
-    image.add_section(programs_entry,
-                      [] {
-                          Bytes records = program_bytes("One");
-                          for (const char* name : {"Two", "Three"}) {
-                              const Bytes record = program_bytes(name);
-                              records.insert(records.end(), record.begin(), record.end());
-                          }
-                          return records;
-                      }());
+    image.add_section(programs_entry, [] {
+        Bytes records = program_bytes("One");
+        for (const char* name : {"Two", "Three"}) {
+            const Bytes record = program_bytes(name);
+            records.insert(records.end(), record.begin(), record.end());
+        }
+        return records;
+    }());
     // The drum section ends early (610 bytes hold 27 entries), but its listing is not chosen.
     image.section(drums_entry, 0, 1000 * drum_entry_size);
 
