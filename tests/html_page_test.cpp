@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -149,13 +150,13 @@ TEST(HtmlPage, FilesWithoutAReportHaveNoPageAndTheReportsMessage)
     EXPECT_EQ(no_file.status, 2);
 }
 
-// Writes the page of a file in-process with a selection, and answers it and the status.
-std::string page_of(const Bytes& bytes, const Selection& selection, int& status)
+// Writes the page of the PCG file open in a stream in-process with a selection, closes the
+// stream, and answers the page and the status.
+std::string page_of_stream(std::FILE* stream, const Selection& selection, int& status)
 {
-    TempFile file(bytes);
     const std::string out_path = temp_path("page");
-    pcg_path = file.path().c_str();
-    pcg_stream = std::fopen(pcg_path, "rb");
+    pcg_path = "file.pcg";
+    pcg_stream = stream;
     EXPECT_NE(pcg_stream, nullptr);
     EXPECT_EQ(is_pcg_file(pcg_stream, &pcg_header), 1);
     EXPECT_EQ(out_flush(), 0);  // nothing of an earlier test is left in the buffer
@@ -174,6 +175,70 @@ std::string page_of(const Bytes& bytes, const Selection& selection, int& status)
     std::string written = read_whole(out_path);
     std::remove(out_path.c_str());
     return written;
+}
+
+// As page_of_stream, for a file of these bytes.
+std::string page_of(const Bytes& bytes, const Selection& selection, int& status)
+{
+    TempFile file(bytes);
+    return page_of_stream(std::fopen(file.path().c_str(), "rb"), selection, status);
+}
+
+// A file that tells its whole size but whose reads end after its first bytes, as a file does
+// that is cut short while it is read.
+struct ShrinkingFile {
+    Bytes bytes;
+    std::size_t readable;
+    std::size_t position = 0;
+};
+
+// Reads as much of the readable part as is asked for.
+ssize_t shrinking_read(void* cookie, char* buffer, std::size_t size)
+{
+    auto& file = *static_cast<ShrinkingFile*>(cookie);
+    const std::size_t left = file.position < file.readable ? file.readable - file.position : 0;
+    const std::size_t count = size < left ? size : left;
+    std::copy_n(file.bytes.begin() + static_cast<std::ptrdiff_t>(file.position), count, buffer);
+    file.position += count;
+    return static_cast<ssize_t>(count);
+}
+
+// Seeks within the whole size, which the end stands for.
+int shrinking_seek(void* cookie, off64_t* offset, int whence)
+{
+    auto& file = *static_cast<ShrinkingFile*>(cookie);
+    const off64_t base = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? static_cast<off64_t>(file.position)
+                                              : static_cast<off64_t>(file.bytes.size());
+    if (base + *offset < 0) return -1;
+    file.position = static_cast<std::size_t>(base + *offset);
+    *offset = base + *offset;
+    return 0;
+}
+
+TEST(HtmlPage, SaysSoWhenTheFileReadsOtherwiseThanItsSizePromised)
+{
+    PcgImage image;
+    Bytes records = program_bytes("One");
+    const Bytes second = program_bytes("Two");
+    records.insert(records.end(), second.begin(), second.end());
+    image.add_section(programs_entry, records);
+    // The reads end inside the second record.
+    ShrinkingFile file{image.bytes, image.bytes.size() - 100};
+    std::FILE* stream =
+        fopencookie(&file, "rb", {shrinking_read, nullptr, shrinking_seek, nullptr});
+    int status = -1;
+    const std::string html = page_of_stream(stream, Selection{}, status);
+
+    EXPECT_EQ(status, 3);
+    EXPECT_NE(html.find("<strong id=\"status\">Exit status 0: the report would be complete."),
+              std::string::npos);
+    EXPECT_NE(html.find("<p class=\"ended\" id=\"programs-end\">Program data ends early: the "
+                        "file holds 1 of its 2 program records.</p>\n"),
+              std::string::npos);
+    EXPECT_NE(html.find("<footer><p class=\"ended\">The file read otherwise than its size "
+                        "promised: the exit status is 3.</p></footer>\n</body>\n</html>\n"),
+              std::string::npos);
 }
 
 TEST(HtmlPage, ShowsOnlyWhatTheSelectionChose)
