@@ -85,19 +85,24 @@ void print_drum_program_links(const PageSections& sections, const Selection& sel
         out_printf("<p>None.</p>\n");
         return;
     }
-    out_printf("<ul class=\"links\">\n");
     constexpr const Field& name_field = model_field(program_record_layout, "name");
     std::uint8_t record[program_record_size];
+    bool listed = false;
     for (std::int32_t index = normal_program_count; index < programs.present; ++index) {
         if (std::fread(record, sizeof record, 1, pcg_stream) != 1) break;
         if (!shows_program(selection, index)) continue;
+        if (!listed) out_printf("<ul class=\"links\">\n");
+        listed = true;
         out_printf("<li><a href=\"#");
         print_program_anchor(index);
         out_printf("\"><span class=\"num\">%s</span>", program_label(index));
         print_name(record, text_length(name_field, record));
         out_printf("</a></li>\n");
     }
-    out_printf("</ul>\n");
+    if (listed)
+        out_printf("</ul>\n");
+    else
+        out_printf("<p>None.</p>\n");
 }
 
 // Writes a link to the table of every drum kit the file holds entries of.

@@ -125,10 +125,11 @@ int write_html(const Selection& selection)
     const PageSections sections = measure_sections(selection);
     print_page_head(sections);
     bool complete = print_glance(sections, selection);
-    out_printf("<main>\n");
+    const bool has_main = selection.programs || selection.drums;
+    if (has_main) out_printf("<main>\n");
     if (selection.programs) complete = print_program_panels(sections, selection) && complete;
     if (selection.drums) complete = print_drum_kits(sections.drums) && complete;
-    out_printf("</main>\n");
+    if (has_main) out_printf("</main>\n");
     const int status = complete ? exit_complete : exit_incomplete;
     print_page_end(sections, status);
     return status;

@@ -241,6 +241,26 @@ TEST(HtmlPage, SaysSoWhenTheFileReadsOtherwiseThanItsSizePromised)
               std::string::npos);
 }
 
+// Answers what tidy, the HTML checker, says of a page: nothing for a valid one. Answers nothing
+// too where tidy is not installed; tests/page/html_valid_test.py says so when it skips.
+std::string tidy_complaints(const std::string& html)
+{
+    if (std::system("command -v tidy >/dev/null 2>&1") != 0) return "";  // NOLINT(cert-env33-c)
+    const std::string page_path = temp_path("tidy-page");
+    const std::string said_path = temp_path("tidy-said");
+    {
+        std::FILE* out = std::fopen(page_path.c_str(), "wb");
+        std::fwrite(html.data(), 1, html.size(), out);
+        std::fclose(out);
+    }
+    const std::string command = "tidy -q -e '" + page_path + "' >'" + said_path + "' 2>&1";
+    const int rc = std::system(command.c_str());  // NOLINT(cert-env33-c)
+    std::string said = read_whole(said_path);
+    std::remove(page_path.c_str());
+    std::remove(said_path.c_str());
+    return rc == 0 && said.empty() ? "" : "tidy: " + said;
+}
+
 TEST(HtmlPage, ShowsOnlyWhatTheSelectionChose)
 {
     PcgImage image;
@@ -273,6 +293,7 @@ TEST(HtmlPage, ShowsOnlyWhatTheSelectionChose)
               std::string::npos);
     EXPECT_NE(html.find("Exit status 0: the report would be complete."), std::string::npos);
     EXPECT_EQ(html.find("Drum kit Dr"), std::string::npos);
+    EXPECT_EQ(tidy_complaints(html), "");
 
     Selection nothing;
     nothing.names = nothing.drums = nothing.programs = false;
@@ -280,7 +301,25 @@ TEST(HtmlPage, ShowsOnlyWhatTheSelectionChose)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(bare.find("<nav"), std::string::npos);
     EXPECT_EQ(bare.find("<article"), std::string::npos);
-    EXPECT_NE(bare.find("<main>\n</main>\n</body>\n</html>\n"), std::string::npos);
+    EXPECT_NE(bare.find("</header>\n</body>\n</html>\n"), std::string::npos);
+    EXPECT_EQ(tidy_complaints(bare), "");
+
+    // Drum programs, none of them chosen.
+    Bytes many;
+    for (int index = 0; index < 66; ++index) {
+        const Bytes record = program_bytes("P");
+        many.insert(many.end(), record.begin(), record.end());
+    }
+    PcgImage drums;
+    drums.add_section(programs_entry, many);
+    Selection first;
+    first.by_label = true;
+    first.label_chosen[0] = true;  // D11
+    const std::string one = page_of(drums.bytes, first, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(one.find("<h3>Drum programs</h3>\n<p>None.</p>\n"), std::string::npos);
+    EXPECT_EQ(occurrences(one, "<article class=\"program "), 1);
+    EXPECT_EQ(tidy_complaints(one), "");
 }
 
 }  // namespace
