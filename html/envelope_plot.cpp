@@ -86,6 +86,7 @@ struct EnvelopeLine {
     const std::uint8_t* base;
     const char* style;  // osc1 or osc2: a colour and a dash pattern of its own
     const char* name;   // as the legend and the title call it
+    const char* drawn;  // how the title tells it from the other line: "solid" or "dashed"
 };
 
 // Answers the level a stage reaches, or that the envelope starts from.
@@ -203,9 +204,7 @@ void print_plot(const EnvelopeShape& shape, std::span<const EnvelopeLine> lines,
         shape.kind, plot_height, plot_height, shape.title, program_label(index));
     const char* separator = "";
     for (const EnvelopeLine& line : lines) {
-        if (lines.size() > 1)
-            out_printf("%s%s, %s line, ", separator, line.name,
-                       line.style == lines[0].style ? "solid" : "dashed");
+        if (lines.size() > 1) out_printf("%s%s, %s line, ", separator, line.name, line.drawn);
         print_words(shape, line.base);
         separator = "; ";
     }
@@ -233,9 +232,9 @@ void print_plot(const EnvelopeShape& shape, std::span<const EnvelopeLine> lines,
 
 void print_envelope_plots(std::int32_t index, const std::uint8_t* record, ProgramKind kind)
 {
-    const EnvelopeLine record_line[] = {{record, "osc1", "program"}};
-    const EnvelopeLine osc_lines[] = {{record + osc1_field.offset, "osc1", "osc 1"},
-                                      {record + osc2_field.offset, "osc2", "osc 2"}};
+    const EnvelopeLine record_line[] = {{record, "osc1", "program", "solid"}};
+    const EnvelopeLine osc_lines[] = {{record + osc1_field.offset, "osc1", "osc 1", "solid"},
+                                      {record + osc2_field.offset, "osc2", "osc 2", "dashed"}};
     // The second oscillator's line is drawn where the report shows its blocks.
     const std::size_t oscillators = field_shown(osc2_field, FieldPlace::osc2, kind) ? 2 : 1;
     out_printf("<div class=\"plots\">\n");

@@ -11,6 +11,7 @@ namespace pcgdump {
 
 namespace {
 
+// A row of the grid: one bank, its programs 1 to 8.
 constexpr int programs_per_bank = 8;
 
 // Writes one cell of the grid: the program's number and, where the file names it, its name;

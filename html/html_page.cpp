@@ -29,7 +29,6 @@ SectionState section_state(const char* title, const char* id, const char* record
                        .id = id,
                        .records = records,
                        .section = pcg_section(pcg_header, entry),
-                       .record_size = record_size,
                        .count = 0,
                        .wanted = 0,
                        .present = 0,

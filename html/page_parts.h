@@ -13,11 +13,10 @@ namespace pcgdump {
 
 // One section of the file as the page shows it.
 struct SectionState {
-    const char* title;    // "Program names", as the page names the section
-    const char* id;       // its anchors begin with this: "names-end"
-    const char* records;  // what its records are called: "names"
-    PcgSection section;   // from the header's directory
-    std::int32_t record_size;
+    const char* title;     // "Program names", as the page names the section
+    const char* id;        // its anchors begin with this: "names-end"
+    const char* records;   // what its records are called: "names"
+    PcgSection section;    // from the header's directory
     std::int32_t count;    // the records its size makes room for
     std::int32_t wanted;   // those its listing reads: the count, but at most 64 names
     std::int32_t present;  // of those, the ones that lie wholly inside the file
