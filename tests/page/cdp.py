@@ -57,6 +57,7 @@ class Browser:
             "--disable-component-update",
             "--disable-sync",
             "--disable-extensions",
+            "--disable-dev-shm-usage",
             "--hide-scrollbars",
             "--user-data-dir=" + self.profile,
             "--remote-debugging-pipe",
