@@ -207,3 +207,29 @@ echo
 echo "throughput x$throughput xxd | start-up x$startup cat |" \
     "memory $(mb "$demo_kib") MB demo, $(mb "$big_kib") MB 64 MB ($growth%)," \
     "$(mb "$pipe_kib") MB 64 MB pipe | json x$json_throughput xxd, $(mb "$json_kib") MB"
+
+# ---- The page -----------------------------------------------------------------------------------
+# pcgdump --html on the 64 MB file: bytes of page per second against xxd's bytes per second on the
+# same file, the two taking turns over rounds of their own, and the page's peak resident set.
+echo
+echo "The page: pcgdump --html on the 64 MB file, stdout to /dev/null, $rounds rounds"
+echo "warming up the page" >&2
+page_big=$(output_bytes "$pcgdump" --html "$big")
+printf 'page round' >&2
+progress_open=1
+for ((round = 1; round <= rounds; ++round)); do
+    printf ' %d' "$round" >&2
+    sample page_big 1 "$pcgdump" --html "$big"
+    sample xxd_page 1 xxd "$big"
+done
+end_progress
+page_rate=$(rate "$page_big" page_big)
+page_xxd_rate=$(rate "$xxd_big" xxd_page)
+page_ratio=$(calc '%.2f' "$page_rate / $page_xxd_rate")
+page_kib=$(median_of "${peak_kib[page_big]}")
+printf '  %-8s %12s B %8s MB/s   xxd %8s MB/s   x%s\n' page "$page_big" \
+    "$(calc '%.1f' "$page_rate / 1048576")" "$(calc '%.1f' "$page_xxd_rate / 1048576")" "$page_ratio"
+printf '  %-8s %6s MB peak resident set\n' memory "$(mb "$page_kib")"
+printf '  %-11s %-30s %s\n' throughput "at least x1 xxd's" "$(verdict "$page_ratio >= 1")"
+printf '  %-11s %-30s %s\n' memory "under 4 MB" "$(verdict "$page_kib < 4096")"
+echo "page x$page_ratio xxd | memory $(mb "$page_kib") MB on the 64 MB file"

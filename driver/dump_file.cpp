@@ -5,6 +5,7 @@
 #include "driver/driver.h"
 #include "driver/options.h"
 #include "format/pcg_format.h"
+#include "html/html.h"
 #include "json/json.h"
 #include "listing/listing.h"
 #include "output/out.h"
@@ -25,6 +26,7 @@ using FormWriter = int (*)(const Selection& selection);
 constexpr FormWriter form_writers[] = {
     write_report,  // OutputForm::report
     write_json,    // OutputForm::json
+    write_html,    // OutputForm::html
 };
 
 // Answers the writer of an output form.

@@ -76,6 +76,8 @@ struct OptionRow {
 constexpr OptionRow option_rows[] = {
     {"json", '\0', nullptr, "print the whole file as one JSON document", print_as<OutputForm::json>,
      nullptr},
+    {"html", '\0', nullptr, "write a page of the file, with every program's envelopes drawn",
+     print_as<OutputForm::html>, nullptr},
     {"names", '\0', nullptr, "show the program names", show_listing<&Selection::names>, nullptr},
     {"drums", '\0', nullptr, "show the drum kits", show_listing<&Selection::drums>, nullptr},
     {"programs", '\0', nullptr, "show the program data", show_listing<&Selection::programs>,

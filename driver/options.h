@@ -10,6 +10,7 @@ namespace pcgdump {
 enum class OutputForm {
     report,  // the plain-text report
     json,    // the whole file as one JSON document
+    html,    // a page to look at, with every program's envelopes drawn
 };
 
 // What the command line asks the run to do.

@@ -1,6 +1,7 @@
 // Runs the whole dump, in-process, on the input as the bytes of a PCG file: the header check,
 // the three listings with their seeks and short reads, and the exit status they make; then the
-// JSON document of the same bytes.
+// JSON document of the same bytes, and the page of the same bytes, whose status must be the
+// report's.
 //
 // Beyond the sanitizers' findings it checks the status against what the bytes promise: no
 // report unless the input begins with a whole header and the magic, and an incomplete report
@@ -15,6 +16,7 @@
 #include "format/pcg_format.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/json_syntax.h"
+#include "html/html.h"
 #include "output/out.h"
 
 using namespace pcgdump;
@@ -97,5 +99,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_check(status == (complete ? exit_complete : exit_incomplete),
                "the report is complete exactly when every listed record lies inside the file");
     check_json(data, size);
+
+    // The page of the same file, which reads the sections in another order and ahead of them
+    // the file's size, has the report's status.
+    pcg_stream = open_input_stream(data, size);
+    fuzz_check(is_pcg_file(pcg_stream, &pcg_header) == 1, "the page's file is a PCG file");
+    const int page_status = pcgdump::write_html(pcgdump::Selection{});
+    (void)std::fclose(pcg_stream);
+    pcg_stream = nullptr;
+    fuzz_check(out_flush() == 0, "the page is written to /dev/null without an error");
+    fuzz_check(page_status == status, "the page has the report's exit status");
     return 0;
 }

@@ -18,6 +18,7 @@ const std::string usage_text =
     "With FILE -, read standard input.\n"
     "\n"
     "      --json              print the whole file as one JSON document\n"
+    "      --html              write a page of the file, with every program's envelopes drawn\n"
     "      --names             show the program names\n"
     "      --drums             show the drum kits\n"
     "      --programs          show the program data\n"

@@ -1,0 +1,89 @@
+// A table per drum kit: one row per drum entry, its values and labels as the field model reads
+// them.
+#include <cstdio>
+
+#include "html/html_text.h"
+#include "html/model_lookup.h"
+#include "html/page_parts.h"
+#include "output/out.h"
+
+namespace pcgdump {
+
+namespace {
+
+// A column of the table after the slot: its heading and the field it shows.
+struct DrumColumn {
+    const char* heading;
+    const Field* field;
+};
+
+constexpr const RecordLayout& drum = drum_entry_layout;
+
+constexpr DrumColumn drum_columns[] = {
+    {"Sound", &model_field(drum, "sound_plus_one")},
+    {"Key", &model_field(drum, "key")},
+    {"Level offset", &model_field(drum, "level_offset")},
+    {"D value", &model_field(drum, "d_value")},
+    {"EX", &model_field(drum, "ex_code")},
+    {"Pan", &model_field(drum, "pan")},
+    {"Output pair", &model_field(drum, "cd_pair")},
+};
+
+// Closes the table of a kit.
+void end_kit() { out_printf("</tbody>\n</table>\n</section>\n"); }
+
+// Opens the section and the table of a kit, under its heading.
+void begin_kit(std::int32_t kit)
+{
+    out_printf(
+        "<section class=\"kit\" id=\"kit-%d\">\n<h3>Drum kit Dr%d</h3>\n<table>\n"
+        "<thead><tr><th>Slot</th>",
+        kit, kit);
+    for (const DrumColumn& column : drum_columns) out_printf("<th>%s</th>", column.heading);
+    out_printf("</tr></thead>\n<tbody>\n");
+}
+
+// Writes the row of one drum entry: the label of each column's field where the report shows
+// one, its number otherwise.
+void print_drum_row(const DrumEntry& entry, std::int32_t slot)
+{
+    out_printf("<tr><td>%02d</td>", slot);
+    for (const DrumColumn& column : drum_columns) {
+        out_printf("<td>");
+        const char* label = field_label(*column.field, entry.bytes, FieldPlace::record);
+        if (label != nullptr)
+            html_text(label);
+        else
+            print_field_number(*column.field, entry.bytes);
+        out_printf("</td>");
+    }
+    out_printf("</tr>\n");
+}
+
+}  // namespace
+
+bool print_drum_kits(const SectionState& drums)
+{
+    out_printf("<section aria-labelledby=\"kits\">\n<h2 id=\"kits\">Drum kits</h2>\n");
+    const bool reached = drums.wanted <= 0 || seek_section(pcg_stream, drums.section);
+    std::int32_t read = 0;
+    DrumEntry entry{};
+    while (reached && read < drums.wanted &&
+           std::fread(entry.bytes, sizeof entry.bytes, 1, pcg_stream) == 1) {
+        const std::int32_t slot = read % drums_per_kit;
+        if (slot == 0) {
+            if (read > 0) end_kit();
+            begin_kit(read / drums_per_kit + first_drum_kit);
+        }
+        print_drum_row(entry, slot);
+        ++read;
+    }
+    if (read > 0) end_kit();
+    if (drums.wanted <= 0) out_printf("<p>The file holds no drum entries.</p>\n");
+    const bool complete = drums.wanted <= 0 || (reached && read == drums.wanted);
+    if (!complete) print_section_end(drums, read, reached);
+    out_printf("</section>\n");
+    return complete;
+}
+
+}  // namespace pcgdump

@@ -1,0 +1,17 @@
+// The page: the file shown as one self-contained HTML5 document, with inline CSS and SVG and
+// nothing fetched from elsewhere: the file's sections, the programs at a glance, a panel with
+// the settings and envelope plots of each program, and a table of each drum kit. It walks the
+// field model (format/field_model.h), so that its values and labels are those of every other
+// form, and it streams as the file is read.
+#pragma once
+
+#include "format/selection.h"
+
+namespace pcgdump {
+
+// Writes the page of the file open in pcg_stream, whose header is loaded into pcg_header and
+// has the magic, showing what the selection chose. Answers exit_complete, or exit_incomplete
+// when a chosen listing's section ends early or cannot be reached, as the report would.
+int write_html(const Selection& selection);
+
+}  // namespace pcgdump

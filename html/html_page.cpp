@@ -1,0 +1,137 @@
+// The page's sequence: the sections read ahead from the file's size, then the head, the
+// glance, the panels and the drum kits, each listing reading its own section in turn.
+#include <cstdio>
+
+#include "driver/driver.h"
+#include "html/html.h"
+#include "html/html_text.h"
+#include "html/page_parts.h"
+#include "listing/listing.h"
+#include "output/out.h"
+
+namespace pcgdump {
+
+namespace {
+
+// Answers the size of the file in the stream, or -1 when the stream cannot tell it (a pipe).
+std::int64_t stream_size(std::FILE* stream)
+{
+    if (std::fseek(stream, 0, SEEK_END) != 0) return -1;
+    return std::ftell(stream);
+}
+
+// Works out one section's state: how many of the records its listing reads lie in the file.
+SectionState section_state(const char* title, const char* id, const char* records, int entry,
+                           std::int32_t record_size, std::int32_t limit, std::int64_t file_size,
+                           bool shown)
+{
+    SectionState state{.title = title,
+                       .id = id,
+                       .records = records,
+                       .section = pcg_section(pcg_header, entry),
+                       .count = 0,
+                       .wanted = 0,
+                       .present = 0,
+                       .reachable = false,
+                       .shown = shown};
+    state.count = section_count(state.section, record_size);
+    state.wanted = state.count < limit ? state.count : limit;
+    state.reachable = file_size >= 0 && state.section.offset >= 0;
+    if (state.wanted > 0 && state.reachable && state.section.offset < file_size) {
+        const std::int64_t room = (file_size - state.section.offset) / record_size;
+        state.present = room < state.wanted ? static_cast<std::int32_t>(room) : state.wanted;
+    }
+    return state;
+}
+
+}  // namespace
+
+PageSections measure_sections(const Selection& selection)
+{
+    const std::int64_t size = stream_size(pcg_stream);
+    constexpr std::int32_t unlimited = INT32_MAX;
+    return PageSections{
+        .file_size = size,
+        .names = section_state("Program names", "names", "names", names_entry, program_name_size,
+                               normal_program_count, size, selection.names),
+        .drums = section_state("Drum kits", "drums", "drum entries", drums_entry, drum_entry_size,
+                               unlimited, size, selection.drums),
+        .programs = section_state("Program data", "programs", "program records", programs_entry,
+                                  program_record_size, unlimited, size, selection.programs),
+    };
+}
+
+int expected_status(const PageSections& sections)
+{
+    for (const SectionState* state : {&sections.names, &sections.drums, &sections.programs})
+        if (state->shown && !state->complete()) return exit_incomplete;
+    return exit_complete;
+}
+
+bool has_panel(const PageSections& sections, const Selection& selection, std::int32_t index)
+{
+    return index < sections.programs.present && sections.programs.reachable &&
+           shows_program(selection, index);
+}
+
+void print_program_anchor(std::int32_t index) { out_printf("program-%d", index); }
+
+void print_name(const std::uint8_t* bytes, int length)
+{
+    if (length == 0) return;
+    out_printf("<span class=\"name\">");
+    html_name(bytes, length);
+    out_printf("</span>");
+}
+
+void print_field_number(const Field& field, const std::uint8_t* record)
+{
+    const std::int32_t value = field_value(field, record);
+    switch (field.type) {
+    case FieldType::u8: out_printf("%02d", value); break;
+    case FieldType::s8: out_printf("%+03d", value); break;
+    case FieldType::u16le:
+    case FieldType::s16le: out_printf("%03d", value); break;
+    case FieldType::bits: out_printf("0x%02X", static_cast<unsigned>(value)); break;
+    default: out_printf("%d", value); break;
+    }
+}
+
+void print_section_end(const SectionState& state, std::int32_t read, bool reached)
+{
+    out_printf("<p class=\"ended\" id=\"%s-end\">", state.id);
+    if (!reached)
+        out_printf("%s cannot be reached: the file cannot be read at offset %d.", state.title,
+                   state.section.offset);
+    else
+        out_printf("%s ends early: the file holds %d of its %d %s.", state.title, read,
+                   state.wanted, state.records);
+    out_printf("</p>\n");
+}
+
+void print_page_end(const PageSections& sections, int status)
+{
+    if (status != expected_status(sections))
+        out_printf(
+            "<footer><p class=\"ended\">The file read otherwise than its size promised: "
+            "the exit status is %d.</p></footer>\n",
+            status);
+    out_printf("</body>\n</html>\n");
+}
+
+int write_html(const Selection& selection)
+{
+    const PageSections sections = measure_sections(selection);
+    print_page_head(sections);
+    bool complete = print_glance(sections, selection);
+    const bool has_main = selection.programs || selection.drums;
+    if (has_main) out_printf("<main>\n");
+    if (selection.programs) complete = print_program_panels(sections, selection) && complete;
+    if (selection.drums) complete = print_drum_kits(sections.drums) && complete;
+    if (has_main) out_printf("</main>\n");
+    const int status = complete ? exit_complete : exit_incomplete;
+    print_page_end(sections, status);
+    return status;
+}
+
+}  // namespace pcgdump

@@ -1,0 +1,108 @@
+// The document's start, its style sheet and the head of the page: the path, the three
+// sections of the file and the exit status the report would have.
+#include "driver/driver.h"
+#include "html/html_text.h"
+#include "html/page_parts.h"
+#include "output/out.h"
+
+namespace pcgdump {
+
+namespace {
+
+// Scripts and every fetch are forbidden, inline styles allowed: should a text from the file
+// ever reach the page unescaped, nothing it names can run or load.
+constexpr const char* content_security_policy =
+    "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'";
+
+// The page's style sheet. Colours and dash patterns tell the two oscillators apart in the
+// plots; nothing here names a font or an image from elsewhere.
+constexpr const char* style_sheet =
+    ":root{--ink:#1d2430;--muted:#5b6575;--rule:#d5dae1;--osc1:#1f5fa8;--osc2:#c2410c;"
+    "--bad:#a40000}\n"
+    "body{font:14px/1.4 system-ui,sans-serif;color:var(--ink);background:#f4f5f7;"
+    "margin:0 auto;max-width:1180px;padding:12px 20px}\n"
+    "h1{font-size:20px;margin:8px 0}h2{font-size:17px;margin:20px 0 8px}"
+    "h3{font-size:15px;margin:6px 0}h4{font-size:13px;margin:10px 0 2px}\n"
+    "table{border-collapse:collapse;font-variant-numeric:tabular-nums}"
+    "th,td{padding:1px 8px 1px 0;text-align:left;vertical-align:top}"
+    "caption{text-align:left;font-weight:bold;padding:4px 0}\n"
+    ".sections th,.sections td,.kit th,.kit td{border-bottom:1px solid var(--rule)}"
+    ".short td:last-child,.ended{color:var(--bad);font-weight:bold}\n"
+    ".grid td{border:1px solid var(--rule);background:#fff;width:12.5%;padding:2px 4px}"
+    ".grid a,.links a{text-decoration:none;color:inherit}.grid a:hover{text-decoration:underline}"
+    ".grid .none{color:var(--muted)}.grid thead td{border:0;background:none}\n"
+    ".num{font-weight:bold;margin-right:.4em}.grid .name{display:block;white-space:pre}"
+    ".name{white-space:pre}\n"
+    ".links{display:flex;flex-wrap:wrap;gap:2px 14px;list-style:none;padding:0;margin:0}\n"
+    ".program,.kit{background:#fff;border:1px solid var(--rule);border-radius:6px;"
+    "margin:14px 0;padding:6px 14px 10px}\n"
+    ".kind{font-size:12px;font-weight:normal;color:var(--muted);border:1px solid var(--rule);"
+    "border-radius:8px;padding:0 6px;margin-left:.4em}\n"
+    ".plots{display:flex;flex-wrap:wrap;gap:6px 14px}figure{margin:0}"
+    "figcaption{font-size:11px;color:var(--muted);max-width:340px}\n"
+    ".blocks{display:grid;grid-template-columns:repeat(auto-fill,minmax(250px,1fr));"
+    "gap:0 18px}.blocks th{font-weight:normal;color:var(--muted)}\n"
+    "svg text{font-size:11px;fill:var(--muted)}svg .title{font-size:12px;font-weight:bold;"
+    "fill:var(--ink)}\n"
+    ".frame{fill:#fbfbfc;stroke:var(--rule)}.zero{stroke:#9aa3b0;stroke-dasharray:2 3}\n"
+    ".line{fill:none;stroke-width:2;vector-effect:non-scaling-stroke}"
+    ".osc1{stroke:var(--osc1)}.osc2{stroke:var(--osc2);stroke-dasharray:7 4}\n";
+
+// Writes one section's row: where it lies, its record count, and whether it is whole.
+void print_section_row(const SectionState& state)
+{
+    const bool complete = state.complete();
+    out_printf("<tr%s><th>%s</th><td>%d</td><td>%d</td><td>%d</td><td>",
+               complete ? "" : " class=\"short\"", state.title, state.section.offset,
+               state.section.size, state.count);
+    // Only a listing the page shows has a place where it ends to link to.
+    const bool linked = !complete && state.shown;
+    if (linked) out_printf("<a href=\"#%s-end\">", state.id);
+    if (state.wanted <= 0)
+        out_printf("complete: empty");
+    else if (!state.reachable)
+        out_printf("cannot be reached");
+    else if (!complete)
+        out_printf("ends early: the file holds %d of its %d %s", state.present, state.wanted,
+                   state.records);
+    else
+        out_printf("complete");
+    if (linked) out_printf("</a>");
+    if (!state.shown) out_printf(" (not shown)");
+    out_printf("</td></tr>\n");
+}
+
+}  // namespace
+
+void print_page_head(const PageSections& sections)
+{
+    out_printf("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
+    out_printf("<meta http-equiv=\"Content-Security-Policy\" content=\"%s\">\n",
+               content_security_policy);
+    out_printf("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
+    out_printf("<title>KORG PCG file ");
+    html_text(pcg_path);
+    out_printf("</title>\n<style>\n%s</style>\n</head>\n<body>\n", style_sheet);
+
+    out_printf("<header>\n<h1>KORG PCG file <code>");
+    html_text(pcg_path);
+    out_printf("</code></h1>\n");
+    if (sections.file_size >= 0)
+        out_printf("<p>%ld bytes.", static_cast<long>(sections.file_size));
+    else
+        out_printf("<p>The file's size cannot be told.");
+    const int status = expected_status(sections);
+    out_printf(
+        " <strong id=\"status\">Exit status %d: %s.</strong></p>\n", status,
+        status == exit_complete ? "the report would be complete" : "a listing would end early");
+    out_printf(
+        "<table class=\"sections\">\n<caption>The file's sections</caption>\n"
+        "<thead><tr><th>Section</th><th>Offset</th><th>Size</th><th>Records</th>"
+        "<th>State</th></tr></thead>\n<tbody>\n");
+    print_section_row(sections.names);
+    print_section_row(sections.drums);
+    print_section_row(sections.programs);
+    out_printf("</tbody>\n</table>\n</header>\n");
+}
+
+}  // namespace pcgdump

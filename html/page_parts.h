@@ -1,0 +1,84 @@
+// The pieces of the page, each in a file of its own, and what they share: the state of the
+// file's three sections, worked out from the file's size before the page begins, so that its
+// head can say which sections are whole.
+#pragma once
+
+#include <cstdint>
+
+#include "format/field_model.h"
+#include "format/pcg_format.h"
+#include "format/selection.h"
+
+namespace pcgdump {
+
+// One section of the file as the page shows it.
+struct SectionState {
+    const char* title;     // "Program names", as the page names the section
+    const char* id;        // its anchors begin with this: "names-end"
+    const char* records;   // what its records are called: "names"
+    PcgSection section;    // from the header's directory
+    std::int32_t count;    // the records its size makes room for
+    std::int32_t wanted;   // those its listing reads: the count, but at most 64 names
+    std::int32_t present;  // of those, the ones that lie wholly inside the file
+    bool reachable;        // the listing can seek to it: a known size, an offset of 0 or more
+    bool shown;            // the selection chose its listing
+
+    // Answers whether the listing can read every record it means to.
+    [[nodiscard]] bool complete() const { return wanted <= 0 || (reachable && present == wanted); }
+};
+
+// The three sections and the file's size, which the page reads ahead.
+struct PageSections {
+    std::int64_t file_size;  // -1 when the stream cannot tell it
+    SectionState names;
+    SectionState drums;
+    SectionState programs;
+};
+
+// Works out the sections of the file in pcg_stream from its header and its size.
+PageSections measure_sections(const Selection& selection);
+
+// Answers the exit status the report would have, as the file's size promises.
+int expected_status(const PageSections& sections);
+
+// Answers whether the page has a panel for the program at this index.
+bool has_panel(const PageSections& sections, const Selection& selection, std::int32_t index);
+
+// Writes the anchor name of a program's panel, "program-N" with the program's index.
+void print_program_anchor(std::int32_t index);
+
+// Writes a name from the file as a span of its own, or nothing for an empty one.
+void print_name(const std::uint8_t* bytes, int length);
+
+// Writes a number as the report prints a field of this type.
+void print_field_number(const Field& field, const std::uint8_t* record);
+
+// ---- The parts, in page order -----------------------------------------------------------------
+
+// The document's start and the head: the path, the sections and the status.
+void print_page_head(const PageSections& sections);
+
+// The programs at a glance: the names grid, the drum programs, the drum kits. Answers false
+// when the chosen name listing ended early.
+bool print_glance(const PageSections& sections, const Selection& selection);
+
+// A panel for every chosen program; answers false when the program data ended early.
+bool print_program_panels(const PageSections& sections, const Selection& selection);
+
+// One program's panel: its heading, its plots, its settings block by block.
+void print_program_panel(std::int32_t index, const std::uint8_t* record);
+
+// The pitch, filter and amplifier envelopes of one program.
+void print_envelope_plots(std::int32_t index, const std::uint8_t* record, ProgramKind kind);
+
+// A table for every drum kit; answers false when the drum kits ended early.
+bool print_drum_kits(const SectionState& drums);
+
+// Says where a listing ended early, under the anchor the head links to: after read records
+// of the listing's wanted, or unreachable.
+void print_section_end(const SectionState& state, std::int32_t read, bool reached);
+
+// The document's end; says so when the reads ended otherwise than the file's size promised.
+void print_page_end(const PageSections& sections, int status);
+
+}  // namespace pcgdump

@@ -1,0 +1,325 @@
+// The page as bytes: the committed demo page is what the tool makes, every run makes the same
+// page, texts from the file and the path are escaped, the head says which sections are whole,
+// bad files get the report's messages, and the selection decides what the page shows. The
+// browser's view of the page is tested by tests/page/html_browser_test.py.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "driver/driver.h"
+#include "format/pcg_format.h"
+#include "html/html.h"
+#include "output/out.h"
+#include "tests/run_tool.h"
+
+using namespace pcgdump;
+
+namespace {
+
+// Runs the tool's page on a path.
+ToolRun page(const std::string& path) { return run_pcgdump({"--html", path}); }
+
+// Answers how often a text occurs in another.
+int occurrences(const std::string& text, const std::string& piece)
+{
+    int count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(HtmlPage, TheDemoPageIsWhatTheToolMakes)
+{
+    // The demo's page names the demo as the README's command does, from the source folder.
+    const std::string here = std::string(PCGDUMP_SOURCE_DIR);
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(here.c_str()), 0);
+    const ToolRun first = page("examples/demo.pcg");
+    const ToolRun second = page("examples/demo.pcg");
+    ASSERT_EQ(chdir(previous), 0);
+
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.err, "");
+    EXPECT_TRUE(first.out == second.out) << "two runs made two different pages";
+    EXPECT_TRUE(first.out == read_whole(here + "/examples/demo.html"))
+        << "examples/demo.html is not what `pcgdump --html examples/demo.pcg` makes now";
+    EXPECT_EQ(occurrences(first.out, "<article class=\"program "), 66);
+    EXPECT_EQ(occurrences(first.out, "<figure class=\"plot "), 3 * 66);
+    EXPECT_EQ(occurrences(first.out, "<section class=\"kit\""), 2);
+}
+
+TEST(HtmlPage, EscapesEveryTextOfTheFileAndOfThePath)
+{
+    const std::string path = testing::TempDir() + "pcgdump-<b>&\"'.pcg";
+    PcgImage image;
+    image.add_section(names_entry, name_records({"<script>", "\"><img src", "a\x01\xE9\x85"}));
+    image.add_section(
+        programs_entry,
+        program_bytes("</script>",
+                      {{21, 0xF6}, {22, 20}, {23, 100}, {24, 30}, {25, 40}, {26, 0xEC}}));
+    {
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(image.bytes.data(), 1, image.bytes.size(), out);
+        std::fclose(out);
+    }
+    const ToolRun run = page(path);
+    std::remove(path.c_str());
+    const std::string shown = testing::TempDir() + "pcgdump-&lt;b&gt;&amp;&quot;&#39;.pcg";
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("<title>KORG PCG file " + shown + "</title>"), std::string::npos);
+    EXPECT_NE(run.out.find("<h1>KORG PCG file <code>" + shown + "</code></h1>"), std::string::npos);
+    EXPECT_NE(run.out.find("<span class=\"num\">D11</span><span class=\"name\">&lt;script&gt;"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("<span class=\"name\">&quot;&gt;&lt;img src</span>"), std::string::npos);
+    // A control byte and a C1 byte are no characters of the page; 0xE9 is Latin-1's e-acute.
+    EXPECT_NE(run.out.find("<span class=\"name\">a\xEF\xBF\xBD\xC3\xA9\xEF\xBF\xBD</span>"),
+              std::string::npos);
+    EXPECT_NE(
+        run.out.find("<h3><span class=\"num\">D11</span><span class=\"name\">&lt;/script&gt;"),
+        std::string::npos);
+    EXPECT_EQ(run.out.find("<script"), std::string::npos);
+    EXPECT_EQ(run.out.find("<img"), std::string::npos);
+    EXPECT_NE(run.out.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
+                           "'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action "
+                           "'none'\">"),
+              std::string::npos);
+    // The pitch envelope: from S, AT to A, DT to 0, held for 50, RT to R.
+    EXPECT_NE(run.out.find("<polyline class=\"line osc1\" points=\"0,-10 20,100 50,0 100,0 "
+                           "140,-20\"/>"),
+              std::string::npos);
+}
+
+TEST(HtmlPage, TheHeadSaysWhichSectionsAreWhole)
+{
+    PcgImage image;
+    image.add_section(drums_entry, Bytes(drum_entry_size, 0));
+    image.section(drums_entry, pcg_header_size, 2 * drum_entry_size);  // one entry too many
+    image.section(names_entry, -1, 10);                                // before the file
+    TempFile file(image.bytes);
+    const ToolRun run = page(file.path());
+
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, "");
+    const char* const expected[] = {
+        "<p>110 bytes. <strong id=\"status\">Exit status 3: a listing would end early."
+        "</strong></p>\n",
+        "<tr class=\"short\"><th>Program names</th><td>-1</td><td>10</td><td>1</td><td><a "
+        "href=\"#names-end\">cannot be reached</a></td></tr>\n",
+        "<tr class=\"short\"><th>Drum kits</th><td>88</td><td>44</td><td>2</td><td><a "
+        "href=\"#drums-end\">ends early: the file holds 1 of its 2 drum entries</a></td></tr>\n",
+        "<tr><th>Program data</th><td>0</td><td>0</td><td>0</td><td>complete: empty</td></tr>\n",
+        "<p class=\"ended\" id=\"names-end\">Program names cannot be reached: the file cannot be "
+        "read at offset -1.</p>\n",
+        "<p class=\"ended\" id=\"drums-end\">Drum kits ends early: the file holds 1 of its 2 drum "
+        "entries.</p>\n",
+        "<p>The file holds no program records.</p>\n",
+    };
+    for (const char* piece : expected) EXPECT_NE(run.out.find(piece), std::string::npos) << piece;
+    // The kit's table holds the one entry there is.
+    EXPECT_NE(run.out.find("<tr><td>00</td><td>---</td><td>C-1</td><td>+00</td><td>+00</td>"
+                           "<td>---</td><td>L15</td><td>C=0  D=0</td></tr>\n</tbody>"),
+              std::string::npos);
+    EXPECT_EQ(occurrences(run.out, "<p class=\"ended\""), 2);
+    EXPECT_EQ(run.out.substr(run.out.size() - 16), "</body>\n</html>\n");
+}
+
+TEST(HtmlPage, FilesWithoutAReportHaveNoPageAndTheReportsMessage)
+{
+    Bytes lower_case = PcgImage().bytes;
+    lower_case[0] = 'k';
+    TempFile not_pcg(lower_case);
+    for (const std::string& path :
+         {not_pcg.path(), std::string("/nonexistent/file.pcg"), testing::TempDir()}) {
+        const ToolRun report = dump(path);
+        const ToolRun html = page(path);
+        EXPECT_EQ(html.out, "") << path;
+        EXPECT_EQ(html.err, report.err) << path;
+        EXPECT_EQ(html.status, 1) << path;
+    }
+    const ToolRun no_file = run_pcgdump({"--html"});
+    EXPECT_EQ(no_file.out, "");
+    EXPECT_EQ(no_file.err, "pcgdump: no file named; try 'pcgdump --help'\n");
+    EXPECT_EQ(no_file.status, 2);
+}
+
+// Writes the page of the PCG file open in a stream in-process with a selection, closes the
+// stream, and answers the page and the status.
+std::string page_of_stream(std::FILE* stream, const Selection& selection, int& status)
+{
+    const std::string out_path = temp_path("page");
+    pcg_path = "file.pcg";
+    pcg_stream = stream;
+    EXPECT_NE(pcg_stream, nullptr);
+    EXPECT_EQ(is_pcg_file(pcg_stream, &pcg_header), 1);
+    EXPECT_EQ(out_flush(), 0);  // nothing of an earlier test is left in the buffer
+    std::fflush(stdout);
+    const int saved = dup(1);
+    const int fd = open(out_path.c_str(), O_WRONLY | O_TRUNC);
+    dup2(fd, 1);
+    close(fd);
+    status = write_html(selection);
+    const int flushed = out_flush();
+    dup2(saved, 1);
+    close(saved);
+    std::fclose(pcg_stream);
+    pcg_stream = nullptr;
+    EXPECT_EQ(flushed, 0);
+    std::string written = read_whole(out_path);
+    std::remove(out_path.c_str());
+    return written;
+}
+
+// As page_of_stream, for a file of these bytes.
+std::string page_of(const Bytes& bytes, const Selection& selection, int& status)
+{
+    TempFile file(bytes);
+    return page_of_stream(std::fopen(file.path().c_str(), "rb"), selection, status);
+}
+
+// A file that tells its whole size but whose reads end after its first bytes, as a file does
+// that is cut short while it is read.
+struct ShrinkingFile {
+    Bytes bytes;
+    std::size_t readable;
+    std::size_t position = 0;
+};
+
+// Reads as much of the readable part as is asked for.
+ssize_t shrinking_read(void* cookie, char* buffer, std::size_t size)
+{
+    auto& file = *static_cast<ShrinkingFile*>(cookie);
+    const std::size_t left = file.position < file.readable ? file.readable - file.position : 0;
+    const std::size_t count = size < left ? size : left;
+    std::copy_n(file.bytes.begin() + static_cast<std::ptrdiff_t>(file.position), count, buffer);
+    file.position += count;
+    return static_cast<ssize_t>(count);
+}
+
+// Seeks within the whole size, which the end stands for.
+int shrinking_seek(void* cookie, off64_t* offset, int whence)
+{
+    auto& file = *static_cast<ShrinkingFile*>(cookie);
+    const off64_t base = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? static_cast<off64_t>(file.position)
+                                              : static_cast<off64_t>(file.bytes.size());
+    if (base + *offset < 0) return -1;
+    file.position = static_cast<std::size_t>(base + *offset);
+    *offset = base + *offset;
+    return 0;
+}
+
+TEST(HtmlPage, SaysSoWhenTheFileReadsOtherwiseThanItsSizePromised)
+{
+    PcgImage image;
+    Bytes records = program_bytes("One");
+    const Bytes second = program_bytes("Two");
+    records.insert(records.end(), second.begin(), second.end());
+    image.add_section(programs_entry, records);
+    // The reads end inside the second record.
+    ShrinkingFile file{image.bytes, image.bytes.size() - 100};
+    std::FILE* stream =
+        fopencookie(&file, "rb", {shrinking_read, nullptr, shrinking_seek, nullptr});
+    int status = -1;
+    const std::string html = page_of_stream(stream, Selection{}, status);
+
+    EXPECT_EQ(status, 3);
+    EXPECT_NE(html.find("<strong id=\"status\">Exit status 0: the report would be complete."),
+              std::string::npos);
+    EXPECT_NE(html.find("<p class=\"ended\" id=\"programs-end\">Program data ends early: the "
+                        "file holds 1 of its 2 program records.</p>\n"),
+              std::string::npos);
+    EXPECT_NE(html.find("<footer><p class=\"ended\">The file read otherwise than its size "
+                        "promised: the exit status is 3.</p></footer>\n</body>\n</html>\n"),
+              std::string::npos);
+}
+
+// Answers what tidy, the HTML checker, says of a page: nothing for a valid one. Answers nothing
+// too where tidy is not installed; tests/page/html_valid_test.py says so when it skips.
+std::string tidy_complaints(const std::string& html)
+{
+    if (std::system("command -v tidy >/dev/null 2>&1") != 0) return "";  // NOLINT(cert-env33-c)
+    const std::string page_path = temp_path("tidy-page");
+    const std::string said_path = temp_path("tidy-said");
+    {
+        std::FILE* out = std::fopen(page_path.c_str(), "wb");
+        std::fwrite(html.data(), 1, html.size(), out);
+        std::fclose(out);
+    }
+    const std::string command = "tidy -q -e '" + page_path + "' >'" + said_path + "' 2>&1";
+    const int rc = std::system(command.c_str());  // NOLINT(cert-env33-c)
+    std::string said = read_whole(said_path);
+    std::remove(page_path.c_str());
+    std::remove(said_path.c_str());
+    return rc == 0 && said.empty() ? "" : "tidy: " + said;
+}
+
+TEST(HtmlPage, ShowsOnlyWhatTheSelectionChose)
+{
+    PcgImage image;
+    image.add_section(names_entry, name_records({"One", "Two", "Three"}));
+    image.add_section(programs_entry, [] {
+        Bytes records = program_bytes("One");
+        for (const char* name : {"Two", "Three"}) {
+            const Bytes record = program_bytes(name);
+            records.insert(records.end(), record.begin(), record.end());
+        }
+        return records;
+    }());
+    // The drum section ends early (610 bytes hold 27 entries), but its listing is not chosen.
+    image.section(drums_entry, 0, 1000 * drum_entry_size);
+
+    Selection selection;
+    selection.drums = false;
+    selection.by_label = true;
+    selection.label_chosen[1] = true;  // D12
+    int status = -1;
+    const std::string html = page_of(image.bytes, selection, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(occurrences(html, "<article class=\"program "), 1);
+    EXPECT_NE(html.find("<article class=\"program single\" id=\"program-1\">"), std::string::npos);
+    EXPECT_NE(html.find("<td><a href=\"#program-1\"><span class=\"num\">D12</span><span "
+                        "class=\"name\">Two</span></a></td><td class=\"none\"><span "
+                        "class=\"num\">D13</span><span class=\"name\">Three</span></td>"),
+              std::string::npos);
+    EXPECT_NE(html.find("ends early: the file holds 27 of its 1000 drum entries (not shown)"),
+              std::string::npos);
+    EXPECT_NE(html.find("Exit status 0: the report would be complete."), std::string::npos);
+    EXPECT_EQ(html.find("Drum kit Dr"), std::string::npos);
+    EXPECT_EQ(tidy_complaints(html), "");
+
+    Selection nothing;
+    nothing.names = nothing.drums = nothing.programs = false;
+    const std::string bare = page_of(image.bytes, nothing, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(bare.find("<nav"), std::string::npos);
+    EXPECT_EQ(bare.find("<article"), std::string::npos);
+    EXPECT_NE(bare.find("</header>\n</body>\n</html>\n"), std::string::npos);
+    EXPECT_EQ(tidy_complaints(bare), "");
+
+    // Drum programs, none of them chosen.
+    Bytes many;
+    for (int index = 0; index < 66; ++index) {
+        const Bytes record = program_bytes("P");
+        many.insert(many.end(), record.begin(), record.end());
+    }
+    PcgImage drums;
+    drums.add_section(programs_entry, many);
+    Selection first;
+    first.by_label = true;
+    first.label_chosen[0] = true;  // D11
+    const std::string one = page_of(drums.bytes, first, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(one.find("<h3>Drum programs</h3>\n<p>None.</p>\n"), std::string::npos);
+    EXPECT_EQ(occurrences(one, "<article class=\"program "), 1);
+    EXPECT_EQ(tidy_complaints(one), "");
+}
+
+}  // namespace
