@@ -139,6 +139,7 @@ void json_byte_change(const ChangeSite& site, int offset, const Field* container
     const bool raw = container != nullptr && container->type == FieldType::raw;
     json_field_members(container != nullptr ? container->name : nullptr, offset, "",
                        raw ? container->report_label : "");
+    out_printf(", \"uninterpreted\": true");
     const auto at = static_cast<std::size_t>(offset);
     out_printf(
         ", \"old\": {\"value\": %d, \"label\": null}, \"new\": {\"value\": %d, \"label\": null}}",
