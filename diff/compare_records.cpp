@@ -63,33 +63,40 @@ std::size_t compare_bytes_before(const RecordLayout& layout, const Field* block,
     return next;
 }
 
-// Compares a layout's fields and bytes in offset order; a block's own layout is walked in its
-// place, with the block as the fields' container.
-void compare_layout(const RecordLayout& layout, const Field* block, const ChangeSite& site,
-                    const ChangePrinter& printer)
+// Compares one field that is not a block: a text by its bytes, a bits field by its parts, any
+// other by its value.
+void compare_field(const ChangeSite& site, const Field* block, const Field& f,
+                   const ChangePrinter& printer)
 {
     const std::uint8_t* was = field_base(site.old_record, block);
     const std::uint8_t* now = field_base(site.new_record, block);
+    switch (f.type) {
+    case FieldType::raw: break;    // its bytes are among the uninterpreted ranges
+    case FieldType::block: break;  // a block's fields are compared in its own walk
+    case FieldType::bits: compare_bits(site, block, f, printer); break;
+    case FieldType::text:
+        if (std::memcmp(was + f.offset, now + f.offset, static_cast<std::size_t>(f.width)) != 0)
+            printer.field(site, block, f);
+        break;
+    default:
+        if (field_value(f, was) != field_value(f, now)) printer.field(site, block, f);
+        break;
+    }
+}
+
+// Compares an oscillator block's fields and bytes in offset order, the block as their container.
+void compare_block(const ChangeSite& site, const Field& block, const ChangePrinter& printer)
+{
+    const auto width = static_cast<std::size_t>(block.width);
+    if (std::memcmp(site.old_record + block.offset, site.new_record + block.offset, width) == 0)
+        return;
+    const RecordLayout& layout = *block.layout;
     std::size_t range = 0;
     for (const Field& f : layout.fields) {
-        range = compare_bytes_before(layout, block, site, printer, range, f.offset);
-        switch (f.type) {
-        case FieldType::raw: break;  // its bytes are among the uninterpreted ranges
-        case FieldType::block:
-            if (std::memcmp(was + f.offset, now + f.offset, static_cast<std::size_t>(f.width)) != 0)
-                compare_layout(*f.layout, &f, site, printer);
-            break;
-        case FieldType::bits: compare_bits(site, block, f, printer); break;
-        case FieldType::text:
-            if (std::memcmp(was + f.offset, now + f.offset, static_cast<std::size_t>(f.width)) != 0)
-                printer.field(site, block, f);
-            break;
-        default:
-            if (field_value(f, was) != field_value(f, now)) printer.field(site, block, f);
-            break;
-        }
+        range = compare_bytes_before(layout, &block, site, printer, range, f.offset);
+        compare_field(site, &block, f, printer);
     }
-    (void)compare_bytes_before(layout, block, site, printer, range, layout.size);
+    (void)compare_bytes_before(layout, &block, site, printer, range, layout.size);
 }
 
 }  // namespace
@@ -99,7 +106,16 @@ bool compare_record(const RecordLayout& layout, const ChangeSite& site,
 {
     if (std::memcmp(site.old_record, site.new_record, static_cast<std::size_t>(layout.size)) == 0)
         return false;
-    compare_layout(layout, nullptr, site, printer);
+    // The record's fields and bytes in offset order, each block's in its place.
+    std::size_t range = 0;
+    for (const Field& f : layout.fields) {
+        range = compare_bytes_before(layout, nullptr, site, printer, range, f.offset);
+        if (f.type == FieldType::block)
+            compare_block(site, f, printer);
+        else
+            compare_field(site, nullptr, f, printer);
+    }
+    (void)compare_bytes_before(layout, nullptr, site, printer, range, layout.size);
     return true;
 }
 

@@ -102,23 +102,70 @@ std::size_t read_part(const DiffFile& file, bool reachable, std::uint8_t* buffer
     return std::fread(buffer, 1, static_cast<std::size_t>(size), file.stream);
 }
 
-// Compares the bytes behind the two sections' last whole records, over the length both hold.
-void compare_tails(const DiffFile (&files)[2], const bool (&reachable)[2],
-                   const std::int32_t (&count)[2], const PcgSection (&section)[2],
-                   const SectionKind& kind, const ChangePrinter& printer, DiffOutcome& outcome)
+// One section as both files have it, for the walk over its records.
+struct SectionWalk {
+    const SectionKind* kind;
+    PcgSection section[2];
+    std::int32_t count[2];  // whole records, 0 for a size of 0 or less
+    bool reachable[2];      // whether the stream stands at the section's first byte
+};
+
+// Answers the walk of one section, each file's stream moved to its first byte.
+SectionWalk start_walk(const DiffFile (&files)[2], const SectionKind& kind)
 {
-    const int record_size = kind.layout->size;
+    SectionWalk walk{&kind, {}, {}, {}};
+    for (int k = 0; k < 2; ++k) {
+        walk.section[k] = pcg_section(files[k].header, kind.entry);
+        walk.count[k] = std::max(section_count(walk.section[k], kind.layout->size), 0);
+        walk.reachable[k] =
+            walk.section[k].size <= 0 || seek_section(files[k].stream, walk.section[k]);
+    }
+    return walk;
+}
+
+// Reads record `index` into each file's record buffer where that file's section holds it.
+// Answers false when a section ended early there, after saying so; what one file then holds
+// and the other lacks makes them differ, though no field can show it.
+bool read_records(const DiffFile (&files)[2], const SectionWalk& walk, std::int32_t index,
+                  bool (&held)[2], DiffOutcome& outcome)
+{
+    const int record_size = walk.kind->layout->size;
+    std::uint8_t* records[2] = {old_record, new_record};
+    std::size_t got[2] = {};
+    bool cut = false;
+    for (int k = 0; k < 2; ++k) {
+        held[k] = index < walk.count[k];
+        if (!held[k]) continue;
+        got[k] = read_part(files[k], walk.reachable[k], records[k], record_size);
+        if (got[k] == static_cast<std::size_t>(record_size)) continue;
+        note_ended(files[k], k == 1, *walk.kind,
+                   std::int64_t{index} * record_size + static_cast<std::int64_t>(got[k]),
+                   walk.section[k].size, outcome);
+        cut = true;
+    }
+    if (cut && (got[0] != got[1] || std::memcmp(old_record, new_record, got[0]) != 0))
+        outcome.differ = true;
+    return !cut;
+}
+
+// Compares the bytes behind the two sections' last whole records, over the length both hold.
+void compare_tails(const DiffFile (&files)[2], const SectionWalk& walk,
+                   const ChangePrinter& printer, DiffOutcome& outcome)
+{
+    const int record_size = walk.kind->layout->size;
     std::uint8_t* records[2] = {old_record, new_record};
     std::size_t got[2] = {};
     for (int k = 0; k < 2; ++k) {
-        const int tail = section[k].size > 0 ? section[k].size % record_size : 0;
-        got[k] = read_part(files[k], reachable[k], records[k], tail);
+        const int tail = walk.section[k].size > 0 ? walk.section[k].size % record_size : 0;
+        got[k] = read_part(files[k], walk.reachable[k], records[k], tail);
         if (got[k] < static_cast<std::size_t>(tail))
-            note_ended(files[k], k == 1, kind,
-                       std::int64_t{count[k]} * record_size + static_cast<std::int64_t>(got[k]),
-                       section[k].size, outcome);
+            note_ended(
+                files[k], k == 1, *walk.kind,
+                std::int64_t{walk.count[k]} * record_size + static_cast<std::int64_t>(got[k]),
+                walk.section[k].size, outcome);
     }
-    const ChangeSite site{kind.section, std::max(count[0], count[1]), true, old_record, new_record};
+    const ChangeSite site{walk.kind->section, std::max(walk.count[0], walk.count[1]), true,
+                          old_record, new_record};
     for (std::size_t at = 0; at < std::min(got[0], got[1]); ++at) {
         if (old_record[at] == new_record[at]) continue;
         printer.byte(site, static_cast<int>(at), nullptr);
@@ -133,39 +180,11 @@ void compare_tails(const DiffFile (&files)[2], const bool (&reachable)[2],
 void compare_section(const DiffFile (&files)[2], const SectionKind& kind,
                      const Selection& selection, const ChangePrinter& printer, DiffOutcome& outcome)
 {
-    const int record_size = kind.layout->size;
-    const auto record_bytes = static_cast<std::size_t>(record_size);
-    std::uint8_t* records[2] = {old_record, new_record};
-    PcgSection section[2];
-    std::int32_t count[2];
-    bool reachable[2];
-    for (int k = 0; k < 2; ++k) {
-        section[k] = pcg_section(files[k].header, kind.entry);
-        count[k] = std::max(section_count(section[k], record_size), std::int32_t{0});
-        reachable[k] = section[k].size <= 0 || seek_section(files[k].stream, section[k]);
-    }
-
-    const std::int32_t last = std::max(count[0], count[1]);
+    const SectionWalk walk = start_walk(files, kind);
+    const std::int32_t last = std::max(walk.count[0], walk.count[1]);
     for (std::int32_t index = 0; index < last; ++index) {
         bool held[2];
-        std::size_t got[2] = {};
-        for (int k = 0; k < 2; ++k) {
-            held[k] = index < count[k];
-            if (held[k]) got[k] = read_part(files[k], reachable[k], records[k], record_size);
-        }
-        const bool cut[2] = {held[0] && got[0] < record_bytes, held[1] && got[1] < record_bytes};
-        if (cut[0] || cut[1]) {
-            for (int k = 0; k < 2; ++k)
-                if (cut[k])
-                    note_ended(
-                        files[k], k == 1, kind,
-                        std::int64_t{index} * record_size + static_cast<std::int64_t>(got[k]),
-                        section[k].size, outcome);
-            // What one file holds and the other lacks differs, though no field can show it.
-            if (got[0] != got[1] || std::memcmp(old_record, new_record, got[0]) != 0)
-                outcome.differ = true;
-            return;
-        }
+        if (!read_records(files, walk, index, held, outcome)) return;
         if (!chosen(selection, kind.section, index)) continue;
         const ChangeSite site{kind.section, index, false, held[0] ? old_record : nullptr,
                               held[1] ? new_record : nullptr};
@@ -178,8 +197,7 @@ void compare_section(const DiffFile (&files)[2], const SectionKind& kind,
         // Once output cannot be written, the rest of the comparison could only be dropped.
         if (out_error != 0) return;
     }
-    if (chosen(selection, kind.section, -1))
-        compare_tails(files, reachable, count, section, kind, printer, outcome);
+    if (chosen(selection, kind.section, -1)) compare_tails(files, walk, printer, outcome);
 }
 
 // Answers whether the selection chooses anything of the section at all.

@@ -111,7 +111,7 @@ struct Case {
 void put_value(Bytes& record, const Case& c, int value)
 {
     const Field& f = *c.field;
-    const auto at = static_cast<std::size_t>(c.base + f.offset);
+    const auto at = static_cast<std::size_t>(c.base) + static_cast<std::size_t>(f.offset);
     switch (f.type) {
     case FieldType::u8: {
         const int bits = f.mask << f.shift;
@@ -138,7 +138,8 @@ void put_text(Bytes& record, const Case& c, int value)
 {
     const std::string text = value == 0 ? "Alpha" : "Bravo";
     for (int i = 0; i < c.field->width; ++i)
-        record.at(static_cast<std::size_t>(c.base + c.field->offset + i)) =
+        record.at(static_cast<std::size_t>(c.base) + static_cast<std::size_t>(c.field->offset) +
+                  static_cast<std::size_t>(i)) =
             i < static_cast<int>(text.size())
                 ? static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)])
                 : 0;
@@ -159,42 +160,50 @@ bool generic_case(const Field& f, Case& c)
     }
 }
 
-// Adds the cases of one layout: a typed case for every labelled field and every part, the
-// generic one for the rest, and the block layouts' fields under their block's name.
-void add_cases(std::vector<Case>& cases, std::vector<TypedCase>& typed, Record record,
-               const RecordLayout& layout, const Field* block)
+// Adds the cases of one field that is not a block: a typed case for a labelled field and for
+// every part of a bits field, the generic one for the rest.
+void add_field_cases(std::vector<Case>& cases, std::vector<TypedCase>& typed, Record record,
+                     const Field& f, const Field* block)
 {
-    const std::string prefix = block != nullptr ? std::string(block->name) + "." : "";
+    const std::string path = (block != nullptr ? std::string(block->name) + "." : "") + f.name;
     const int base = block != nullptr ? block->offset : 0;
     // Takes every typed case of this path; fails when a field that needs one has none.
-    auto take_typed = [&](const Field& f, const std::string& path, bool needed) {
+    auto take_typed = [&](const std::string& typed_path, bool needed) {
         bool found = false;
         for (TypedCase& t : typed) {
-            if (t.path != path) continue;
-            cases.push_back({record, path, &f, base, t.old_value, t.new_value, t.change});
+            if (t.path != typed_path) continue;
+            cases.push_back({record, typed_path, &f, base, t.old_value, t.new_value, t.change});
             t.used = found = true;
         }
-        if (needed && !found) ADD_FAILURE() << "no case typed for " << path;
+        if (needed && !found) ADD_FAILURE() << "no case typed for " << typed_path;
     };
+    if (f.type == FieldType::raw) return;  // its bytes are the uninterpreted ones
+    // A file whose magic differs is no PCG file: the bad-input tests have it.
+    if (record == Record::header && f.type == FieldType::text) return;
+    if (f.type == FieldType::bits && f.label == LabelKind::none && !f.parts.empty()) {
+        for (const FieldPart& part : f.parts) take_typed(path + "." + part.name, true);
+        take_typed(path, false);
+    } else if (f.label != LabelKind::none || f.type == FieldType::bits) {
+        take_typed(path, true);
+    } else {
+        Case c{record, path, &f, base, 0, 0, ""};
+        if (generic_case(f, c))
+            cases.push_back(c);
+        else
+            ADD_FAILURE() << "no rule for the type of " << path;
+    }
+}
+
+// Adds the cases of every field of a layout, a block's fields under the block's name.
+void add_cases(std::vector<Case>& cases, std::vector<TypedCase>& typed, Record record,
+               const RecordLayout& layout)
+{
     for (const Field& f : layout.fields) {
-        const std::string path = prefix + f.name;
-        if (f.type == FieldType::raw) continue;  // its bytes are the uninterpreted ones
-        // A file whose magic differs is no PCG file: the bad-input tests have it.
-        if (record == Record::header && f.type == FieldType::text) continue;
-        if (f.type == FieldType::block) {
-            add_cases(cases, typed, record, *f.layout, &f);
-        } else if (f.type == FieldType::bits && f.label == LabelKind::none && !f.parts.empty()) {
-            for (const FieldPart& part : f.parts) take_typed(f, path + "." + part.name, true);
-            take_typed(f, path, false);
-        } else if (f.label != LabelKind::none || f.type == FieldType::bits) {
-            take_typed(f, path, true);
-        } else {
-            Case c{record, path, &f, base, 0, 0, ""};
-            if (generic_case(f, c))
-                cases.push_back(c);
-            else
-                ADD_FAILURE() << "no rule for the type of " << path;
+        if (f.type != FieldType::block) {
+            add_field_cases(cases, typed, record, f, nullptr);
+            continue;
         }
+        for (const Field& g : f.layout->fields) add_field_cases(cases, typed, record, g, &f);
     }
 }
 
@@ -202,10 +211,10 @@ std::vector<Case> all_cases()
 {
     std::vector<TypedCase> typed = typed_cases();
     std::vector<Case> cases;
-    add_cases(cases, typed, Record::header, header_layout, nullptr);
-    add_cases(cases, typed, Record::name, name_record_layout, nullptr);
-    add_cases(cases, typed, Record::drum, drum_entry_layout, nullptr);
-    add_cases(cases, typed, Record::program, program_record_layout, nullptr);
+    add_cases(cases, typed, Record::header, header_layout);
+    add_cases(cases, typed, Record::name, name_record_layout);
+    add_cases(cases, typed, Record::drum, drum_entry_layout);
+    add_cases(cases, typed, Record::program, program_record_layout);
     for (const TypedCase& t : typed)
         if (!t.used) ADD_FAILURE() << "the typed case " << t.path << " names no field";
     return cases;
@@ -295,23 +304,30 @@ struct ByteCase {
     int offset;  // from the record's first byte
 };
 
-void add_byte_cases(std::vector<ByteCase>& cases, Record record, const RecordLayout& layout,
-                    int base)
+// Adds the first and last byte of each uninterpreted range of a layout, at the layout's place.
+void add_range_cases(std::vector<ByteCase>& cases, Record record, const RecordLayout& layout,
+                     int base)
 {
     for (const ByteRange& range : layout.uninterpreted) {
         cases.push_back({record, base + range.offset});
         if (range.width > 1) cases.push_back({record, base + range.offset + range.width - 1});
     }
+}
+
+// Adds the byte cases of a record's layout and of each of its blocks.
+void add_byte_cases(std::vector<ByteCase>& cases, Record record, const RecordLayout& layout)
+{
+    add_range_cases(cases, record, layout, 0);
     for (const Field& f : layout.fields)
-        if (f.type == FieldType::block) add_byte_cases(cases, record, *f.layout, base + f.offset);
+        if (f.type == FieldType::block) add_range_cases(cases, record, *f.layout, f.offset);
 }
 
 TEST(DiffFields, AnUninterpretedByteChangedAloneGivesOneLineWithItsOffset)
 {
     std::vector<ByteCase> cases;
-    add_byte_cases(cases, Record::header, header_layout, 0);
-    add_byte_cases(cases, Record::drum, drum_entry_layout, 0);
-    add_byte_cases(cases, Record::program, program_record_layout, 0);
+    add_byte_cases(cases, Record::header, header_layout);
+    add_byte_cases(cases, Record::drum, drum_entry_layout);
+    add_byte_cases(cases, Record::program, program_record_layout);
     ASSERT_GT(cases.size(), 20u);
     for (const ByteCase& c : cases) {
         const auto at = static_cast<std::size_t>(c.offset);

@@ -79,7 +79,7 @@ def main():
             return 1
         for line, change in zip(lines, changes):
             start = text_start(change)
-            if not line.startswith(start + " ") and not line.startswith(start + ":"):
+            if line != start and not line.startswith((start + " ", start + ":")):
                 print(f"FAILED: the text line {line!r} does not begin with {start!r}")
                 return 1
     print(f"valid: {len(document['changes'])} changes")

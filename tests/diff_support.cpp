@@ -8,6 +8,33 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace {
+
+// The small pair's file: its names, its drum entry's key, and Organ's cutoff and pan.
+Bytes small_pair(const char* second_name, int key, int cutoff, int pan, bool new_program)
+{
+    Bytes drum = hex_bytes("0C 00 24 2F 00 7F FE 10 03 12 00 00 00 00 00 00 00 00 00 00 00 00");
+    drum[2] = static_cast<std::uint8_t>(key);
+    Bytes programs = program_bytes("Organ", {{50, cutoff}, {86, pan}});
+    const Bytes strings = program_bytes("Strings");
+    programs.insert(programs.end(), strings.begin(), strings.end());
+    if (new_program) {
+        const Bytes added = program_bytes("NewPad");
+        programs.insert(programs.end(), added.begin(), added.end());
+    }
+    PcgImage image;
+    image.add_section(names_entry, name_records({"Alpha", second_name}));
+    image.add_section(drums_entry, drum);
+    image.add_section(programs_entry, programs);
+    return image.bytes;
+}
+
+}  // namespace
+
+Bytes small_pair_old() { return small_pair("Beta", 36, 40, 18, false); }
+
+Bytes small_pair_new() { return small_pair("Bravo", 38, 45, 15, true); }
+
 DiffRun run_diff(const Bytes& old_bytes, const Bytes& new_bytes, bool as_json)
 {
     const TempFile old_file(old_bytes);

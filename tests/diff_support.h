@@ -7,6 +7,12 @@
 #include "tests/pcg_image.h"
 #include "tests/run_tool.h"
 
+// The small pair of the hand-typed examples. OLD: the names Alpha and Beta; one drum entry, key
+// C2; the programs Organ (cutoff 40, pan R03) and Strings. NEW: Beta renamed Bravo, the drum's
+// key D2, Organ's cutoff 45 and pan CNT, and a third program, NewPad.
+Bytes small_pair_old();
+Bytes small_pair_new();
+
 // One comparison of two files written for it, and what the tool did.
 struct DiffRun {
     std::string old_path;
