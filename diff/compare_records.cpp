@@ -71,8 +71,10 @@ void compare_field(const ChangeSite& site, const Field* block, const Field& f,
     const std::uint8_t* was = field_base(site.old_record, block);
     const std::uint8_t* now = field_base(site.new_record, block);
     switch (f.type) {
-    case FieldType::raw: break;    // its bytes are among the uninterpreted ranges
-    case FieldType::block: break;  // a block's fields are compared in its own walk
+    // A raw field's bytes are among the uninterpreted ranges; a block's fields have a walk of
+    // their own.
+    case FieldType::raw:
+    case FieldType::block: break;
     case FieldType::bits: compare_bits(site, block, f, printer); break;
     case FieldType::text:
         if (std::memcmp(was + f.offset, now + f.offset, static_cast<std::size_t>(f.width)) != 0)
