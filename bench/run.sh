@@ -8,6 +8,7 @@
 #      figure is the largest peak of the shell, cat and pcgdump together, so it bounds pcgdump's;
 #   4. the JSON document (--json) on the 64 MB file: its bytes per second against xxd's, and its
 #      peak resident set.
+#   5. the comparison: time and peak resident set of pcgdump --diff on two 64 MB files.
 # Every command's standard output goes to /dev/null. The commands take turns, round after round,
 # so that a slow spell of the machine falls on all of them alike; each figure is the median of
 # its rounds. A missed target is reported, not failed: the script fails only when a command does.
@@ -195,6 +196,37 @@ printf '  %-8s %6s MB   --json\n' "64 MB" "$(mb "$json_kib")"
 verdict() { awk "BEGIN { print ($1) ? \"met\" : \"missed\" }"; }
 memory_ok="$demo_kib < 4096 && $big_kib < 4096 && $pipe_kib < 4096"
 memory_ok+=" && ($big_kib - $demo_kib) * 10 <= $demo_kib && ($demo_kib - $big_kib) * 10 <= $demo_kib"
+
+# ---- The comparison of two files ------------------------------------------------------------
+# pcgdump --diff on the 64 MB file and a copy with one byte set in each of its MiB after the
+# first: both files read whole, record by record, and some sixty changes printed. Wall time
+# and peak resident set of one run, the median of the rounds; the rate counts the bytes of both
+# files. The comparison answers 1, as it does for files that differ.
+changed=$work/64mb-changed.pcg
+cp "$big" "$changed"
+for ((mib = 1; mib < 64; ++mib)); do
+    printf '\x5a' | dd of="$changed" bs=1 seek=$((mib * 1048576 + 4099)) conv=notrunc status=none
+done
+diff_seconds=""
+diff_kib=""
+printf 'comparison round' >&2
+for ((round = 1; round <= rounds; ++round)); do
+    printf ' %d' "$round" >&2
+    result=$("$timer" --status 1 1 "$pcgdump" --diff "$big" "$changed" 2>&1) ||
+        fail "$result" "$pcgdump" --diff "$big" "$changed"
+    read -r t kib <<<"${result##*$'\n'}"
+    diff_seconds+=" $t"
+    diff_kib+=" $kib"
+done
+echo >&2
+diff_t=$(median_of "$diff_seconds")
+diff_peak=$(median_of "$diff_kib")
+echo
+echo "Comparison: pcgdump --diff on two 64 MB files, stdout to /dev/null"
+printf '  %-8s %8s ms %8s MB/s %6s MB   peak memory under 4 MB: %s\n' "64 MB" \
+    "$(calc '%.1f' "$diff_t * 1000")" \
+    "$(calc '%.1f' "2 * $(file_bytes "$big") / $diff_t / 1048576")" \
+    "$(calc '%.1f' "$diff_peak / 1024")" "$(verdict "$diff_peak < 4096")"
 
 echo
 echo "Targets"

@@ -1,7 +1,8 @@
-// time_runs COUNT COMMAND [ARG...]: runs COMMAND COUNT times, one run after another, with its
-// standard output sent to /dev/null, and prints one line: the mean wall time of a run in
-// seconds and the largest peak resident set size of any run in KiB, e.g. "0.001234 1536".
-// A run that cannot be started, or that ends with any status but 0, stops it with status 1.
+// time_runs [--status N] COUNT COMMAND [ARG...]: runs COMMAND COUNT times, one run after
+// another, with its standard output sent to /dev/null, and prints one line: the mean wall time
+// of a run in seconds and the largest peak resident set size of any run in KiB, e.g.
+// "0.001234 1536". A run that cannot be started, or that ends with any status but N (0 unless
+// given; a comparison that finds differences answers 1), stops it with status 1.
 //
 // The benchmark script uses it for every figure it measures: the clock and the peak memory come
 // from one place, with no shell in between, on machines without hyperfine or GNU time.
@@ -27,9 +28,9 @@ double now_seconds()
 }
 
 // Runs the command once with its output on sink and answers its peak resident set in KiB, or -1
-// when it could not be started or did not end with status 0. A forked child carries over only
-// the few pages this helper has written, so the peak is the command's own.
-long run_once(char** command, int sink)
+// when it could not be started or did not end with the expected status. A forked child carries over
+// only the few pages this helper has written, so the peak is the command's own.
+long run_once(char** command, int sink, int expected)
 {
     const pid_t pid = fork();
     if (pid < 0) {
@@ -55,7 +56,7 @@ long run_once(char** command, int sink)
                            WTERMSIG(status));
         return -1;
     }
-    if (WEXITSTATUS(status) != 0) {
+    if (WEXITSTATUS(status) != expected) {
         (void)std::fprintf(stderr, "time_runs: %s: exit status %d\n", command[0],
                            WEXITSTATUS(status));
         return -1;
@@ -68,8 +69,14 @@ long run_once(char** command, int sink)
 
 int main(int argc, char** argv)
 {
+    int expected = 0;
+    if (argc > 2 && std::strcmp(argv[1], "--status") == 0) {
+        expected = static_cast<int>(std::strtol(argv[2], nullptr, 10));
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 3) {
-        (void)std::fprintf(stderr, "usage: time_runs COUNT COMMAND [ARG...]\n");
+        (void)std::fprintf(stderr, "usage: time_runs [--status N] COUNT COMMAND [ARG...]\n");
         return 2;
     }
     char* end = nullptr;
@@ -87,7 +94,7 @@ int main(int argc, char** argv)
     long peak_kib = 0;
     const double start = now_seconds();
     for (long i = 0; i < count; ++i) {
-        const long kib = run_once(argv + 2, sink);
+        const long kib = run_once(argv + 2, sink, expected);
         if (kib < 0) return 1;
         if (kib > peak_kib) peak_kib = kib;
     }

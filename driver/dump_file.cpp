@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diff/diff.h"
+
 #include "driver/driver.h"
 #include "driver/options.h"
 #include "format/pcg_format.h"
@@ -107,6 +109,9 @@ int run(const Options& options)
     case Action::usage_error: return exit_usage;
     case Action::dump: break;
     }
+    if (options.compare)
+        return diff_paths(options.path, options.new_path, options.selection,
+                          options.form == OutputForm::json);
     return dump_input(options);
 }
 

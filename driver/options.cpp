@@ -52,6 +52,13 @@ bool print_as(Options& options, const char* /*argument*/)
     return true;
 }
 
+// Makes the run compare two files instead of printing one.
+bool compare_files(Options& options, const char* /*argument*/)
+{
+    options.compare = true;
+    return true;
+}
+
 // Makes the run do something else than print the file, which ends the reading of options.
 template <Action action>
 bool act(Options& options, const char* /*argument*/)
@@ -78,6 +85,8 @@ constexpr OptionRow option_rows[] = {
      nullptr},
     {"html", '\0', nullptr, "write a page of the file, with every program's envelopes drawn",
      print_as<OutputForm::html>, nullptr},
+    {"diff", '\0', nullptr, "compare FILE, the old file, with the file after it, NEW",
+     compare_files, nullptr},
     {"names", '\0', nullptr, "show the program names", show_listing<&Selection::names>, nullptr},
     {"drums", '\0', nullptr, "show the drum kits", show_listing<&Selection::drums>, nullptr},
     {"programs", '\0', nullptr, "show the program data", show_listing<&Selection::programs>,
@@ -115,6 +124,33 @@ const OptionRow* find_option(const char* arg, const char** value)
 Options wrong(Options options)
 {
     options.action = Action::usage_error;
+    return options;
+}
+
+// Takes the file, or with --diff the two files, from the argument at `at` on; later arguments
+// are ignored.
+Options take_files(Options options, int argc, char** argv, int at)
+{
+    if (at == argc) {
+        (void)std::fprintf(stderr, "pcgdump: no file named; try 'pcgdump --help'\n");
+        return wrong(options);
+    }
+    options.path = argv[at];
+    if (options.compare) {
+        if (at + 1 == argc) {
+            (void)std::fprintf(stderr,
+                               "pcgdump: --diff compares two files, OLD and NEW; try 'pcgdump "
+                               "--help'\n");
+            return wrong(options);
+        }
+        if (options.form == OutputForm::html) {
+            (void)std::fprintf(stderr,
+                               "pcgdump: --diff prints text or --json, not --html; try 'pcgdump "
+                               "--help'\n");
+            return wrong(options);
+        }
+        options.new_path = argv[at + 1];
+    }
     return options;
 }
 
@@ -161,20 +197,16 @@ Options parse_options(int argc, char** argv)
         }
         if (options.action != Action::dump) return options;
     }
-    if (at == argc) {
-        (void)std::fprintf(stderr, "pcgdump: no file named; try 'pcgdump --help'\n");
-        return wrong(options);
-    }
-    options.path = argv[at];
-    return options;
+    return take_files(options, argc, argv, at);
 }
 
 void print_help()
 {
     out_printf(
         "Usage: pcgdump [OPTION]... FILE\n"
-        "Print a plain-text report of FILE, an arranger keyboard's PCG file.\n"
-        "With FILE -, read standard input.\n"
+        "  or:  pcgdump --diff [OPTION]... OLD NEW\n"
+        "Print a plain-text report of FILE, an arranger keyboard's PCG file, or what changed\n"
+        "between two of them. With FILE -, read standard input.\n"
         "\n");
     for (const OptionRow& row : option_rows) {
         char column[32];
@@ -194,7 +226,8 @@ void print_help()
         "LABEL is a program number as the report prints it: D11 to D88, Dr7, Dr8, ...\n"
         "\n"
         "Exit status: 0 complete, 1 no report, 2 usage error, 3 a listing ended early,\n"
-        "4 a program asked for is not in the file.\n");
+        "4 a program asked for is not in the file. With --diff, as diff's: 0 the same,\n"
+        "1 differences, 2 trouble.\n");
 }
 
 void print_version() { out_printf("pcgdump %s\n", PCGDUMP_VERSION); }

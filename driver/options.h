@@ -27,6 +27,8 @@ struct Options {
     Selection selection;          // what the run shows of the file
     bool listing_chosen = false;  // a listing was named, so only the named ones show
     const char* path = nullptr;   // the file as the user typed it; "-" is standard input
+    bool compare = false;         // --diff: compare path, the old file, with new_path
+    const char* new_path = nullptr;
 };
 
 // Reads the arguments after the program name: the options, up to "--" or the first argument

@@ -14,11 +14,13 @@ namespace {
 
 const std::string usage_text =
     "Usage: pcgdump [OPTION]... FILE\n"
-    "Print a plain-text report of FILE, an arranger keyboard's PCG file.\n"
-    "With FILE -, read standard input.\n"
+    "  or:  pcgdump --diff [OPTION]... OLD NEW\n"
+    "Print a plain-text report of FILE, an arranger keyboard's PCG file, or what changed\n"
+    "between two of them. With FILE -, read standard input.\n"
     "\n"
     "      --json              print the whole file as one JSON document\n"
     "      --html              write a page of the file, with every program's envelopes drawn\n"
+    "      --diff              compare FILE, the old file, with the file after it, NEW\n"
     "      --names             show the program names\n"
     "      --drums             show the drum kits\n"
     "      --programs          show the program data\n"
@@ -30,7 +32,8 @@ const std::string usage_text =
     "LABEL is a program number as the report prints it: D11 to D88, Dr7, Dr8, ...\n"
     "\n"
     "Exit status: 0 complete, 1 no report, 2 usage error, 3 a listing ended early,\n"
-    "4 a program asked for is not in the file.\n";
+    "4 a program asked for is not in the file. With --diff, as diff's: 0 the same,\n"
+    "1 differences, 2 trouble.\n";
 
 // The report of a file whose sections are all empty.
 std::string empty_report(const std::string& path)

@@ -1,0 +1,181 @@
+// The comparison as one JSON document, one change to a line:
+//
+//   {
+//     "old": "old.pcg",
+//     "new": "new.pcg",
+//     "changes": [
+//       {"change": "changed", "section": "programs", "index": 0, "where": "D11", ...},
+//       ...
+//     ],
+//     "ended_early": [],
+//     "differ": true
+//   }
+//
+// docs/pcgdump.schema.json describes every member (its definition "comparison"). Numbers stay
+// numbers; a label stands beside its value as the label routine answers it, or null where the
+// report shows none.
+#include "diff/change_printer.h"
+#include "diff/json_escape.h"
+
+namespace pcgdump {
+
+namespace {
+
+// Whether a change has been printed: the ones after the first are preceded by a comma.
+bool json_changed = false;
+
+// Prints the members every change begins with: what kind of change, and where it lies.
+void json_site(const ChangeSite& site, const char* change)
+{
+    out_printf("%s", json_changed ? ",\n    " : "\n    ");
+    json_changed = true;
+    char where[32];
+    site_where(where, sizeof where, site);
+    out_printf("{\"change\": \"%s\", \"section\": \"%s\", \"index\": %d, \"where\": ", change,
+               section_key(site.section), site.index);
+    diff_json_text(where);
+    if (site.tail) {
+        out_printf(", \"tail\": true");
+        return;
+    }
+    if (site.section == DiffSection::drums) {
+        out_printf(", \"kit\": \"Dr%d\", \"slot\": %d", site.index / drums_per_kit + first_drum_kit,
+                   site.index % drums_per_kit);
+        return;
+    }
+    if (site.section == DiffSection::header) return;
+    char program[16];
+    site_program(program, sizeof program, site.index);
+    out_printf(", \"program\": \"%s\"", program);
+    if (site.section == DiffSection::programs) {
+        const std::uint8_t* record = site_record(site);
+        out_printf(", \"name\": ");
+        diff_json_bytes(record,
+                        static_cast<std::size_t>(text_length(program_record_fields[0], record)));
+    }
+}
+
+// Prints the members that say which field changed: its name, offset, block and label.
+void json_field_members(const char* path, int offset, const char* title, const char* label)
+{
+    out_printf(", \"field\": ");
+    diff_json_text(path);
+    out_printf(", \"offset\": %d, \"block\": ", offset);
+    diff_json_text(title);
+    out_printf(", \"report_label\": ");
+    diff_json_text(label);
+}
+
+// Prints one side of a field's change: {"value": ..., "label": ...}.
+void json_value(const Field& f, const std::uint8_t* base, FieldPlace place, bool whole_text)
+{
+    out_printf("{\"value\": ");
+    if (f.type == FieldType::text) {
+        const int length = whole_text ? f.width : text_length(f, base);
+        diff_json_bytes(base + f.offset, static_cast<std::size_t>(length));
+        out_printf(", \"label\": null}");
+        return;
+    }
+    out_printf("%d, \"label\": ", static_cast<int>(field_value(f, base)));
+    diff_json_text(field_label(f, base, place));
+    out_printf("}");
+}
+
+// Prints one side of a part's change; a sign's value is its sign.
+void json_part_value(const FieldPart& part, std::uint8_t byte)
+{
+    if (part.kind == PartKind::sign)
+        out_printf("{\"value\": \"%c\", \"label\": ", static_cast<char>(part_value(part, byte)));
+    else
+        out_printf("{\"value\": %d, \"label\": ", part_value(part, byte));
+    diff_json_text(part_label(part, byte));
+    out_printf("}");
+}
+
+void json_begin(const char* old_path, const char* new_path)
+{
+    json_changed = false;
+    out_printf("{\n  \"old\": ");
+    diff_json_path(old_path);
+    out_printf(",\n  \"new\": ");
+    diff_json_path(new_path);
+    out_printf(",\n  \"changes\": [");
+}
+
+void json_field(const ChangeSite& site, const Field* block, const Field& f)
+{
+    json_site(site, "changed");
+    const FieldPlace place = site_place(block);
+    const std::uint8_t* was = field_base(site.old_record, block);
+    const std::uint8_t* now = field_base(site.new_record, block);
+    char path[48];
+    field_path(path, sizeof path, block, f, nullptr);
+    const int base = block != nullptr ? block->offset : 0;
+    json_field_members(path, base + f.offset, block_title(f.block, place), f.report_label);
+    const bool whole = f.type == FieldType::text && whole_text_shown(f, was, now);
+    out_printf(", \"old\": ");
+    json_value(f, was, place, whole);
+    out_printf(", \"new\": ");
+    json_value(f, now, place, whole);
+    out_printf("}");
+}
+
+void json_part(const ChangeSite& site, const Field* block, const Field& f, const FieldPart& part)
+{
+    json_site(site, "changed");
+    char path[64];
+    field_path(path, sizeof path, block, f, &part);
+    const int base = block != nullptr ? block->offset : 0;
+    json_field_members(path, base + f.offset, block_title(f.block, site_place(block)),
+                       f.report_label);
+    out_printf(", \"old\": ");
+    json_part_value(part, field_base(site.old_record, block)[f.offset]);
+    out_printf(", \"new\": ");
+    json_part_value(part, field_base(site.new_record, block)[f.offset]);
+    out_printf("}");
+}
+
+void json_byte_change(const ChangeSite& site, int offset, const Field* container)
+{
+    json_site(site, "changed");
+    const bool raw = container != nullptr && container->type == FieldType::raw;
+    json_field_members(container != nullptr ? container->name : nullptr, offset, "",
+                       raw ? container->report_label : "");
+    out_printf(", \"uninterpreted\": true");
+    const auto at = static_cast<std::size_t>(offset);
+    out_printf(
+        ", \"old\": {\"value\": %d, \"label\": null}, \"new\": {\"value\": %d, \"label\": null}}",
+        site.old_record[at], site.new_record[at]);
+}
+
+void json_record(const ChangeSite& site)
+{
+    json_site(site, site.new_record != nullptr ? "added" : "removed");
+    if (site.section == DiffSection::names) {
+        const std::uint8_t* record = site_record(site);
+        out_printf(", \"name\": ");
+        diff_json_bytes(record,
+                        static_cast<std::size_t>(text_length(name_record_fields[0], record)));
+    }
+    out_printf("}");
+}
+
+void json_end(const DiffOutcome& outcome)
+{
+    out_printf("%s],\n  \"ended_early\": [", json_changed ? "\n  " : "");
+    for (int i = 0; i < outcome.ended_count; ++i) {
+        const EndedEarly& e = outcome.ended[i];
+        out_printf("%s{\"file\": \"%s\", \"section\": \"%s\", \"read\": %ld, \"size\": %d}",
+                   i > 0 ? ",\n    " : "\n    ", e.in_new ? "new" : "old", section_key(e.section),
+                   static_cast<long>(e.read), e.size);
+    }
+    out_printf("%s],\n", outcome.ended_count > 0 ? "\n  " : "");
+    out_printf("  \"differ\": %s\n}\n", outcome.differ ? "true" : "false");
+}
+
+}  // namespace
+
+const ChangePrinter json_change_printer = {json_begin,       json_field,  json_part,
+                                           json_byte_change, json_record, json_end};
+
+}  // namespace pcgdump
