@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The benchmark behind `make bench`: pcgdump against the tools a user would otherwise reach for.
 #   1. throughput: bytes of report per second on a 64 MB and a 1.44 MB file, against the bytes
-#      per second that xxd writes for the same file;
+#      per second that xxd writes for the same file, each measured twice: with standard output
+#      to /dev/null, and into a pipe read by a process that discards the bytes, as a pager or
+#      grep reads it (the figure a user sees, and the one the target is set on);
 #   2. start-up: wall time of a run on the demo file, against cat's on the same file;
 #   3. memory: peak resident set of a run on the demo and on the 64 MB file.
-# Every command's standard output goes to /dev/null. The commands take turns, round after round,
-# so that a slow spell of the machine falls on all of them alike; each figure is the median of
-# its rounds. A missed target is reported, not failed: the script fails only when a command does.
+# Start-up and memory are measured with standard output to /dev/null. The commands take turns,
+# round after round, so that a slow spell of the machine falls on all of them alike; each figure
+# is the median of its rounds. A missed target is reported, not failed: the script fails only
+# when a command does.
 #
 #   bench/run.sh BUILD_DIR      BUILD_DIR holds pcgdump, pcg_generate and time_runs
 #
@@ -22,7 +25,6 @@ cd "$(dirname "$0")/.."  # the source tree: the demo is run as examples/demo.pcg
 
 rounds=${BENCH_ROUNDS:-7}
 spawns=${BENCH_SPAWNS:-200}
-floppy_runs=10  # runs of one 1.44 MB sample: a single run is over in a few tens of ms
 pcgdump=$build/pcgdump
 timer=$build/time_runs
 demo=examples/demo.pcg
@@ -74,14 +76,20 @@ output_bytes()
 declare -A seconds
 declare -A peak_kib
 
-# Takes one sample of a measure: RUNS runs of the command, timed together.
+# Takes one sample of a measure: RUNS runs of the command, timed together, with its output to
+# /dev/null, or into a pipe when WAY is "pipe": sample MEASURE RUNS [pipe] COMMAND...
 sample()
 {
     local measure=$1 runs=$2
     shift 2
+    local way=()
+    if [ "$1" = pipe ]; then
+        way=(--pipe)
+        shift
+    fi
     local result t kib
     # The commands' messages and the timer's own come through here, ahead of its figures.
-    result=$("$timer" "$runs" "$@" 2>&1) || fail "$result" "$@"
+    result=$("$timer" "${way[@]}" "$runs" "$@" 2>&1) || fail "$result" "$@"
     if [[ $result == *$'\n'* ]]; then
         end_progress
         printf '%s\n' "${result%$'\n'*}" >&2
@@ -105,12 +113,51 @@ median() { median_of "${seconds[$1]}"; }
 # Arithmetic on decimals: calc 'FORMAT' 'EXPRESSION'.
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 
+# The rows of the throughput table, in its order: throughput_labels holds each row's label,
+# throughput_args its pcgdump arguments (joined by the unit separator), throughput_inputs its
+# input file, which the row's rate is set against xxd's on.
+throughput_labels=()
+throughput_args=()
+throughput_inputs=()
+declare -A output_size  # bytes of output of a row, or of xxd on an input ("xxd FILE")
+
+# Adds a row to the throughput table: pcgdump run with ARGS, whose last is the input file, is
+# measured both ways in every round, as is xxd on that file. measure_throughput LABEL ARGS...
+measure_throughput()
+{
+    local label=$1
+    shift
+    local IFS=$'\x1f'
+    throughput_labels+=("$label")
+    throughput_args+=("$*")
+    throughput_inputs+=("${!#}")
+}
+
+measure_throughput "1.44 MB" "$floppy"
+measure_throughput "64 MB" "$big"
+target_row="64 MB"  # the row the throughput target is set on
+
+# The runs of one throughput sample of an input: a single run of a small file is over in a few
+# tens of ms, too short to time alone.
+runs_for() { if [ "$(file_bytes "$1")" -lt 16777216 ]; then echo 10; else echo 1; fi; }
+
+# Takes one round's samples of a command both ways: throughput_sample MEASURE RUNS COMMAND...
+throughput_sample()
+{
+    local measure=$1 runs=$2
+    shift 2
+    sample "$measure null" "$runs" "$@"
+    sample "$measure pipe" "$runs" pipe "$@"
+}
+
 echo "pcgdump benchmark of $(basename "$build")/pcgdump: $rounds rounds, medians"
 echo "warming up" >&2
-report_big=$(output_bytes "$pcgdump" "$big")
-xxd_big=$(output_bytes xxd "$big")
-report_floppy=$(output_bytes "$pcgdump" "$floppy")
-xxd_floppy=$(output_bytes xxd "$floppy")
+for ((row = 0; row < ${#throughput_labels[@]}; ++row)); do
+    IFS=$'\x1f' read -ra args <<<"${throughput_args[row]}"
+    input=${throughput_inputs[row]}
+    output_size[${throughput_labels[row]}]=$(output_bytes "$pcgdump" "${args[@]}")
+    [ -n "${output_size[xxd $input]:-}" ] || output_size[xxd $input]=$(output_bytes xxd "$input")
+done
 sample warm 1 "$pcgdump" "$demo"
 sample warm 1 cat "$demo"
 
@@ -120,39 +167,56 @@ for ((round = 1; round <= rounds; ++round)); do
     if [ "$progress_open" = 0 ]; then printf 'round' >&2; fi
     printf ' %d' "$round" >&2
     progress_open=1
-    sample pcgdump_big 1 "$pcgdump" "$big"
-    sample xxd_big 1 xxd "$big"
-    sample pcgdump_floppy "$floppy_runs" "$pcgdump" "$floppy"
-    sample xxd_floppy "$floppy_runs" xxd "$floppy"
+    declare -A xxd_done=()
+    for ((row = 0; row < ${#throughput_labels[@]}; ++row)); do
+        IFS=$'\x1f' read -ra args <<<"${throughput_args[row]}"
+        input=${throughput_inputs[row]}
+        runs=$(runs_for "$input")
+        throughput_sample "${throughput_labels[row]}" "$runs" "$pcgdump" "${args[@]}"
+        if [ -z "${xxd_done[$input]:-}" ]; then
+            throughput_sample "xxd $input" "$runs" xxd "$input"
+            xxd_done[$input]=1
+        fi
+    done
     sample pcgdump_demo "$spawns" "$pcgdump" "$demo"
     sample memory_demo 1 "$pcgdump" "$demo"
     sample cat_demo "$spawns" cat "$demo"
 done
 end_progress
 
-# The bytes of output per second of a measure: rate BYTES MEASURE.
-rate() { calc '%.0f' "$1 / $(median "$2")"; }
+# The bytes of output per second of a measure, one way: rate MEASURE WAY.
+rate() { calc '%.0f' "${output_size[$1]} / $(median "$1 $2")"; }
 
-# One input's row: its size, the report's size and rate, xxd's, and the ratio of the two rates
-# (rates in MB/s, MB = 2^20 bytes).
-throughput_row()
-{
-    local label=$1 name=$2 input=$3 report=$4 dump=$5
-    local ours theirs
-    ours=$(rate "$report" "pcgdump_$name")
-    theirs=$(rate "$dump" "xxd_$name")
-    printf '  %-8s %10s B %11s B %8s MB/s %11s B %8s MB/s   x%s\n' \
-        "$label" "$(file_bytes "$input")" "$report" "$(calc '%.1f' "$ours / 1048576")" \
-        "$dump" "$(calc '%.1f' "$theirs / 1048576")" "$(calc '%.2f' "$ours / $theirs")"
-}
+# A row's rate against xxd's on its input, one way: ratio ROW WAY.
+ratio() { calc '%.2f' "$(rate "$1" "$2") / $(rate "xxd $3" "$2")"; }
+
+# Rates in MB/s (MB = 2^20 bytes).
+mb_per_s() { calc '%.1f' "$1 / 1048576"; }
 
 echo
-echo "Throughput: bytes of output per second, stdout to /dev/null"
-printf '  %-8s %12s %13s %13s %13s %13s   %s\n' \
-    file size report pcgdump "xxd output" xxd pcgdump/xxd
-throughput_row "1.44 MB" floppy "$floppy" "$report_floppy" "$xxd_floppy"
-throughput_row "64 MB" big "$big" "$report_big" "$xxd_big"
-throughput=$(calc '%.2f' "$(rate "$report_big" pcgdump_big) / $(rate "$xxd_big" xxd_big)")
+echo "Throughput: bytes of output per second (MB = 2^20 bytes), with stdout to /dev/null and"
+echo "into a pipe whose reader discards the bytes; x: the rate against xxd's on the same file, the same way"
+printf '  %-14s %10s %12s %12s %7s %12s %7s\n' run input output /dev/null x pipe x
+for ((row = 0; row < ${#throughput_labels[@]}; ++row)); do
+    label=${throughput_labels[row]}
+    input=${throughput_inputs[row]}
+    printf '  %-14s %8s B %10s B %7s MB/s %7s %7s MB/s %7s\n' "$label" "$(file_bytes "$input")" \
+        "${output_size[$label]}" "$(mb_per_s "$(rate "$label" null)")" \
+        "x$(ratio "$label" null "$input")" "$(mb_per_s "$(rate "$label" pipe)")" \
+        "x$(ratio "$label" pipe "$input")"
+done
+declare -A xxd_shown=()
+for ((row = 0; row < ${#throughput_labels[@]}; ++row)); do
+    input=${throughput_inputs[row]}
+    [ -z "${xxd_shown[$input]:-}" ] || continue
+    xxd_shown[$input]=1
+    printf '  %-14s %8s B %10s B %7s MB/s %7s %7s MB/s\n' "xxd $(basename "$input")" \
+        "$(file_bytes "$input")" "${output_size[xxd $input]}" \
+        "$(mb_per_s "$(rate "xxd $input" null)")" "" "$(mb_per_s "$(rate "xxd $input" pipe)")"
+done
+target_input=$big
+throughput=$(ratio "$target_row" pipe "$target_input")
+throughput_null=$(ratio "$target_row" null "$target_input")
 
 echo
 echo "Start-up: wall time of one run on $demo, stdout to /dev/null, $spawns runs a sample"
@@ -162,13 +226,13 @@ printf '  %-8s %8s ms   x%s\n' pcgdump "$(ms pcgdump_demo)" "$startup"
 printf '  %-8s %8s ms\n' cat "$(ms cat_demo)"
 
 echo
-echo "Memory: peak resident set of one run of pcgdump (MB = 2^20 bytes)"
+echo "Memory: peak resident set of one run of pcgdump, stdout to /dev/null (MB = 2^20 bytes)"
 demo_kib=$(median_of "${peak_kib[memory_demo]}")
-big_kib=$(median_of "${peak_kib[pcgdump_big]}")
+big_kib=$(median_of "${peak_kib[$target_row null]}")
 mb() { calc '%.1f' "$1 / 1024"; }
 growth=$(calc '%+.0f' "($big_kib - $demo_kib) * 100 / $demo_kib")
 printf '  %-8s %6s MB\n' demo "$(mb "$demo_kib")"
-printf '  %-8s %6s MB   %s%% against the demo\n' "64 MB" "$(mb "$big_kib")" "$growth"
+printf '  %-8s %6s MB   %s%% against the demo\n' "$target_row" "$(mb "$big_kib")" "$growth"
 
 # Whether a figure meets its target: verdict CONDITION (an awk expression).
 verdict() { awk "BEGIN { print ($1) ? \"met\" : \"missed\" }"; }
@@ -177,9 +241,10 @@ memory_ok+=" && ($big_kib - $demo_kib) * 10 <= $demo_kib && ($demo_kib - $big_ki
 
 echo
 echo "Targets"
-printf '  %-11s %-30s %s\n' throughput "at least x4 xxd's" "$(verdict "$throughput >= 4")"
-printf '  %-11s %-30s %s\n' start-up "at most x1.2 cat's" "$(verdict "$startup <= 1.2")"
-printf '  %-11s %-30s %s\n' memory "under 4 MB, 64 MB within 10%" "$(verdict "$memory_ok")"
+printf '  %-11s %-41s %s\n' throughput "at least x8 xxd's, 64 MB, through a pipe" \
+    "$(verdict "$throughput >= 8")"
+printf '  %-11s %-41s %s\n' start-up "at most x1.1 cat's" "$(verdict "$startup <= 1.1")"
+printf '  %-11s %-41s %s\n' memory "under 4 MB, 64 MB within 10%" "$(verdict "$memory_ok")"
 echo
-echo "throughput x$throughput xxd | start-up x$startup cat |" \
-    "memory $(mb "$demo_kib") MB demo, $(mb "$big_kib") MB 64 MB ($growth%)"
+echo "throughput x$throughput xxd through a pipe (x$throughput_null to /dev/null) |" \
+    "start-up x$startup cat | memory $(mb "$demo_kib") MB demo, $(mb "$big_kib") MB 64 MB ($growth%)"

@@ -1,6 +1,8 @@
-// time_runs COUNT COMMAND [ARG...]: runs COMMAND COUNT times, one run after another, with its
-// standard output sent to /dev/null, and prints one line: the mean wall time of a run in
-// seconds and the largest peak resident set size of any run in KiB, e.g. "0.001234 1536".
+// time_runs [--pipe] COUNT COMMAND [ARG...]: runs COMMAND COUNT times, one run after another,
+// and prints one line: the mean wall time of a run in seconds and the largest peak resident set
+// size of any run in KiB, e.g. "0.001234 1536". The command's standard output goes to /dev/null;
+// with --pipe it goes into a pipe that the timer itself reads and discards, as a pager or grep
+// reads it, and a run lasts until the command has exited and the pipe is drained.
 // A run that cannot be started, or that ends with any status but 0, stops it with status 1.
 //
 // The benchmark script uses it for every figure it measures: the clock and the peak memory come
@@ -18,6 +20,9 @@
 
 namespace {
 
+// The reader's buffer: as large as a pipe's default capacity twice over, as cat's.
+char drain_buffer[std::size_t{128} * 1024];
+
 // The monotonic clock in seconds: wall time that no clock adjustment can move.
 double now_seconds()
 {
@@ -26,22 +31,25 @@ double now_seconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Runs the command once with its output on sink and answers its peak resident set in KiB, or -1
-// when it could not be started or did not end with status 0. A forked child carries over only
-// the few pages this helper has written, so the peak is the command's own.
-long run_once(char** command, int sink)
+// Reads the pipe until its writers have all closed it, throwing the bytes away; answers false
+// on a failed read.
+bool drain(int pipe_read)
 {
-    const pid_t pid = fork();
-    if (pid < 0) {
-        (void)std::fprintf(stderr, "time_runs: fork: %s\n", std::strerror(errno));
-        return -1;
+    for (;;) {
+        const ssize_t got = read(pipe_read, drain_buffer, sizeof drain_buffer);
+        if (got > 0) continue;
+        if (got == 0) return true;
+        if (errno != EINTR) {
+            (void)std::fprintf(stderr, "time_runs: read: %s\n", std::strerror(errno));
+            return false;
+        }
     }
-    if (pid == 0) {
-        if (dup2(sink, STDOUT_FILENO) < 0) _exit(127);
-        (void)execvp(command[0], command);
-        (void)std::fprintf(stderr, "time_runs: %s: %s\n", command[0], std::strerror(errno));
-        _exit(127);
-    }
+}
+
+// Waits for the command and answers its peak resident set in KiB, or -1 when it did not end
+// with status 0.
+long reap(pid_t pid, const char* name)
+{
     int status = 0;
     rusage usage{};
     while (wait4(pid, &status, 0, &usage) < 0) {
@@ -51,25 +59,62 @@ long run_once(char** command, int sink)
         }
     }
     if (WIFSIGNALED(status)) {
-        (void)std::fprintf(stderr, "time_runs: %s: killed by signal %d\n", command[0],
-                           WTERMSIG(status));
+        (void)std::fprintf(stderr, "time_runs: %s: killed by signal %d\n", name, WTERMSIG(status));
         return -1;
     }
     if (WEXITSTATUS(status) != 0) {
-        (void)std::fprintf(stderr, "time_runs: %s: exit status %d\n", command[0],
-                           WEXITSTATUS(status));
+        (void)std::fprintf(stderr, "time_runs: %s: exit status %d\n", name, WEXITSTATUS(status));
         return -1;
     }
     // KiB on Linux; the C library keeps the field in a union of its own.
     return usage.ru_maxrss;  // NOLINT(cppcoreguidelines-pro-type-union-access)
 }
 
+// Runs the command once and answers its peak resident set in KiB, or -1 when it could not be
+// started or did not end with status 0. Its output goes to sink, or, when sink is negative,
+// into a pipe drained here. A forked child carries over only the few pages this helper has
+// written, so the peak is the command's own.
+long run_once(char** command, int sink)
+{
+    int ends[2] = {-1, -1};
+    if (sink < 0 && pipe2(ends, O_CLOEXEC) != 0) {
+        (void)std::fprintf(stderr, "time_runs: pipe: %s\n", std::strerror(errno));
+        return -1;
+    }
+    const int output = sink >= 0 ? sink : ends[1];
+    const pid_t pid = fork();
+    if (pid < 0) {
+        (void)std::fprintf(stderr, "time_runs: fork: %s\n", std::strerror(errno));
+        return -1;
+    }
+    if (pid == 0) {
+        if (dup2(output, STDOUT_FILENO) < 0) _exit(127);
+        (void)execvp(command[0], command);
+        (void)std::fprintf(stderr, "time_runs: %s: %s\n", command[0], std::strerror(errno));
+        _exit(127);
+    }
+    bool drained = true;
+    if (sink < 0) {
+        // Only the command holds the writing end now, so the reads end when it exits.
+        (void)close(ends[1]);
+        drained = drain(ends[0]);
+        (void)close(ends[0]);
+    }
+    const long kib = reap(pid, command[0]);
+    return drained ? kib : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    const bool through_pipe = argc > 1 && std::strcmp(argv[1], "--pipe") == 0;
+    if (through_pipe) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        (void)std::fprintf(stderr, "usage: time_runs COUNT COMMAND [ARG...]\n");
+        (void)std::fprintf(stderr, "usage: time_runs [--pipe] COUNT COMMAND [ARG...]\n");
         return 2;
     }
     char* end = nullptr;
@@ -78,10 +123,13 @@ int main(int argc, char** argv)
         (void)std::fprintf(stderr, "time_runs: COUNT must be a whole number above 0\n");
         return 2;
     }
-    const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (sink < 0) {
-        (void)std::fprintf(stderr, "time_runs: /dev/null: %s\n", std::strerror(errno));
-        return 1;
+    int sink = -1;
+    if (!through_pipe) {
+        sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (sink < 0) {
+            (void)std::fprintf(stderr, "time_runs: /dev/null: %s\n", std::strerror(errno));
+            return 1;
+        }
     }
 
     long peak_kib = 0;
@@ -92,7 +140,7 @@ int main(int argc, char** argv)
         if (kib > peak_kib) peak_kib = kib;
     }
     const double elapsed = now_seconds() - start;
-    (void)close(sink);
+    if (sink >= 0) (void)close(sink);
 
     if (std::printf("%.9f %ld\n", elapsed / static_cast<double>(count), peak_kib) < 0) return 1;
     return std::fflush(stdout) == 0 ? 0 : 1;
