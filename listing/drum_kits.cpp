@@ -1,4 +1,7 @@
+#include <cstring>
+
 #include "format/pcg_format.h"
+#include "format/section_reader.h"
 #include "listing/listing.h"
 #include "output/out.h"
 
@@ -37,12 +40,15 @@ bool list_drum_kits()
     out_printf("%d DRUM KITS of %d drums: \n", count / drums_per_kit, drums_per_kit);
     // The remainder is of the byte size, not of the entry count.
     if (section.size % drums_per_kit != 0) out_putc(7);
-    if (count > 0 && !seek_section(pcg_stream, section)) return false;
+    SectionReader reader;
+    if (!start_section(reader, pcg_stream, section, drum_entry_size, count)) return false;
 
     DrumEntry entry{};
     for (std::int32_t index = 0; index < count; ++index) {
         // A short read ends the listing after its last complete line.
-        if (std::fread(entry.bytes, drum_entry_size, 1, pcg_stream) != 1) return false;
+        const std::uint8_t* const record = next_record(reader);
+        if (record == nullptr) return false;
+        std::memcpy(entry.bytes, record, drum_entry_size);
         const std::int32_t slot = index % drums_per_kit;
         // A kit's heading waits until its first entry has been read.
         if (slot == 0) out_printf("DRUMKIT Dr%d\n", index / drums_per_kit + first_drum_kit);

@@ -1,6 +1,7 @@
-#include <cstdio>
+#include <cstring>
 
 #include "format/pcg_format.h"
+#include "format/section_reader.h"
 #include "listing/listing.h"
 #include "output/out.h"
 
@@ -51,11 +52,14 @@ bool list_program_data()
     const PcgSection section = pcg_section(pcg_header, programs_entry);
     const std::int32_t count = section_count(section, program_record_size);
     out_printf("%d PROGRAM DATA: \n", count);
-    if (count > 0 && !seek_section(pcg_stream, section)) return false;
+    SectionReader reader;
+    if (!start_section(reader, pcg_stream, section, program_record_size, count)) return false;
 
     for (std::int32_t index = 0; index < count; ++index) {
         // A record cut short prints nothing, and the report ends with the one before it.
-        if (std::fread(&program_record, sizeof program_record, 1, pcg_stream) != 1) return false;
+        const std::uint8_t* const record = next_record(reader);
+        if (record == nullptr) return false;
+        std::memcpy(&program_record, record, sizeof program_record);
         // The drum programs have one oscillator whatever the record says.
         const bool drum = index >= normal_program_count;
         const bool is_double = !drum && osc_mode(program_record) != 0;

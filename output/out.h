@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "out_format.h"
@@ -60,9 +61,46 @@ OUT_INLINE void out_printf(const OutFormat<std::type_identity_t<Args>...>& forma
 // Writes one character, such as the BEL behind the drum-kit title.
 void out_putc(int c);
 
+// The texts "00 " to "FF ", each kept in four characters (a blank fourth), so that a byte's
+// text is one four-character move, whose fourth character the next byte's text overwrites.
+struct OutHexTriples {
+    char text[256 * 4];
+};
+
+// Fills the table while compiling.
+consteval OutHexTriples out_make_hex_triples()
+{
+    OutHexTriples triples{};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        triples.text[4 * byte] = out_hex_pairs.upper[2 * byte];
+        triples.text[4 * byte + 1] = out_hex_pairs.upper[2 * byte + 1];
+        triples.text[4 * byte + 2] = ' ';
+        triples.text[4 * byte + 3] = ' ';
+    }
+    return triples;
+}
+
+inline constexpr OutHexTriples out_hex_triples = out_make_hex_triples();
+
+// Prints bytes the long way, each as a format of its own: for a buffer without the room, for
+// the first write of the run, and after a failed write (which drops them).
+void out_hex_bytes_any(const std::uint8_t* bytes, std::size_t count);
+
 // Prints count bytes as two upper-case hexadecimal digits and a blank each, as the library's
 // print_hex_bytes does, but into this layer's buffer with the rest of the report.
-void out_hex_bytes(const std::uint8_t* bytes, std::size_t count);
+OUT_INLINE void out_hex_bytes(const std::uint8_t* bytes, std::size_t count)
+{
+    // One compare, as out_printf's, sends every rare case the long way; the last move writes
+    // one character beyond the text.
+    if (count > out_buffer_size || out_limit - out_next <= static_cast<std::ptrdiff_t>(3 * count)) {
+        out_hex_bytes_any(bytes, count);
+        return;
+    }
+    char* const at = out_next;
+    for (std::size_t position = 0; position < count; ++position)
+        std::memcpy(at + 3 * position, out_hex_triples.text + 4 * std::size_t{bytes[position]}, 4);
+    out_next = at + 3 * count;
+}
 
 // Pushes everything written so far to standard output and flushes stdout. Answers 0 when
 // every write so far has succeeded, otherwise the errno of the first one that failed; once a

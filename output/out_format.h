@@ -883,8 +883,9 @@ OUT_INLINE std::size_t format_into(char* buffer, std::size_t size,
 {
     const OutArg packed[] = {out_arg(args)..., OutArg{.number = 0}};
     char scratch[out_scratch_size];
-    // A larger buffer takes the text itself; the scratch holds whatever a smaller one can keep.
-    const bool direct = size > sizeof scratch;
+    // A buffer with room for the format's longest text and the slack, or larger than the
+    // scratch, takes the text itself; the scratch holds whatever a smaller one can keep.
+    const bool direct = size > sizeof scratch || size > format.room + out_slack;
     char* const begin = direct ? buffer : scratch;
     char* const end = direct ? buffer + size - 1 : scratch + sizeof scratch;
     const OutText text = out_text_format(OutText{begin, end, 0, nullptr}, format, packed);
