@@ -23,8 +23,8 @@ inline constexpr std::size_t section_record_max = 256;
 
 struct SectionReader {
     std::FILE* stream = nullptr;
-    int descriptor = -1;       // the stream's descriptor, read at offset; -1: read the stream
-    std::int64_t offset = 0;   // where in the file the next read starts
+    int descriptor = -1;      // the stream's descriptor, read at offset; -1: read the stream
+    std::int64_t offset = 0;  // where in the file the next read starts
     std::size_t record_size = 0;
     std::uint64_t unread = 0;  // bytes of the records to come not yet asked of the stream
     std::size_t next = 0;      // where the next record starts in the block
