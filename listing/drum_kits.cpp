@@ -2,6 +2,7 @@
 
 #include "format/pcg_format.h"
 #include "format/section_reader.h"
+#include "listing/label_texts.h"
 #include "listing/listing.h"
 #include "output/out.h"
 
@@ -20,9 +21,9 @@ void print_drum_entry(const DrumEntry& entry, std::int32_t slot)
 
     // The plus flag has no effect on a string and the minus flag overrides the zero flag; the
     // report's format keeps both as they stand.
-    out_printf("   %-3s  %-04d L%+03d D%+03d %+3s Pan=%-3s %s | ", note_name(key(entry), -1), -1,
-               level_offset(entry), d_value(entry), ex_code_label(ex_code(entry)),
-               pan_label(pan(entry)), cd_byte_label(cd_pair(entry), 0));
+    out_printf("   %-3s  %-04d L%+03d D%+03d %+3s Pan=%-3s %s | ", note_text(key(entry), -1), -1,
+               level_offset(entry), d_value(entry), ex_code_text(ex_code(entry)),
+               pan_text(pan(entry)), cd_byte_text(cd_pair(entry), 0));
 
     // Bytes 6, 8 and 9 are shown above and are not repeated here.
     out_hex_bytes(entry.bytes + drum_byte4, 2);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "output/out_format.h"
+
 namespace pcgdump {
 
 // The normal programs, D11 to D88, are the indices 0 to 63; the drum programs follow them.
@@ -15,6 +17,12 @@ inline constexpr std::int32_t normal_program_count = 64;
 // the indices 0 to 63, Dr7 and Dr8 for the two drum programs that follow them. The text lives
 // in a static buffer that the next call rewrites.
 const char* program_label(std::int32_t index);
+
+// Answers program_label's text with its length, three characters always.
+inline OutString program_label_text(std::int32_t index)
+{
+    return OutString{program_label(index), 3};
+}
 
 // The program names, four to a line, each behind its program number; at most 64.
 bool list_program_names();
@@ -39,7 +47,7 @@ bool list_program_data();
 
 // Prints an empty line and a block's heading line, which names the program of the record in
 // program_record and its number, so that every block says whose it is.
-void print_program_heading(std::int32_t index, const char* title);
+void print_program_heading(std::int32_t index, OutString title);
 
 // Prints an oscillator's filter settings; octave_offset shifts the octave shown for the
 // tracking key, which differs from block to block.

@@ -2,6 +2,7 @@
 
 #include "format/pcg_format.h"
 #include "format/section_reader.h"
+#include "listing/label_texts.h"
 #include "listing/listing.h"
 #include "output/out.h"
 
@@ -18,18 +19,18 @@ void print_oscillator_section(std::int32_t index, bool drum, bool is_double)
     const std::uint8_t voice = voice_flags(r);
     print_program_heading(index, "1: OSCILLATOR");
     out_printf("%s %s  Hold %s  %sphonic\n",
-               drum        ? "Drum"
-               : is_double ? "Double"
-                           : "Single",
-               drum ? "" : "Oscillator", (voice & 0x02) != 0 ? "On " : "Off",
-               (voice & 0x01) != 0 ? "Mono" : "Poly");
-    out_printf("%03d: %10s L%02d %2d' PEG%+03d Pan=%s\n", osc1_sound(r), sound_name(osc1_sound(r)),
-               level(r.osc1), 0, peg(r.osc1), pan_label(pan(r.osc1)));
-    out_printf("                              %s\n", cd_byte_label(outputs(r.osc1), 1));
+               drum        ? OutString("Drum")
+               : is_double ? OutString("Double")
+                           : OutString("Single"),
+               drum ? OutString("") : OutString("Oscillator"),
+               (voice & 0x02) != 0 ? OutString("On ") : OutString("Off"),
+               (voice & 0x01) != 0 ? OutString("Mono") : OutString("Poly"));
+    out_printf("%03d: %10s L%02d %2d' PEG%+03d Pan=%s\n", osc1_sound(r), sound_text(osc1_sound(r)),
+               level(r.osc1), 0, peg(r.osc1), pan_text(pan(r.osc1)));
+    out_printf("                              %s\n", cd_byte_text(outputs(r.osc1), 1));
     if (is_double) {
         out_printf("%03d: %10s L%02d %2d' PEG%+03d Pan=%s\n", osc2_sound(r),
-                   sound_name(osc2_sound(r)), level(r.osc2), 0, peg(r.osc2),
-                   pan_label(pan(r.osc2)));
+                   sound_text(osc2_sound(r)), level(r.osc2), 0, peg(r.osc2), pan_text(pan(r.osc2)));
         out_printf("Intvl=%+03d Detune=%+03d Delay=%02d C=%d  D=%d\n", interval(r), detune(r),
                    delay(r), outputs(r.osc2) & 0x0F, outputs(r.osc2) >> 4);
     }
@@ -41,10 +42,10 @@ void print_oscillator_section(std::int32_t index, bool drum, bool is_double)
 
 }  // namespace
 
-void print_program_heading(std::int32_t index, const char* title)
+void print_program_heading(std::int32_t index, OutString title)
 {
     // The precision keeps the unterminated name to its ten bytes.
-    out_printf("\nPROG %10.10s %s %s\n", name(program_record), program_label(index), title);
+    out_printf("\nPROG %10.10s %s %s\n", name(program_record), program_label_text(index), title);
 }
 
 bool list_program_data()

@@ -75,12 +75,12 @@ void out_spill(OutText& text)
     text.next = out_buffer;
 }
 
-void out_printf_any(const char* format, const OutArg* args)
+void out_printf_any(const char* format, const OutArg* args, const OutArgType* types)
 {
     if (out_error != 0) return;
     if (!out_exit_flush_registered) register_exit_flush();
     out_next = out_text_format_any(OutText{out_next, out_buffer + out_buffer_size, 0, out_spill},
-                                   format, args)
+                                   format, args, types)
                    .next;
 }
 

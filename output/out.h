@@ -32,7 +32,7 @@ void out_spill(OutText& text);
 // Prints a format the long way, reading it again as it goes: for a call whose longest text
 // does not fit what is left of the buffer, for the first call of the run, and after a failed
 // write (which drops it).
-void out_printf_any(const char* format, const OutArg* args);
+void out_printf_any(const char* format, const OutArg* args, const OutArgType* types);
 
 // Prints one piece of the report. The format is a printf format, taken as it stands and
 // checked against the arguments while the call is compiled (see out_format.h). Once a write
@@ -46,7 +46,7 @@ OUT_INLINE void out_printf(const OutFormat<std::type_identity_t<Args>...>& forma
     if (format.room + out_slack > out_buffer_size ||
         out_limit - out_next < static_cast<std::ptrdiff_t>(format.room + out_slack)) {
         const OutArg packed[] = {out_arg(args)..., OutArg{.number = 0}};
-        out_printf_any(format.text, packed);
+        out_printf_any(format.text, packed, format.types);
         return;
     }
     // Packed on each path, so that the long way's copy in memory is not made on the quick way,
@@ -97,6 +97,8 @@ OUT_INLINE void out_hex_bytes(const std::uint8_t* bytes, std::size_t count)
         return;
     }
     char* const at = out_next;
+    // The report's runs of bytes are short and of a known count: laid out move after move.
+#pragma GCC unroll 16
     for (std::size_t position = 0; position < count; ++position)
         std::memcpy(at + 3 * position, out_hex_triples.text + 4 * std::size_t{bytes[position]}, 4);
     out_next = at + 3 * count;
