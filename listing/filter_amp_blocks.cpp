@@ -10,8 +10,9 @@ namespace {
 // Prints a time line: the time and the signs of its modulation of the four envelope times.
 void print_time_line(int time, int signs)
 {
-    out_printf("           Time=%02d  AT:%c DT:%c ST:%c RT:%c\n", time, eg_time_sign(signs, 0),
-               eg_time_sign(signs, 1), eg_time_sign(signs, 2), eg_time_sign(signs, 3));
+    const TimeSigns sign = time_signs(signs);
+    out_printf("           Time=%02d  AT:%c DT:%c ST:%c RT:%c\n", time, sign.sign[0], sign.sign[1],
+               sign.sign[2], sign.sign[3]);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ LabelMemo mg_wave_memo;
 LabelMemo effect_memo;
 LabelMemo mod_source_memo;
 LabelMemo sound_memo;
+TimeSigns time_sign_memo[256];
 
 OutString label_string(const char* label) { return OutString{label, std::strlen(label)}; }
 
@@ -28,6 +29,15 @@ OutString remember_label(LabelText& entry, const char* label)
     std::memcpy(entry.text, label, length);
     entry.stored = static_cast<std::uint8_t>(length + 1);
     return OutString{entry.text, length};
+}
+
+TimeSigns remember_time_signs(int flags)
+{
+    TimeSigns signs{};
+    for (int segment = 0; segment < 4; ++segment)
+        signs.sign[segment] = eg_time_sign(flags, segment);
+    if (flags >= 0 && flags <= 255) time_sign_memo[flags] = signs;
+    return signs;
 }
 
 }  // namespace pcgdump

@@ -43,7 +43,8 @@ OUT_INLINE OutString memo_text(LabelMemo& memo, int code, Label label)
 {
     if (code < 0 || code > 255) return label_string(label(code));
     LabelText& entry = memo.texts[code];
-    if (entry.stored == 0 || entry.stored == label_too_long)
+    // One compare for both cases aside: 0, not yet asked, wraps round to the top.
+    if (static_cast<std::uint8_t>(entry.stored - 1) >= label_memo_width)
         return remember_label(entry, label(code));
     return OutString{entry.text, entry.stored - std::size_t{1}};
 }
@@ -111,5 +112,25 @@ OUT_INLINE OutString mod_source_text(int code)
 
 // sound_name's text.
 OUT_INLINE OutString sound_text(int number) { return memo_text(sound_memo, number, sound_name); }
+
+// The signs eg_time_sign answers for the four envelope times of one flag byte, AT, DT, ST, RT.
+struct TimeSigns {
+    char sign[4];
+};
+
+// The signs of each flag byte, asked of the library once; a first sign of NUL, which no sign
+// is, marks a byte not yet asked for.
+extern TimeSigns time_sign_memo[256];
+
+// Asks the library for the signs of a flag byte, and keeps them when the byte is in the memo.
+TimeSigns remember_time_signs(int flags);
+
+// Answers the four signs of a flag byte.
+OUT_INLINE TimeSigns time_signs(int flags)
+{
+    if (flags < 0 || flags > 255 || time_sign_memo[flags].sign[0] == '\0')
+        return remember_time_signs(flags);
+    return time_sign_memo[flags];
+}
 
 }  // namespace pcgdump

@@ -45,9 +45,19 @@ struct OscBlock;
 // and on) among them.
 bool list_program_data();
 
-// Prints an empty line and a block's heading line, which names the program of the record in
-// program_record and its number, so that every block says whose it is.
-void print_program_heading(std::int32_t index, OutString title);
+// What each block's heading shows of the record in program_record: its name and its number.
+struct ProgramHeading {
+    OutString name;
+    OutString label;
+};
+
+// Answers the heading texts of the record in program_record at this index, worked out once for
+// all the record's blocks; the name stays in the record, the number in program_label's buffer.
+ProgramHeading program_heading(std::int32_t index);
+
+// Prints an empty line and a block's heading line, which names the program and its number, so
+// that every block says whose it is.
+void print_program_heading(const ProgramHeading& heading, OutString title);
 
 // Prints an oscillator's filter settings; octave_offset shifts the octave shown for the
 // tracking key, which differs from block to block.

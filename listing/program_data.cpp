@@ -13,11 +13,11 @@ namespace {
 // Prints the oscillator section of the record in program_record: the voice line, each printed
 // oscillator's sound, level, pitch envelope and pan, the two oscillators' output pairs (each in
 // its own form), and the oscillator envelope.
-void print_oscillator_section(std::int32_t index, bool drum, bool is_double)
+void print_oscillator_section(const ProgramHeading& heading, bool drum, bool is_double)
 {
     const ProgramRecord& r = program_record;
     const std::uint8_t voice = voice_flags(r);
-    print_program_heading(index, "1: OSCILLATOR");
+    print_program_heading(heading, "1: OSCILLATOR");
     out_printf("%s %s  Hold %s  %sphonic\n",
                drum        ? OutString("Drum")
                : is_double ? OutString("Double")
@@ -42,10 +42,21 @@ void print_oscillator_section(std::int32_t index, bool drum, bool is_double)
 
 }  // namespace
 
-void print_program_heading(std::int32_t index, OutString title)
+ProgramHeading program_heading(std::int32_t index)
+{
+    // The name is not terminated: ten bytes at most, a NUL ends it early.
+    const char* const text = name(program_record);
+    const void* const nul = std::memchr(text, '\0', program_name_size);
+    const std::size_t length = nul != nullptr
+                                   ? static_cast<std::size_t>(static_cast<const char*>(nul) - text)
+                                   : program_name_size;
+    return ProgramHeading{OutString{text, length}, program_label_text(index)};
+}
+
+void print_program_heading(const ProgramHeading& heading, OutString title)
 {
     // The precision keeps the unterminated name to its ten bytes.
-    out_printf("\nPROG %10.10s %s %s\n", name(program_record), program_label_text(index), title);
+    out_printf("\nPROG %10.10s %s %s\n", heading.name, heading.label, title);
 }
 
 bool list_program_data()
@@ -65,23 +76,24 @@ bool list_program_data()
         const bool drum = index >= normal_program_count;
         const bool is_double = !drum && osc_mode(program_record) != 0;
 
-        print_oscillator_section(index, drum, is_double);
-        print_program_heading(index, "2: VDF 1");
+        const ProgramHeading heading = program_heading(index);
+        print_oscillator_section(heading, drum, is_double);
+        print_program_heading(heading, "2: VDF 1");
         print_filter_block(&program_record.osc1, -2);
         if (is_double) {
-            print_program_heading(index, "3: VDF 2");
+            print_program_heading(heading, "3: VDF 2");
             print_filter_block(&program_record.osc2, +1);
         }
-        print_program_heading(index, "4: VDA 1");
+        print_program_heading(heading, "4: VDA 1");
         print_amp_block(&program_record.osc1, -1);
         if (is_double) {
-            print_program_heading(index, "5: VDA 2");
+            print_program_heading(heading, "5: VDA 2");
             print_amp_block(&program_record.osc2, +1);
         }
         // There is no block 6.
-        print_program_heading(index, "7: VDF MG/JS");
+        print_program_heading(heading, "7: VDF MG/JS");
         print_mg_block();
-        print_program_heading(index, "8: EFFECT");
+        print_program_heading(heading, "8: EFFECT");
         print_effect_block();
     }
     return true;

@@ -75,6 +75,14 @@ void out_spill(OutText& text)
     text.next = out_buffer;
 }
 
+bool out_make_room(std::size_t need)
+{
+    if (out_error != 0 || need > out_buffer_size) return false;
+    if (!out_exit_flush_registered) register_exit_flush();
+    if (static_cast<std::size_t>(out_limit - out_next) < need) write_buffer();
+    return out_error == 0;
+}
+
 void out_printf_any(const char* format, const OutArg* args, const OutArgType* types)
 {
     if (out_error != 0) return;

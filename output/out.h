@@ -29,9 +29,14 @@ extern bool out_exit_flush_registered;    // whether the flush at normal exit is
 // Hands the full buffer to stdout and empties it, for an out_printf whose text does not fit.
 void out_spill(OutText& text);
 
-// Prints a format the long way, reading it again as it goes: for a call whose longest text
-// does not fit what is left of the buffer, for the first call of the run, and after a failed
-// write (which drops it).
+// Makes room for a call's longest text, need characters, when what is left of the buffer is
+// less: registers the flush at exit on the first call of the run, and hands the buffer to
+// stdout once it is too full. Answers false when the call must go the long way instead: after a
+// failed write, or for a text larger than the whole buffer.
+bool out_make_room(std::size_t need);
+
+// Prints a format the long way, reading it again as it goes: for a text larger than the whole
+// buffer, or after a failed write (which drops it).
 void out_printf_any(const char* format, const OutArg* args, const OutArgType* types);
 
 // Prints one piece of the report. The format is a printf format, taken as it stands and
@@ -40,11 +45,12 @@ void out_printf_any(const char* format, const OutArg* args, const OutArgType* ty
 template <class... Args>
 OUT_INLINE void out_printf(const OutFormat<std::type_identity_t<Args>...>& format, Args... args)
 {
-    // One compare sends every rare case the long way: out_limit is the start of the buffer
-    // until the first call has registered the flush at exit, and again once a write has failed.
-    // A format whose longest text is larger than the whole buffer always goes that way.
-    if (format.room + out_slack > out_buffer_size ||
-        out_limit - out_next < static_cast<std::ptrdiff_t>(format.room + out_slack)) {
+    // One compare sends every rare case aside: out_limit is the start of the buffer until the
+    // first call has registered the flush at exit, and again once a write has failed. A format
+    // whose longest text is larger than the whole buffer always goes the long way.
+    const std::size_t need = format.room + out_slack;
+    if (need > out_buffer_size ||
+        (out_limit - out_next < static_cast<std::ptrdiff_t>(need) && !out_make_room(need))) {
         const OutArg packed[] = {out_arg(args)..., OutArg{.number = 0}};
         out_printf_any(format.text, packed, format.types);
         return;
@@ -82,8 +88,8 @@ consteval OutHexTriples out_make_hex_triples()
 
 inline constexpr OutHexTriples out_hex_triples = out_make_hex_triples();
 
-// Prints bytes the long way, each as a format of its own: for a buffer without the room, for
-// the first write of the run, and after a failed write (which drops them).
+// Prints bytes the long way, each as a format of its own: for more than a quarter of the
+// buffer, or after a failed write (which drops them).
 void out_hex_bytes_any(const std::uint8_t* bytes, std::size_t count);
 
 // Prints count bytes as two upper-case hexadecimal digits and a blank each, as the library's
@@ -92,7 +98,9 @@ OUT_INLINE void out_hex_bytes(const std::uint8_t* bytes, std::size_t count)
 {
     // One compare, as out_printf's, sends every rare case the long way; the last move writes
     // one character beyond the text.
-    if (count > out_buffer_size || out_limit - out_next <= static_cast<std::ptrdiff_t>(3 * count)) {
+    if (count > out_buffer_size / 4 ||
+        (out_limit - out_next <= static_cast<std::ptrdiff_t>(3 * count) &&
+         !out_make_room(3 * count + 1))) {
         out_hex_bytes_any(bytes, count);
         return;
     }
