@@ -44,7 +44,7 @@ OUT_INLINE OutString memo_text(LabelMemo& memo, int code, Label label)
     if (code < 0 || code > 255) return label_string(label(code));
     LabelText& entry = memo.texts[code];
     // One compare for both cases aside: 0, not yet asked, wraps round to the top.
-    if (static_cast<std::uint8_t>(entry.stored - 1) >= label_memo_width)
+    if (static_cast<std::uint8_t>(entry.stored - 1) > label_memo_width)
         return remember_label(entry, label(code));
     return OutString{entry.text, entry.stored - std::size_t{1}};
 }

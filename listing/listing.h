@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "output/out_format.h"
+#include "output/out.h"
 
 namespace pcgdump {
 
@@ -56,8 +56,14 @@ struct ProgramHeading {
 ProgramHeading program_heading(std::int32_t index);
 
 // Prints an empty line and a block's heading line, which names the program and its number, so
-// that every block says whose it is.
-void print_program_heading(const ProgramHeading& heading, OutString title);
+// that every block says whose it is. Inline, so that each title's length is a constant where
+// it is printed.
+template <std::size_t N>
+OUT_INLINE void print_program_heading(const ProgramHeading& heading, const char (&title)[N])
+{
+    // The precision keeps the unterminated name to its ten bytes.
+    out_printf("\nPROG %10.10s %s %s\n", heading.name, heading.label, OutString{title, N - 1});
+}
 
 // Prints an oscillator's filter settings; octave_offset shifts the octave shown for the
 // tracking key, which differs from block to block.

@@ -53,12 +53,6 @@ ProgramHeading program_heading(std::int32_t index)
     return ProgramHeading{OutString{text, length}, program_label_text(index)};
 }
 
-void print_program_heading(const ProgramHeading& heading, OutString title)
-{
-    // The precision keeps the unterminated name to its ten bytes.
-    out_printf("\nPROG %10.10s %s %s\n", heading.name, heading.label, title);
-}
-
 bool list_program_data()
 {
     const PcgSection section = pcg_section(pcg_header, programs_entry);
