@@ -52,7 +52,7 @@ OUT_INLINE void out_printf(const OutFormat<std::type_identity_t<Args>...>& forma
     if (need > out_buffer_size ||
         (out_limit - out_next < static_cast<std::ptrdiff_t>(need) && !out_make_room(need))) {
         const OutArg packed[] = {out_arg(args)..., OutArg{.number = 0}};
-        out_printf_any(format.text, packed, format.types);
+        out_printf_any(format.text, packed, format.arg_types);
         return;
     }
     // Packed on each path, so that the long way's copy in memory is not made on the quick way,

@@ -363,7 +363,7 @@ struct OutFormat {
     OutPiece pieces[count] = {};
 
     // The arguments' types, for the long way, which reads the pieces again from the text alone.
-    static constexpr OutArgType types[count] = {out_arg_type<Args>()..., OutArgType::other};
+    static constexpr OutArgType arg_types[count] = {out_arg_type<Args>()..., OutArgType::other};
 
     // Implicit on purpose: a call passes its format as a plain string literal.
     template <std::size_t N>
@@ -900,7 +900,7 @@ OUT_INLINE bool out_put_step(OutText& text, const Format& format, std::size_t pl
         }
         if (!out_put_text_piece(text.next, text.end, format.text, piece, s, length)) {
             text = out_text_format_any(text, format.text + piece.text[0].start, args + place,
-                                       format.types + place);
+                                       format.arg_types + place);
             return false;
         }
     } else {
@@ -938,7 +938,7 @@ OUT_INLINE OutText out_text_format(OutText text, const OutFormat<Args...>& forma
                                    const OutArg* args)
 {
     if (static_cast<std::size_t>(text.end - text.next) < format.room + out_slack)
-        return out_text_format_any(text, format.text, args, format.types);
+        return out_text_format_any(text, format.text, args, format.arg_types);
     return out_put_format(text, format, args);
 }
 
