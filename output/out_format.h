@@ -747,6 +747,9 @@ OUT_NOINLINE OutText out_text_format_any(OutText text, const char* format, const
         OutPiece piece{};
         ++at;
         (void)out_parse_conversion(format, at, piece);
+        // The format was checked against its arguments when its call was compiled: every
+        // conversion has its argument and the argument's type.
+        // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage)
         out_text_conversion_any(text, piece, *args++, *types++);
     }
     return text;

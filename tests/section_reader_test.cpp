@@ -69,19 +69,19 @@ TEST(SectionReader, EndsAfterTheLastWholeRecordOfASectionCutShort)
     const TempStream on_disk(file);
     struct Case {
         const char* what;
+        std::size_t size;     // of a record
+        std::size_t records;  // that come whole
         std::int32_t offset;
-        std::size_t size;
-        std::int32_t count;
-        std::size_t records;
+        std::int32_t count;  // of records promised
     };
     const Case cases[] = {
-        {"two and a half records left", 100000 - 55, 22, 10, 2},
-        {"the end falls in the second block", 100000 - 70000, 164, 1000, 426},
-        {"exactly the records promised", 100000 - 44, 22, 2, 2},
-        {"less than a record left", 100000 - 21, 22, 1, 0},
-        {"a section beyond the end of the file", 200000, 22, 3, 0},
-        {"nothing promised", 0, 22, 0, 0},
-        {"a negative count", 0, 22, -5, 0},
+        {"two and a half records left", 22, 2, 100000 - 55, 10},
+        {"the end falls in the second block", 164, 426, 100000 - 70000, 1000},
+        {"exactly the records promised", 22, 2, 100000 - 44, 2},
+        {"less than a record left", 22, 0, 100000 - 21, 1},
+        {"a section beyond the end of the file", 22, 0, 200000, 3},
+        {"nothing promised", 22, 0, 0, 0},
+        {"a negative count", 22, 0, 0, -5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
