@@ -55,12 +55,9 @@ OUT_INLINE void out_printf(const OutFormat<std::type_identity_t<Args>...>& forma
         out_printf_any(format.text, packed, format.arg_types);
         return;
     }
-    // Packed on each path, so that the long way's copy in memory is not made on the quick way,
-    // which needs none unless a long string sends it the long way. The last element only keeps
-    // the array from being empty.
-    const OutArg packed[] = {out_arg(args)..., OutArg{.number = 0}};
+    // The quick way takes the arguments as they come; only the long way packs them in memory.
     out_next = out_put_format(OutText{out_next, out_buffer + out_buffer_size, 0, out_spill}, format,
-                              packed)
+                              args...)
                    .next;
 }
 

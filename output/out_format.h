@@ -881,33 +881,55 @@ OUT_INLINE bool out_put_text_piece(char*& at, const char* end, const char* forma
     return true;
 }
 
-// Writes the piece of argument `place`, whose type is T, into the window and answers true; or,
-// when its string needs more room than the window has, hands this piece and the rest to the
-// long way and answers false. The type tells which conversions the piece can hold, so that
-// only their code is made.
-template <class T, class Format>
-OUT_INLINE bool out_put_step(OutText& text, const Format& format, std::size_t place,
-                             const OutArg* args)
+// The argument at place among the call's arguments.
+template <std::size_t place, class First, class... Rest>
+OUT_INLINE const auto& out_nth(const First& first, const Rest&... rest)
+{
+    if constexpr (place == 0)
+        return first;
+    else
+        return out_nth<place - 1>(rest...);
+}
+
+// Goes the long way from the piece of argument `place` on, whose text starts at rest: for a
+// string that needs more room than the quick way set aside for it. The arguments are packed only
+// here, off the quick way, which takes them as they come.
+template <class... Args>
+OUT_NOINLINE OutText out_text_format_rest(OutText text, const char* rest, std::size_t place,
+                                          const OutArgType* types, Args... args)
+{
+    const OutArg packed[] = {out_arg(args)..., OutArg{.number = 0}};
+    return out_text_format_any(text, rest, packed + place, types + place);
+}
+
+// Writes the piece of argument `place` into the window and answers true; or, when its string
+// needs more room than the window has, hands this piece and the rest to the long way and answers
+// false. The argument's type tells which conversions the piece can hold, so that only their
+// code is made.
+template <std::size_t place, class... Args>
+OUT_INLINE bool out_put_step(OutText& text, const OutFormat<Args...>& format, const Args&... args)
 {
     const OutPiece& piece = format.pieces[place];
+    const auto& value = out_nth<place>(args...);
+    using T = std::remove_cvref_t<decltype(value)>;
     if constexpr (std::is_pointer_v<T> || std::is_same_v<T, OutString>) {
         const char* s = nullptr;
         std::size_t length = 0;
         if constexpr (std::is_pointer_v<T>) {
             // A null pointer prints as "(null)", cut like any other string, not as a crash.
-            s = args[place].text != nullptr ? args[place].text : "(null)";
+            s = value != nullptr ? value : "(null)";
             length = out_string_length(piece, s);
         } else {
-            s = args[place].sized->text;
-            length = out_sized_length(piece, *args[place].sized);
+            s = value.text;
+            length = out_sized_length(piece, value);
         }
         if (!out_put_text_piece(text.next, text.end, format.text, piece, s, length)) {
-            text = out_text_format_any(text, format.text + piece.text[0].start, args + place,
-                                       format.arg_types + place);
+            text = out_text_format_rest(text, format.text + piece.text[0].start, place,
+                                        OutFormat<Args...>::arg_types, args...);
             return false;
         }
     } else {
-        text.next = out_put_number_piece(text.next, format.text, piece, args[place]);
+        text.next = out_put_number_piece(text.next, format.text, piece, out_arg(value));
     }
     return true;
 }
@@ -916,10 +938,9 @@ OUT_INLINE bool out_put_step(OutText& text, const Format& format, std::size_t pl
 // conversion; a step that went the long way has written all the rest.
 template <class... Args, std::size_t... place>
 OUT_INLINE OutText out_put_pieces(OutText text, const OutFormat<Args...>& format,
-                                  [[maybe_unused]] const OutArg* args,  // none for a plain text
-                                  std::index_sequence<place...> /*places*/)
+                                  std::index_sequence<place...> /*places*/, const Args&... args)
 {
-    const bool done = (... || !out_put_step<Args>(text, format, place, args));
+    const bool done = (... || !out_put_step<place>(text, format, args...));
     if (!done) text.next = out_put_literal(text.next, format.text, format.pieces[sizeof...(Args)]);
     return text;
 }
@@ -929,20 +950,22 @@ OUT_INLINE OutText out_put_pieces(OutText text, const OutFormat<Args...>& format
 // leaves it.
 template <class... Args>
 OUT_INLINE OutText out_put_format(const OutText& text, const OutFormat<Args...>& format,
-                                  const OutArg* args)
+                                  const Args&... args)
 {
-    return out_put_pieces(text, format, args, std::index_sequence_for<Args...>{});
+    return out_put_pieces(text, format, std::index_sequence_for<Args...>{}, args...);
 }
 
 // Writes a parsed format with its arguments, the quick way when the window has the room for its
 // longest text, otherwise the long way.
 template <class... Args>
 OUT_INLINE OutText out_text_format(OutText text, const OutFormat<Args...>& format,
-                                   const OutArg* args)
+                                   const Args&... args)
 {
-    if (static_cast<std::size_t>(text.end - text.next) < format.room + out_slack)
-        return out_text_format_any(text, format.text, args, format.arg_types);
-    return out_put_format(text, format, args);
+    if (static_cast<std::size_t>(text.end - text.next) < format.room + out_slack) {
+        const OutArg packed[] = {out_arg(args)..., OutArg{.number = 0}};
+        return out_text_format_any(text, format.text, packed, format.arg_types);
+    }
+    return out_put_format(text, format, args...);
 }
 
 // A label's buffer is too small for the quick way's room; format_into builds the text of a
@@ -957,14 +980,13 @@ OUT_INLINE std::size_t format_into(char* buffer, std::size_t size,
                                    const OutFormat<std::type_identity_t<Args>...>& format,
                                    Args... args)
 {
-    const OutArg packed[] = {out_arg(args)..., OutArg{.number = 0}};
     char scratch[out_scratch_size];
     // A buffer with room for the format's longest text and the slack, or larger than the
     // scratch, takes the text itself; the scratch holds whatever a smaller one can keep.
     const bool direct = size > sizeof scratch || size > format.room + out_slack;
     char* const begin = direct ? buffer : scratch;
     char* const end = direct ? buffer + size - 1 : scratch + sizeof scratch;
-    const OutText text = out_text_format(OutText{begin, end, 0, nullptr}, format, packed);
+    const OutText text = out_text_format(OutText{begin, end, 0, nullptr}, format, args...);
     const std::size_t length = static_cast<std::size_t>(text.next - begin) + text.dropped;
     if (size == 0) return length;
     const std::size_t kept = length < size - 1 ? length : size - 1;
