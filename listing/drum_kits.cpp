@@ -25,10 +25,12 @@ void print_drum_entry(const DrumEntry& entry, std::int32_t slot)
                level_offset(entry), d_value(entry), ex_code_text(ex_code(entry)),
                pan_text(pan(entry)), cd_byte_text(cd_pair(entry), 0));
 
-    // Bytes 6, 8 and 9 are shown above and are not repeated here.
-    out_hex_bytes(entry.bytes + drum_byte4, 2);
-    out_hex_bytes(entry.bytes + drum_byte7, 1);
-    out_hex_bytes(entry.bytes + drum_bytes10_21, 12);
+    // Bytes 6, 8 and 9 are shown above and are not repeated here; the others go out as one run.
+    std::uint8_t shown[15];
+    std::memcpy(shown, entry.bytes + drum_byte4, 2);
+    shown[2] = entry.bytes[drum_byte7];
+    std::memcpy(shown + 3, entry.bytes + drum_bytes10_21, 12);
+    out_hex_bytes(shown, sizeof shown);
     out_printf("\n");
 }
 

@@ -894,7 +894,10 @@ OUT_INLINE const auto& out_nth(const First& first, const Rest&... rest)
 // Goes the long way from the piece of argument `place` on, whose text starts at rest: for a
 // string that needs more room than the quick way set aside for it. The arguments are packed only
 // here, off the quick way, which takes them as they come.
+// The window goes by value, as everywhere here: a reference makes every call that could come
+// here keep its window in memory on the quick way too.
 template <class... Args>
+// cppcheck-suppress passedByValue
 OUT_NOINLINE OutText out_text_format_rest(OutText text, const char* rest, std::size_t place,
                                           const OutArgType* types, Args... args)
 {
