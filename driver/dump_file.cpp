@@ -13,7 +13,9 @@ const char* pcg_path = nullptr;
 
 namespace {
 
-// The file is read in records of a few dozen bytes; a buffer this size makes few, large reads.
+// What is read through the stream itself, the header and any records read one by one, comes
+// through this buffer in few, large reads; the listings read their sections in blocks of their
+// own (format/section_reader.h).
 char pcg_read_buffer[std::size_t{64} * 1024];
 
 }  // namespace
