@@ -18,7 +18,7 @@
 namespace pcgdump {
 
 // The block the records are read into, and room for the part of a record a block leaves over.
-inline constexpr std::size_t section_block_size = std::size_t{64} * 1024;
+inline constexpr std::size_t section_block_size = std::size_t{16} * 1024;
 inline constexpr std::size_t section_record_max = 256;
 
 struct SectionReader {

@@ -76,7 +76,7 @@ TEST(SectionReader, EndsAfterTheLastWholeRecordOfASectionCutShort)
     };
     const Case cases[] = {
         {"two and a half records left", 22, 2, 100000 - 55, 10},
-        {"the end falls in the second block", 164, 426, 100000 - 70000, 1000},
+        {"the end falls in a later block", 164, 426, 100000 - 70000, 1000},
         {"exactly the records promised", 22, 2, 100000 - 44, 2},
         {"less than a record left", 22, 0, 100000 - 21, 1},
         {"a section beyond the end of the file", 22, 0, 200000, 3},
