@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # The benchmark behind `make bench`: pcgdump against the tools a user would otherwise reach for.
-#   1. throughput: bytes of report per second on a 64 MB and a 1.44 MB file, against the bytes
-#      per second that xxd writes for the same file;
+#   1. throughput: bytes of report per second on a 64 MB and a 1.44 MB file, and of the JSON
+#      document (--json) and the page (--html) of the 64 MB file, against the bytes per second
+#      that xxd writes for the same file, each measured twice: with standard output to
+#      /dev/null, and into a pipe read by a process that discards the bytes, as a pager or grep
+#      reads it (the figure a user sees, and the one the targets are set on);
 #   2. start-up: wall time of a run on the demo file, against cat's on the same file;
-#   3. memory: peak resident set of a run on the demo, on the 64 MB file, and on the 64 MB file
-#      through a pipe into "-", which the tool first copies into a temporary file; the last
-#      figure is the largest peak of the shell, cat and pcgdump together, so it bounds pcgdump's;
-#   4. the JSON document (--json) on the 64 MB file: its bytes per second against xxd's, and its
-#      peak resident set.
-#   5. the comparison: time and peak resident set of pcgdump --diff on two 64 MB files.
-# Every command's standard output goes to /dev/null. The commands take turns, round after round,
-# so that a slow spell of the machine falls on all of them alike; each figure is the median of
-# its rounds. A missed target is reported, not failed: the script fails only when a command does.
+#   3. memory: peak resident set of a run on the demo, on the 64 MB file in each form, and on the
+#      64 MB file through a pipe into "-", which the tool first copies into a temporary file (that
+#      figure is the largest peak of the shell, cat and pcgdump together, so it bounds pcgdump's);
+#   4. the comparison: time and peak resident set of pcgdump --diff on two 64 MB files.
+# Start-up, memory and the comparison are measured with standard output to /dev/null. The commands take turns,
+# round after round, so that a slow spell of the machine falls on all of them alike; each figure
+# is the median of its rounds. A missed target is reported, not failed: the script fails only
+# when a command does.
 #
 #   bench/run.sh BUILD_DIR      BUILD_DIR holds pcgdump, pcg_generate and time_runs
 #
@@ -27,7 +29,6 @@ cd "$(dirname "$0")/.."  # the source tree: the demo is run as examples/demo.pcg
 
 rounds=${BENCH_ROUNDS:-7}
 spawns=${BENCH_SPAWNS:-200}
-floppy_runs=10  # runs of one 1.44 MB sample: a single run is over in a few tens of ms
 pcgdump=$build/pcgdump
 timer=$build/time_runs
 demo=examples/demo.pcg
@@ -79,14 +80,20 @@ output_bytes()
 declare -A seconds
 declare -A peak_kib
 
-# Takes one sample of a measure: RUNS runs of the command, timed together.
+# Takes one sample of a measure: RUNS runs of the command, timed together, with its output to
+# /dev/null, or into a pipe when WAY is "pipe": sample MEASURE RUNS [pipe] COMMAND...
 sample()
 {
     local measure=$1 runs=$2
     shift 2
+    local way=()
+    if [ "$1" = pipe ]; then
+        way=(--pipe)
+        shift
+    fi
     local result t kib
     # The commands' messages and the timer's own come through here, ahead of its figures.
-    result=$("$timer" "$runs" "$@" 2>&1) || fail "$result" "$@"
+    result=$("$timer" "${way[@]}" "$runs" "$@" 2>&1) || fail "$result" "$@"
     if [[ $result == *$'\n'* ]]; then
         end_progress
         printf '%s\n' "${result%$'\n'*}" >&2
@@ -110,13 +117,53 @@ median() { median_of "${seconds[$1]}"; }
 # Arithmetic on decimals: calc 'FORMAT' 'EXPRESSION'.
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 
+# The rows of the throughput table, in its order: throughput_labels holds each row's label,
+# throughput_args its pcgdump arguments (joined by the unit separator), throughput_inputs its
+# input file, which the row's rate is set against xxd's on.
+throughput_labels=()
+throughput_args=()
+throughput_inputs=()
+declare -A output_size  # bytes of output of a row, or of xxd on an input ("xxd FILE")
+
+# Adds a row to the throughput table: pcgdump run with ARGS, whose last is the input file, is
+# measured both ways in every round, as is xxd on that file. measure_throughput LABEL ARGS...
+measure_throughput()
+{
+    local label=$1
+    shift
+    local IFS=$'\x1f'
+    throughput_labels+=("$label")
+    throughput_args+=("$*")
+    throughput_inputs+=("${!#}")
+}
+
+measure_throughput "1.44 MB" "$floppy"
+measure_throughput "64 MB" "$big"
+measure_throughput "64 MB --json" --json "$big"
+measure_throughput "64 MB --html" --html "$big"
+target_row="64 MB"  # the row the report's throughput target is set on
+
+# The runs of one throughput sample of an input: a single run of a small file is over in a few
+# tens of ms, too short to time alone.
+runs_for() { if [ "$(file_bytes "$1")" -lt 16777216 ]; then echo 10; else echo 1; fi; }
+
+# Takes one round's samples of a command both ways: throughput_sample MEASURE RUNS COMMAND...
+throughput_sample()
+{
+    local measure=$1 runs=$2
+    shift 2
+    sample "$measure null" "$runs" "$@"
+    sample "$measure pipe" "$runs" pipe "$@"
+}
+
 echo "pcgdump benchmark of $(basename "$build")/pcgdump: $rounds rounds, medians"
 echo "warming up" >&2
-report_big=$(output_bytes "$pcgdump" "$big")
-json_big=$(output_bytes "$pcgdump" --json "$big")
-xxd_big=$(output_bytes xxd "$big")
-report_floppy=$(output_bytes "$pcgdump" "$floppy")
-xxd_floppy=$(output_bytes xxd "$floppy")
+for ((row = 0; row < ${#throughput_labels[@]}; ++row)); do
+    IFS=$'\x1f' read -ra args <<<"${throughput_args[row]}"
+    input=${throughput_inputs[row]}
+    output_size[${throughput_labels[row]}]=$(output_bytes "$pcgdump" "${args[@]}")
+    [ -n "${output_size[xxd $input]:-}" ] || output_size[xxd $input]=$(output_bytes xxd "$input")
+done
 sample warm 1 "$pcgdump" "$demo"
 sample warm 1 cat "$demo"
 
@@ -126,49 +173,58 @@ for ((round = 1; round <= rounds; ++round)); do
     if [ "$progress_open" = 0 ]; then printf 'round' >&2; fi
     printf ' %d' "$round" >&2
     progress_open=1
-    sample pcgdump_big 1 "$pcgdump" "$big"
-    sample xxd_big 1 xxd "$big"
-    sample json_big 1 "$pcgdump" --json "$big"
-    sample pcgdump_floppy "$floppy_runs" "$pcgdump" "$floppy"
-    sample xxd_floppy "$floppy_runs" xxd "$floppy"
+    declare -A xxd_done=()
+    for ((row = 0; row < ${#throughput_labels[@]}; ++row)); do
+        IFS=$'\x1f' read -ra args <<<"${throughput_args[row]}"
+        input=${throughput_inputs[row]}
+        runs=$(runs_for "$input")
+        throughput_sample "${throughput_labels[row]}" "$runs" "$pcgdump" "${args[@]}"
+        if [ -z "${xxd_done[$input]:-}" ]; then
+            throughput_sample "xxd $input" "$runs" xxd "$input"
+            xxd_done[$input]=1
+        fi
+    done
     sample pcgdump_demo "$spawns" "$pcgdump" "$demo"
     sample memory_demo 1 "$pcgdump" "$demo"
+    sample cat_demo "$spawns" cat "$demo"
     # shellcheck disable=SC2016  # the inner shell expands its own arguments
     sample pcgdump_pipe 1 sh -c 'cat "$1" | "$2" -' sh "$big" "$pcgdump"
-    sample cat_demo "$spawns" cat "$demo"
 done
 end_progress
 
-# The bytes of output per second of a measure: rate BYTES MEASURE.
-rate() { calc '%.0f' "$1 / $(median "$2")"; }
+# The bytes of output per second of a measure, one way: rate MEASURE WAY.
+rate() { calc '%.0f' "${output_size[$1]} / $(median "$1 $2")"; }
 
-# One input's row: its size, the report's size and rate, xxd's, and the ratio of the two rates
-# (rates in MB/s, MB = 2^20 bytes).
-throughput_row()
-{
-    local label=$1 name=$2 input=$3 report=$4 dump=$5
-    local ours theirs
-    ours=$(rate "$report" "pcgdump_$name")
-    theirs=$(rate "$dump" "xxd_$name")
-    printf '  %-8s %10s B %11s B %8s MB/s %11s B %8s MB/s   x%s\n' \
-        "$label" "$(file_bytes "$input")" "$report" "$(calc '%.1f' "$ours / 1048576")" \
-        "$dump" "$(calc '%.1f' "$theirs / 1048576")" "$(calc '%.2f' "$ours / $theirs")"
-}
+# A row's rate against xxd's on its input, one way: ratio ROW WAY.
+ratio() { calc '%.2f' "$(rate "$1" "$2") / $(rate "xxd $3" "$2")"; }
+
+# Rates in MB/s (MB = 2^20 bytes).
+mb_per_s() { calc '%.1f' "$1 / 1048576"; }
 
 echo
-echo "Throughput: bytes of output per second, stdout to /dev/null"
-printf '  %-8s %12s %13s %13s %13s %13s   %s\n' \
-    file size report pcgdump "xxd output" xxd pcgdump/xxd
-throughput_row "1.44 MB" floppy "$floppy" "$report_floppy" "$xxd_floppy"
-throughput_row "64 MB" big "$big" "$report_big" "$xxd_big"
-throughput=$(calc '%.2f' "$(rate "$report_big" pcgdump_big) / $(rate "$xxd_big" xxd_big)")
-
-echo
-echo "JSON: bytes of --json output per second on the 64 MB file, stdout to /dev/null"
-json_rate=$(rate "$json_big" json_big)
-json_throughput=$(calc '%.2f' "$json_rate / $(rate "$xxd_big" xxd_big)")
-printf '  %-8s %10s B %11s B %8s MB/s   x%s xxd\n' "64 MB" "$(file_bytes "$big")" "$json_big" \
-    "$(calc '%.1f' "$json_rate / 1048576")" "$json_throughput"
+echo "Throughput: bytes of output per second (MB = 2^20 bytes), with stdout to /dev/null and"
+echo "into a pipe whose reader discards the bytes; x: the rate against xxd's on the same file, the same way"
+printf '  %-14s %10s %12s %12s %7s %12s %7s\n' run input output /dev/null x pipe x
+for ((row = 0; row < ${#throughput_labels[@]}; ++row)); do
+    label=${throughput_labels[row]}
+    input=${throughput_inputs[row]}
+    printf '  %-14s %8s B %10s B %7s MB/s %7s %7s MB/s %7s\n' "$label" "$(file_bytes "$input")" \
+        "${output_size[$label]}" "$(mb_per_s "$(rate "$label" null)")" \
+        "x$(ratio "$label" null "$input")" "$(mb_per_s "$(rate "$label" pipe)")" \
+        "x$(ratio "$label" pipe "$input")"
+done
+declare -A xxd_shown=()
+for ((row = 0; row < ${#throughput_labels[@]}; ++row)); do
+    input=${throughput_inputs[row]}
+    [ -z "${xxd_shown[$input]:-}" ] || continue
+    xxd_shown[$input]=1
+    printf '  %-14s %8s B %10s B %7s MB/s %7s %7s MB/s\n' "xxd $(basename "$input")" \
+        "$(file_bytes "$input")" "${output_size[xxd $input]}" \
+        "$(mb_per_s "$(rate "xxd $input" null)")" "" "$(mb_per_s "$(rate "xxd $input" pipe)")"
+done
+target_input=$big
+throughput=$(ratio "$target_row" pipe "$target_input")
+throughput_null=$(ratio "$target_row" null "$target_input")
 
 echo
 echo "Start-up: wall time of one run on $demo, stdout to /dev/null, $spawns runs a sample"
@@ -178,19 +234,21 @@ printf '  %-8s %8s ms   x%s\n' pcgdump "$(ms pcgdump_demo)" "$startup"
 printf '  %-8s %8s ms\n' cat "$(ms cat_demo)"
 
 echo
-echo "Memory: peak resident set of one run of pcgdump (MB = 2^20 bytes)"
+echo "Memory: peak resident set of one run of pcgdump, stdout to /dev/null (MB = 2^20 bytes)"
 demo_kib=$(median_of "${peak_kib[memory_demo]}")
-big_kib=$(median_of "${peak_kib[pcgdump_big]}")
+big_kib=$(median_of "${peak_kib[$target_row null]}")
 mb() { calc '%.1f' "$1 / 1024"; }
 growth=$(calc '%+.0f' "($big_kib - $demo_kib) * 100 / $demo_kib")
 printf '  %-8s %6s MB\n' demo "$(mb "$demo_kib")"
-printf '  %-8s %6s MB   %s%% against the demo\n' "64 MB" "$(mb "$big_kib")" "$growth"
+printf '  %-8s %6s MB   %s%% against the demo\n' "$target_row" "$(mb "$big_kib")" "$growth"
+json_kib=$(median_of "${peak_kib[64 MB --json null]}")
+html_kib=$(median_of "${peak_kib[64 MB --html null]}")
 pipe_kib=$(median_of "${peak_kib[pcgdump_pipe]}")
-printf '  %-8s %6s MB   64 MB through a pipe, in %s s against %s s from the file\n' pipe \
-    "$(mb "$pipe_kib")" "$(calc '%.2f' "$(median pcgdump_pipe)")" \
-    "$(calc '%.2f' "$(median pcgdump_big)")"
-json_kib=$(median_of "${peak_kib[json_big]}")
 printf '  %-8s %6s MB   --json\n' "64 MB" "$(mb "$json_kib")"
+printf '  %-8s %6s MB   --html\n' "64 MB" "$(mb "$html_kib")"
+printf '  %-8s %6s MB   64 MB through a pipe into -, in %s s against %s s from the file\n' pipe \
+    "$(mb "$pipe_kib")" "$(calc '%.2f' "$(median pcgdump_pipe)")" \
+    "$(calc '%.2f' "$(median "$target_row null")")"
 
 # Whether a figure meets its target: verdict CONDITION (an awk expression).
 verdict() { awk "BEGIN { print ($1) ? \"met\" : \"missed\" }"; }
@@ -221,47 +279,32 @@ done
 echo >&2
 diff_t=$(median_of "$diff_seconds")
 diff_peak=$(median_of "$diff_kib")
+diff_ms=$(calc '%.1f' "$diff_t * 1000")
 echo
 echo "Comparison: pcgdump --diff on two 64 MB files, stdout to /dev/null"
-printf '  %-8s %8s ms %8s MB/s %6s MB   peak memory under 4 MB: %s\n' "64 MB" \
-    "$(calc '%.1f' "$diff_t * 1000")" \
-    "$(calc '%.1f' "2 * $(file_bytes "$big") / $diff_t / 1048576")" \
-    "$(calc '%.1f' "$diff_peak / 1024")" "$(verdict "$diff_peak < 4096")"
+printf '  %-8s %8s ms %8s MB/s %6s MB\n' "64 MB" "$diff_ms" \
+    "$(calc '%.1f' "2 * $(file_bytes "$big") / $diff_t / 1048576")" "$(mb "$diff_peak")"
+
+json_pipe=$(ratio "64 MB --json" pipe "$big")
+json_null=$(ratio "64 MB --json" null "$big")
+html_pipe=$(ratio "64 MB --html" pipe "$big")
+html_null=$(ratio "64 MB --html" null "$big")
 
 echo
 echo "Targets"
-printf '  %-11s %-30s %s\n' throughput "at least x4 xxd's" "$(verdict "$throughput >= 4")"
-printf '  %-11s %-30s %s\n' start-up "at most x1.2 cat's" "$(verdict "$startup <= 1.2")"
-printf '  %-11s %-30s %s\n' memory "under 4 MB, 64 MB within 10%" "$(verdict "$memory_ok")"
-printf '  %-11s %-30s %s\n' "json speed" "at least x2 xxd's" "$(verdict "$json_throughput >= 2")"
-printf '  %-11s %-30s %s\n' "json memory" "under 4 MB on 64 MB" "$(verdict "$json_kib < 4096")"
+printf '  %-11s %-41s %s\n' throughput "at least x8 xxd's, 64 MB, through a pipe" \
+    "$(verdict "$throughput >= 8")"
+printf '  %-11s %-41s %s\n' start-up "at most x1.1 cat's" "$(verdict "$startup <= 1.1")"
+printf '  %-11s %-41s %s\n' memory "under 4 MB, 64 MB within 10%, pipe too" \
+    "$(verdict "$memory_ok")"
+printf '  %-11s %-41s %s\n' --json "at least x2 xxd's through a pipe, 4 MB" \
+    "$(verdict "$json_pipe >= 2 && $json_kib < 4096")"
+printf '  %-11s %-41s %s\n' --html "at least x1 xxd's through a pipe, 4 MB" \
+    "$(verdict "$html_pipe >= 1 && $html_kib < 4096")"
+printf '  %-11s %-41s %s\n' --diff "under 4 MB on two 64 MB files" "$(verdict "$diff_peak < 4096")"
 echo
-echo "throughput x$throughput xxd | start-up x$startup cat |" \
-    "memory $(mb "$demo_kib") MB demo, $(mb "$big_kib") MB 64 MB ($growth%)," \
-    "$(mb "$pipe_kib") MB 64 MB pipe | json x$json_throughput xxd, $(mb "$json_kib") MB"
-
-# ---- The page -----------------------------------------------------------------------------------
-# pcgdump --html on the 64 MB file: bytes of page per second against xxd's bytes per second on the
-# same file, the two taking turns over rounds of their own, and the page's peak resident set.
-echo
-echo "The page: pcgdump --html on the 64 MB file, stdout to /dev/null, $rounds rounds"
-echo "warming up the page" >&2
-page_big=$(output_bytes "$pcgdump" --html "$big")
-printf 'page round' >&2
-progress_open=1
-for ((round = 1; round <= rounds; ++round)); do
-    printf ' %d' "$round" >&2
-    sample page_big 1 "$pcgdump" --html "$big"
-    sample xxd_page 1 xxd "$big"
-done
-end_progress
-page_rate=$(rate "$page_big" page_big)
-page_xxd_rate=$(rate "$xxd_big" xxd_page)
-page_ratio=$(calc '%.2f' "$page_rate / $page_xxd_rate")
-page_kib=$(median_of "${peak_kib[page_big]}")
-printf '  %-8s %12s B %8s MB/s   xxd %8s MB/s   x%s\n' page "$page_big" \
-    "$(calc '%.1f' "$page_rate / 1048576")" "$(calc '%.1f' "$page_xxd_rate / 1048576")" "$page_ratio"
-printf '  %-8s %6s MB peak resident set\n' memory "$(mb "$page_kib")"
-printf '  %-11s %-30s %s\n' throughput "at least x1 xxd's" "$(verdict "$page_ratio >= 1")"
-printf '  %-11s %-30s %s\n' memory "under 4 MB" "$(verdict "$page_kib < 4096")"
-echo "page x$page_ratio xxd | memory $(mb "$page_kib") MB on the 64 MB file"
+echo "json x$json_pipe xxd (x$json_null to /dev/null), $(mb "$json_kib") MB |" \
+    "html x$html_pipe xxd (x$html_null), $(mb "$html_kib") MB | diff $diff_ms ms, $(mb "$diff_peak") MB"
+echo "throughput x$throughput xxd through a pipe (x$throughput_null to /dev/null) |" \
+    "start-up x$startup cat | memory $(mb "$demo_kib") MB demo, $(mb "$big_kib") MB 64 MB ($growth%)," \
+    "$(mb "$pipe_kib") MB pipe"

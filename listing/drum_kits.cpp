@@ -1,4 +1,8 @@
+#include <cstring>
+
 #include "format/pcg_format.h"
+#include "format/section_reader.h"
+#include "listing/label_texts.h"
 #include "listing/listing.h"
 #include "output/out.h"
 
@@ -17,14 +21,16 @@ void print_drum_entry(const DrumEntry& entry, std::int32_t slot)
 
     // The plus flag has no effect on a string and the minus flag overrides the zero flag; the
     // report's format keeps both as they stand.
-    out_printf("   %-3s  %-04d L%+03d D%+03d %+3s Pan=%-3s %s | ", note_name(key(entry), -1), -1,
-               level_offset(entry), d_value(entry), ex_code_label(ex_code(entry)),
-               pan_label(pan(entry)), cd_byte_label(cd_pair(entry), 0));
+    out_printf("   %-3s  %-04d L%+03d D%+03d %+3s Pan=%-3s %s | ", note_text(key(entry), -1), -1,
+               level_offset(entry), d_value(entry), ex_code_text(ex_code(entry)),
+               pan_text(pan(entry)), cd_byte_text(cd_pair(entry), 0));
 
-    // Bytes 6, 8 and 9 are shown above and are not repeated here.
-    out_hex_bytes(entry.bytes + drum_byte4, 2);
-    out_hex_bytes(entry.bytes + drum_byte7, 1);
-    out_hex_bytes(entry.bytes + drum_bytes10_21, 12);
+    // Bytes 6, 8 and 9 are shown above and are not repeated here; the others go out as one run.
+    std::uint8_t shown[15];
+    std::memcpy(shown, entry.bytes + drum_byte4, 2);
+    shown[2] = entry.bytes[drum_byte7];
+    std::memcpy(shown + 3, entry.bytes + drum_bytes10_21, 12);
+    out_hex_bytes(shown, sizeof shown);
     out_printf("\n");
 }
 
@@ -37,12 +43,15 @@ bool list_drum_kits()
     out_printf("%d DRUM KITS of %d drums: \n", count / drums_per_kit, drums_per_kit);
     // The remainder is of the byte size, not of the entry count.
     if (section.size % drums_per_kit != 0) out_putc(7);
-    if (count > 0 && !seek_section(pcg_stream, section)) return false;
+    SectionReader reader;
+    if (!start_section(reader, pcg_stream, section, drum_entry_size, count)) return false;
 
     DrumEntry entry{};
     for (std::int32_t index = 0; index < count; ++index) {
         // A short read ends the listing after its last complete line.
-        if (std::fread(entry.bytes, drum_entry_size, 1, pcg_stream) != 1) return false;
+        const std::uint8_t* const record = next_record(reader);
+        if (record == nullptr) return false;
+        std::memcpy(entry.bytes, record, drum_entry_size);
         const std::int32_t slot = index % drums_per_kit;
         // A kit's heading waits until its first entry has been read.
         if (slot == 0) out_printf("DRUMKIT Dr%d\n", index / drums_per_kit + first_drum_kit);

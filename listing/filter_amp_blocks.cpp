@@ -1,4 +1,5 @@
 #include "format/pcg_format.h"
+#include "listing/label_texts.h"
 #include "listing/listing.h"
 #include "output/out.h"
 
@@ -9,8 +10,9 @@ namespace {
 // Prints a time line: the time and the signs of its modulation of the four envelope times.
 void print_time_line(int time, int signs)
 {
-    out_printf("           Time=%02d  AT:%c DT:%c ST:%c RT:%c\n", time, eg_time_sign(signs, 0),
-               eg_time_sign(signs, 1), eg_time_sign(signs, 2), eg_time_sign(signs, 3));
+    const TimeSigns sign = time_signs(signs);
+    out_printf("           Time=%02d  AT:%c DT:%c ST:%c RT:%c\n", time, sign.sign[0], sign.sign[1],
+               sign.sign[2], sign.sign[3]);
 }
 
 }  // namespace
@@ -21,8 +23,8 @@ void print_filter_block(const OscBlock* block, int octave_offset)
     out_printf("Cutoff=%02d  EG Intensity=%02d  Color=%02d\n", vdf_cutoff(b), vdf_eg_intensity(b),
                vdf_color(b));
     out_printf("KBD Track: Amount=%+03d     Key=%-3s %s\n", vdf_kbd_amount(b),
-               note_name(vdf_kbd_key(b), octave_offset),
-               kbd_track_mode_label(kbd_track_modes(b) & 3, 0));
+               note_text(vdf_kbd_key(b), octave_offset),
+               kbd_track_mode_text(kbd_track_modes(b) & 3, 0));
     print_time_line(vdf_kbd_time(b), vdf_kbd_time_signs(b));
     out_printf("Vel.Sense: Amount=%+03d       Color=%+03d\n", vdf_vel_amount(b), vdf_vel_color(b));
     print_time_line(vdf_vel_time(b), vdf_vel_time_signs(b));
@@ -36,8 +38,8 @@ void print_amp_block(const OscBlock* block, int octave_offset)
     const OscBlock& b = *block;
     // The whole mode byte, with the high field selected: bits 4-5 are the amplifier's.
     out_printf("KBD Track: Amount=%+03d     Key=%-3s %s\n", vda_kbd_amount(b),
-               note_name(vda_kbd_key(b), octave_offset),
-               kbd_track_mode_label(kbd_track_modes(b), 1));
+               note_text(vda_kbd_key(b), octave_offset),
+               kbd_track_mode_text(kbd_track_modes(b), 1));
     print_time_line(vda_kbd_time(b), vda_kbd_time_signs(b));
     out_printf("Vel.Sense: Amount=%+03d\n", vda_vel_amount(b));
     print_time_line(vda_vel_time(b), vda_vel_time_signs(b));

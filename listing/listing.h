@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "format/selection.h"
+#include "output/out.h"
 
 namespace pcgdump {
 
@@ -17,6 +18,12 @@ inline constexpr std::int32_t normal_program_count = 64;
 // the indices 0 to 63, Dr7 and Dr8 for the two drum programs that follow them. The text lives
 // in a static buffer that the next call rewrites.
 const char* program_label(std::int32_t index);
+
+// Answers program_label's text with its length, three characters always.
+inline OutString program_label_text(std::int32_t index)
+{
+    return OutString{program_label(index), 3};
+}
 
 // The program names, four to a line, each behind its program number; at most 64.
 bool list_program_names();
@@ -40,9 +47,25 @@ struct OscBlock;
 // that the listing ends early exactly where the full one does.
 bool list_program_data(const pcgdump::Selection& selection);
 
-// Prints an empty line and a block's heading line, which names the program of the record in
-// program_record and its number, so that every block says whose it is.
-void print_program_heading(std::int32_t index, const char* title);
+// What each block's heading shows of the record in program_record: its name and its number.
+struct ProgramHeading {
+    OutString name;
+    OutString label;
+};
+
+// Answers the heading texts of the record in program_record at this index, worked out once for
+// all the record's blocks; the name stays in the record, the number in program_label's buffer.
+ProgramHeading program_heading(std::int32_t index);
+
+// Prints an empty line and a block's heading line, which names the program and its number, so
+// that every block says whose it is. Inline, so that each title's length is a constant where
+// it is printed.
+template <std::size_t N>
+OUT_INLINE void print_program_heading(const ProgramHeading& heading, const char (&title)[N])
+{
+    // The precision keeps the unterminated name to its ten bytes.
+    out_printf("\nPROG %10.10s %s %s\n", heading.name, heading.label, OutString{title, N - 1});
+}
 
 // Prints an oscillator's filter settings; octave_offset shifts the octave shown for the
 // tracking key, which differs from block to block.

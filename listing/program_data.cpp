@@ -1,6 +1,8 @@
-#include <cstdio>
+#include <cstring>
 
 #include "format/pcg_format.h"
+#include "format/section_reader.h"
+#include "listing/label_texts.h"
 #include "listing/listing.h"
 #include "output/out.h"
 
@@ -11,24 +13,24 @@ namespace {
 // Prints the oscillator section of the record in program_record: the voice line, each printed
 // oscillator's sound, level, pitch envelope and pan, the two oscillators' output pairs (each in
 // its own form), and the oscillator envelope.
-void print_oscillator_section(std::int32_t index, bool drum, bool is_double)
+void print_oscillator_section(const ProgramHeading& heading, bool drum, bool is_double)
 {
     const ProgramRecord& r = program_record;
     const std::uint8_t voice = voice_flags(r);
-    print_program_heading(index, "1: OSCILLATOR");
+    print_program_heading(heading, "1: OSCILLATOR");
     out_printf("%s %s  Hold %s  %sphonic\n",
-               drum        ? "Drum"
-               : is_double ? "Double"
-                           : "Single",
-               drum ? "" : "Oscillator", (voice & 0x02) != 0 ? "On " : "Off",
-               (voice & 0x01) != 0 ? "Mono" : "Poly");
-    out_printf("%03d: %10s L%02d %2d' PEG%+03d Pan=%s\n", osc1_sound(r), sound_name(osc1_sound(r)),
-               level(r.osc1), 0, peg(r.osc1), pan_label(pan(r.osc1)));
-    out_printf("                              %s\n", cd_byte_label(outputs(r.osc1), 1));
+               drum        ? OutString("Drum")
+               : is_double ? OutString("Double")
+                           : OutString("Single"),
+               drum ? OutString("") : OutString("Oscillator"),
+               (voice & 0x02) != 0 ? OutString("On ") : OutString("Off"),
+               (voice & 0x01) != 0 ? OutString("Mono") : OutString("Poly"));
+    out_printf("%03d: %10s L%02d %2d' PEG%+03d Pan=%s\n", osc1_sound(r), sound_text(osc1_sound(r)),
+               level(r.osc1), 0, peg(r.osc1), pan_text(pan(r.osc1)));
+    out_printf("                              %s\n", cd_byte_text(outputs(r.osc1), 1));
     if (is_double) {
         out_printf("%03d: %10s L%02d %2d' PEG%+03d Pan=%s\n", osc2_sound(r),
-                   sound_name(osc2_sound(r)), level(r.osc2), 0, peg(r.osc2),
-                   pan_label(pan(r.osc2)));
+                   sound_text(osc2_sound(r)), level(r.osc2), 0, peg(r.osc2), pan_text(pan(r.osc2)));
         out_printf("Intvl=%+03d Detune=%+03d Delay=%02d C=%d  D=%d\n", interval(r), detune(r),
                    delay(r), outputs(r.osc2) & 0x0F, outputs(r.osc2) >> 4);
     }
@@ -40,10 +42,15 @@ void print_oscillator_section(std::int32_t index, bool drum, bool is_double)
 
 }  // namespace
 
-void print_program_heading(std::int32_t index, const char* title)
+ProgramHeading program_heading(std::int32_t index)
 {
-    // The precision keeps the unterminated name to its ten bytes.
-    out_printf("\nPROG %10.10s %s %s\n", name(program_record), program_label(index), title);
+    // The name is not terminated: ten bytes at most, a NUL ends it early.
+    const char* const text = name(program_record);
+    const void* const nul = std::memchr(text, '\0', program_name_size);
+    const std::size_t length = nul != nullptr
+                                   ? static_cast<std::size_t>(static_cast<const char*>(nul) - text)
+                                   : program_name_size;
+    return ProgramHeading{OutString{text, length}, program_label_text(index)};
 }
 
 bool list_program_data(const pcgdump::Selection& selection)
@@ -51,33 +58,37 @@ bool list_program_data(const pcgdump::Selection& selection)
     const PcgSection section = pcg_section(pcg_header, programs_entry);
     const std::int32_t count = section_count(section, program_record_size);
     out_printf("%d PROGRAM DATA: \n", count);
-    if (count > 0 && !seek_section(pcg_stream, section)) return false;
+    SectionReader reader;
+    if (!start_section(reader, pcg_stream, section, program_record_size, count)) return false;
 
     for (std::int32_t index = 0; index < count; ++index) {
         // A record cut short prints nothing, and the report ends with the one before it.
-        if (std::fread(&program_record, sizeof program_record, 1, pcg_stream) != 1) return false;
+        const std::uint8_t* const record = next_record(reader);
+        if (record == nullptr) return false;
+        std::memcpy(&program_record, record, sizeof program_record);
         if (!pcgdump::shows_program(selection, index)) continue;
         // The drum programs have one oscillator whatever the record says.
         const bool drum = index >= normal_program_count;
         const bool is_double = !drum && osc_mode(program_record) != 0;
 
-        print_oscillator_section(index, drum, is_double);
-        print_program_heading(index, "2: VDF 1");
+        const ProgramHeading heading = program_heading(index);
+        print_oscillator_section(heading, drum, is_double);
+        print_program_heading(heading, "2: VDF 1");
         print_filter_block(&program_record.osc1, -2);
         if (is_double) {
-            print_program_heading(index, "3: VDF 2");
+            print_program_heading(heading, "3: VDF 2");
             print_filter_block(&program_record.osc2, +1);
         }
-        print_program_heading(index, "4: VDA 1");
+        print_program_heading(heading, "4: VDA 1");
         print_amp_block(&program_record.osc1, -1);
         if (is_double) {
-            print_program_heading(index, "5: VDA 2");
+            print_program_heading(heading, "5: VDA 2");
             print_amp_block(&program_record.osc2, +1);
         }
         // There is no block 6.
-        print_program_heading(index, "7: VDF MG/JS");
+        print_program_heading(heading, "7: VDF MG/JS");
         print_mg_block();
-        print_program_heading(index, "8: EFFECT");
+        print_program_heading(heading, "8: EFFECT");
         print_effect_block();
     }
     return true;

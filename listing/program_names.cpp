@@ -1,4 +1,7 @@
+#include <cstring>
+
 #include "format/pcg_format.h"
+#include "format/section_reader.h"
 #include "listing/listing.h"
 #include "output/out.h"
 
@@ -9,13 +12,18 @@ bool list_program_names()
     const PcgSection section = pcg_section(pcg_header, names_entry);
     const std::int32_t count = section_count(section, program_name_size);
     out_printf("%d PROGRAM NAMES: \n", count);
-    if (count > 0 && !seek_section(pcg_stream, section)) return false;
-
     // Only the 64 normal programs are named here; the drum programs' names are skipped.
+    const std::int32_t listed = count < normal_program_count ? count : normal_program_count;
+    SectionReader reader;
+    if (!start_section(reader, pcg_stream, section, program_name_size, listed)) return false;
+
     char name[program_name_size + 1];
-    for (std::int32_t index = 0; index < count && index < normal_program_count; ++index) {
+    for (std::int32_t index = 0; index < listed; ++index) {
         // A short read leaves the line open; the next listing's title follows on it.
-        if (read_program_name(pcg_stream, name) == 0) return false;
+        const std::uint8_t* const record = next_record(reader);
+        if (record == nullptr) return false;
+        std::memcpy(name, record, program_name_size);
+        name[program_name_size] = '\0';
         out_printf("  %4s  %10s", program_label(index), name);
         if (index % 4 == 3) out_printf("\n");
     }

@@ -1,5 +1,7 @@
 #include "out.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,15 +26,32 @@ void note_failure()
     out_limit = out_buffer;
 }
 
-// Hands the buffered text to stdout in one write and empties the buffer, whatever the outcome.
+// Hands the buffered text to stdout's descriptor and empties the buffer, whatever the outcome.
+// The text goes past stdout's own buffer, whose copy would only split each write in two; what
+// other code left in that buffer goes first.
 void write_buffer()
 {
-    const auto used = static_cast<std::size_t>(out_next - out_buffer);
-    if (out_error == 0 && used > 0) {
-        errno = 0;
-        if (std::fwrite(out_buffer, 1, used, stdout) != used) note_failure();
-    }
+    const char* from = out_buffer;
+    auto left = static_cast<std::size_t>(out_next - out_buffer);
     out_next = out_buffer;
+    if (out_error != 0 || left == 0) return;
+    errno = 0;
+    if (std::fflush(stdout) != 0) {
+        note_failure();
+        return;
+    }
+    const int descriptor = fileno(stdout);
+    while (left > 0) {
+        errno = 0;
+        const ssize_t written = write(descriptor, from, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            note_failure();
+            return;
+        }
+        from += written;
+        left -= static_cast<std::size_t>(written);
+    }
 }
 
 // What stays in the buffer at normal exit still reaches stdout.
@@ -56,12 +75,20 @@ void out_spill(OutText& text)
     text.next = out_buffer;
 }
 
-void out_printf_any(const char* format, const OutArg* args)
+bool out_make_room(std::size_t need)
+{
+    if (out_error != 0 || need > out_buffer_size) return false;
+    if (!out_exit_flush_registered) register_exit_flush();
+    if (static_cast<std::size_t>(out_limit - out_next) < need) write_buffer();
+    return out_error == 0;
+}
+
+void out_printf_any(const char* format, const OutArg* args, const OutArgType* types)
 {
     if (out_error != 0) return;
     if (!out_exit_flush_registered) register_exit_flush();
     out_next = out_text_format_any(OutText{out_next, out_buffer + out_buffer_size, 0, out_spill},
-                                   format, args)
+                                   format, args, types)
                    .next;
 }
 
@@ -73,7 +100,7 @@ void out_putc(int c)
     *out_next++ = static_cast<char>(static_cast<unsigned char>(c));
 }
 
-void out_hex_bytes(const std::uint8_t* bytes, std::size_t count)
+void out_hex_bytes_any(const std::uint8_t* bytes, std::size_t count)
 {
     for (std::size_t position = 0; position < count; ++position)
         out_printf("%02X ", static_cast<unsigned>(bytes[position]));

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "out_format.h"
@@ -28,10 +29,15 @@ extern bool out_exit_flush_registered;    // whether the flush at normal exit is
 // Hands the full buffer to stdout and empties it, for an out_printf whose text does not fit.
 void out_spill(OutText& text);
 
-// Prints a format the long way, reading it again as it goes: for a call whose longest text
-// does not fit what is left of the buffer, for the first call of the run, and after a failed
-// write (which drops it).
-void out_printf_any(const char* format, const OutArg* args);
+// Makes room for a call's longest text, need characters, when what is left of the buffer is
+// less: registers the flush at exit on the first call of the run, and hands the buffer to
+// stdout once it is too full. Answers false when the call must go the long way instead: after a
+// failed write, or for a text larger than the whole buffer.
+bool out_make_room(std::size_t need);
+
+// Prints a format the long way, reading it again as it goes: for a text larger than the whole
+// buffer, or after a failed write (which drops it).
+void out_printf_any(const char* format, const OutArg* args, const OutArgType* types);
 
 // Prints one piece of the report. The format is a printf format, taken as it stands and
 // checked against the arguments while the call is compiled (see out_format.h). Once a write
@@ -39,30 +45,69 @@ void out_printf_any(const char* format, const OutArg* args);
 template <class... Args>
 OUT_INLINE void out_printf(const OutFormat<std::type_identity_t<Args>...>& format, Args... args)
 {
-    // One compare sends every rare case the long way: out_limit is the start of the buffer
-    // until the first call has registered the flush at exit, and again once a write has failed.
-    // A format whose longest text is larger than the whole buffer always goes that way.
-    if (format.room + out_slack > out_buffer_size ||
-        out_limit - out_next < static_cast<std::ptrdiff_t>(format.room + out_slack)) {
+    // One compare sends every rare case aside: out_limit is the start of the buffer until the
+    // first call has registered the flush at exit, and again once a write has failed. A format
+    // whose longest text is larger than the whole buffer always goes the long way.
+    const std::size_t need = format.room + out_slack;
+    if (need > out_buffer_size ||
+        (out_limit - out_next < static_cast<std::ptrdiff_t>(need) && !out_make_room(need))) {
         const OutArg packed[] = {out_arg(args)..., OutArg{.number = 0}};
-        out_printf_any(format.text, packed);
+        out_printf_any(format.text, packed, format.arg_types);
         return;
     }
-    // Packed on each path, so that the long way's copy in memory is not made on the quick way,
-    // which needs none unless a long string sends it the long way. The last element only keeps
-    // the array from being empty.
-    const OutArg packed[] = {out_arg(args)..., OutArg{.number = 0}};
+    // The quick way takes the arguments as they come; only the long way packs them in memory.
     out_next = out_put_format(OutText{out_next, out_buffer + out_buffer_size, 0, out_spill}, format,
-                              packed)
+                              args...)
                    .next;
 }
 
 // Writes one character, such as the BEL behind the drum-kit title.
 void out_putc(int c);
 
+// The texts "00 " to "FF ", each kept in four characters (a blank fourth), so that a byte's
+// text is one four-character move, whose fourth character the next byte's text overwrites.
+struct OutHexTriples {
+    char text[256 * 4];
+};
+
+// Fills the table while compiling.
+consteval OutHexTriples out_make_hex_triples()
+{
+    OutHexTriples triples{};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        triples.text[4 * byte] = out_hex_pairs.upper[2 * byte];
+        triples.text[4 * byte + 1] = out_hex_pairs.upper[2 * byte + 1];
+        triples.text[4 * byte + 2] = ' ';
+        triples.text[4 * byte + 3] = ' ';
+    }
+    return triples;
+}
+
+inline constexpr OutHexTriples out_hex_triples = out_make_hex_triples();
+
+// Prints bytes the long way, each as a format of its own: for more than a quarter of the
+// buffer, or after a failed write (which drops them).
+void out_hex_bytes_any(const std::uint8_t* bytes, std::size_t count);
+
 // Prints count bytes as two upper-case hexadecimal digits and a blank each, as the library's
 // print_hex_bytes does, but into this layer's buffer with the rest of the report.
-void out_hex_bytes(const std::uint8_t* bytes, std::size_t count);
+OUT_INLINE void out_hex_bytes(const std::uint8_t* bytes, std::size_t count)
+{
+    // One compare, as out_printf's, sends every rare case the long way; the last move writes
+    // one character beyond the text.
+    if (count > out_buffer_size / 4 ||
+        (out_limit - out_next <= static_cast<std::ptrdiff_t>(3 * count) &&
+         !out_make_room(3 * count + 1))) {
+        out_hex_bytes_any(bytes, count);
+        return;
+    }
+    char* const at = out_next;
+    // The report's runs of bytes are short and of a known count: laid out move after move.
+#pragma GCC unroll 16
+    for (std::size_t position = 0; position < count; ++position)
+        std::memcpy(at + 3 * position, out_hex_triples.text + 4 * std::size_t{bytes[position]}, 4);
+    out_next = at + 3 * count;
+}
 
 // Pushes everything written so far to standard output and flushes stdout. Answers 0 when
 // every write so far has succeeded, otherwise the errno of the first one that failed; once a

@@ -19,7 +19,8 @@
 //     ld           long
 //     lu, lx, lX   unsigned long
 //     c            int, char, signed char, unsigned char
-//     s            char* or const char*; a null pointer prints as "(null)"
+//     s            char* or const char*; a null pointer prints as "(null)"; or an OutString,
+//                  a text whose length is known, which is printed without a look for its end
 // The flags are '-' (pad on the right; overrides '0'), '0' (pad numbers with zeros; turned off
 // by a precision; not on c or s), and on d, i and s also '+' and ' ' (which do nothing on s).
 // Anything else, such as '#', '*', a length other than l, or an argument whose type does not
@@ -85,6 +86,27 @@ struct OutPiece {
                            // at their allowance
 };
 
+// A text whose length is known, for a %s conversion: a string literal (its length worked out
+// while compiling), or a label whose length its maker knows. It holds length characters, none
+// of them NUL; a precision cuts it as it cuts any string.
+struct OutString {
+    const char* text;
+    std::size_t length;
+
+    constexpr OutString(const char* characters, std::size_t count) : text(characters), length(count)
+    {
+    }
+
+    // Implicit on purpose: a call passes a literal as it stands. Its text ends at its first NUL,
+    // as printf's would.
+    template <std::size_t N>
+    // cppcheck-suppress noExplicitConstructor
+    consteval OutString(const char (&literal)[N]) : text(literal), length(0)
+    {
+        while (length + 1 < N && literal[length] != '\0') ++length;
+    }
+};
+
 // What the type of an argument is, as far as conversions care.
 enum class OutArgType : std::uint8_t {
     other,  // nothing a conversion takes
@@ -97,7 +119,8 @@ enum class OutArgType : std::uint8_t {
     unsigned_int,
     signed_long,
     unsigned_long,
-    text,  // char* or const char*
+    text,        // char* or const char*
+    sized_text,  // OutString
 };
 
 // Why a format cannot be used with its arguments.
@@ -135,6 +158,8 @@ consteval OutArgType out_arg_type()
         return OutArgType::unsigned_long;
     else if constexpr (std::is_same_v<T, char*> || std::is_same_v<T, const char*>)
         return OutArgType::text;
+    else if constexpr (std::is_same_v<T, OutString>)
+        return OutArgType::sized_text;
     else
         return OutArgType::other;
 }
@@ -157,7 +182,7 @@ consteval bool out_conversion_takes(const OutPiece& piece, OutArgType type)
     case OutPieceKind::character:
         return type == OutArgType::plain_char || type == OutArgType::signed_char ||
                type == OutArgType::unsigned_char || type == OutArgType::signed_int;
-    case OutPieceKind::string: return type == OutArgType::text;
+    case OutPieceKind::string: return type == OutArgType::text || type == OutArgType::sized_text;
     case OutPieceKind::none: break;
     }
     return false;
@@ -337,6 +362,9 @@ struct OutFormat {
     std::size_t room = 0;  // the longest text of the whole format, strings at their allowance
     OutPiece pieces[count] = {};
 
+    // The arguments' types, for the long way, which reads the pieces again from the text alone.
+    static constexpr OutArgType arg_types[count] = {out_arg_type<Args>()..., OutArgType::other};
+
     // Implicit on purpose: a call passes its format as a plain string literal.
     template <std::size_t N>
     // cppcheck-suppress noExplicitConstructor
@@ -373,19 +401,24 @@ consteval bool out_format_valid(const char* text)
 
 // One argument at run time. Integers hold their value converted to unsigned long (negative
 // numbers wrap), from which each conversion takes back the type printf would read.
+// A text whose length is known stays where the call holds it.
 union OutArg {
     unsigned long number;
     const char* text;
+    const OutString* sized;
 };
 
 // Packs one argument; the format has already checked that its type is one a conversion takes.
+// The argument is the call's own, which outlives the packing.
 template <class T>
-constexpr OutArg out_arg(T value)
+constexpr OutArg out_arg(const T& value)
 {
     if constexpr (std::is_integral_v<T>)
         return OutArg{.number = static_cast<unsigned long>(value)};
     else if constexpr (std::is_same_v<T, char*> || std::is_same_v<T, const char*>)
         return OutArg{.text = value};
+    else if constexpr (std::is_same_v<T, OutString>)
+        return OutArg{.sized = &value};
     else
         return OutArg{.number = 0};
 }
@@ -522,6 +555,26 @@ OUT_INLINE char* out_put_digits(char* to, std::size_t count, unsigned long magni
     return to + count;
 }
 
+// Writes exactly count digits of a number that has no more, as out_put_digits does; two or
+// three decimal digits, the report's usual fields, take one move of a pair for the last two
+// and no division for them.
+OUT_INLINE char* out_put_fitted_digits(char* to, std::size_t count, unsigned long magnitude,
+                                       bool hex, bool upper)
+{
+    if (hex || count > 3) return out_put_digits(to, count, magnitude, hex, upper);
+    if (count == 3) {
+        const unsigned long hundreds = magnitude / 100;
+        *to++ = static_cast<char>('0' + hundreds);
+        magnitude -= 100 * hundreds;
+        count = 2;
+    }
+    if (count == 2)
+        std::memcpy(to, out_digit_pairs + 2 * magnitude, 2);
+    else
+        *to = static_cast<char>('0' + magnitude);
+    return to + count;
+}
+
 // An integer conversion laid out as printf lays it out: blanks, sign, zeros, digits, blanks.
 struct OutNumber {
     unsigned long magnitude;  // the value without its sign
@@ -586,6 +639,13 @@ OUT_INLINE std::size_t out_string_length(const OutPiece& piece, const char* s)
                           : piece.precision;
 }
 
+// How many characters of a text whose length is known a conversion prints.
+OUT_INLINE std::size_t out_sized_length(const OutPiece& piece, const OutString& s)
+{
+    return piece.precision != out_no_precision && piece.precision < s.length ? piece.precision
+                                                                             : s.length;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The long way: every character checked against the window, for any format and any window.
 
@@ -639,14 +699,18 @@ OUT_NOINLINE void out_text_field_any(OutText& text, std::size_t left_pad, char s
     out_text_fill(text, ' ', right_pad);
 }
 
-// Writes one conversion of the long way.
-OUT_NOINLINE void out_text_conversion_any(OutText& text, const OutPiece& piece, OutArg arg)
+// Writes one conversion of the long way, whose argument is of the given type.
+OUT_NOINLINE void out_text_conversion_any(OutText& text, const OutPiece& piece, OutArg arg,
+                                          OutArgType type)
 {
     const bool left = (piece.flags & out_flag_left) != 0;
     if (piece.kind == OutPieceKind::string) {
         // A null pointer prints as "(null)", cut like any other string, not as a crash.
-        const char* const s = arg.text != nullptr ? arg.text : "(null)";
-        const std::size_t length = out_string_length(piece, s);
+        const bool sized = type == OutArgType::sized_text;
+        const char* s = sized ? arg.sized->text : arg.text;
+        if (s == nullptr) s = "(null)";
+        const std::size_t length =
+            sized ? out_sized_length(piece, *arg.sized) : out_string_length(piece, s);
         const std::size_t pad = piece.width > length ? piece.width - length : 0;
         out_text_field_any(text, left ? 0 : pad, '\0', 0, s, length, left ? pad : 0);
         return;
@@ -671,7 +735,8 @@ OUT_NOINLINE void out_text_conversion_any(OutText& text, const OutPiece& piece, 
 // Writes a format the long way, from the piece that begins format on, reading its pieces
 // again as it goes; answers the window as the text leaves it. The format has been checked when
 // its call was compiled, so nothing here can fail.
-OUT_NOINLINE OutText out_text_format_any(OutText text, const char* format, const OutArg* args)
+OUT_NOINLINE OutText out_text_format_any(OutText text, const char* format, const OutArg* args,
+                                         const OutArgType* types)
 {
     std::size_t at = 0;
     while (format[at] != '\0') {
@@ -682,7 +747,10 @@ OUT_NOINLINE OutText out_text_format_any(OutText text, const char* format, const
         OutPiece piece{};
         ++at;
         (void)out_parse_conversion(format, at, piece);
-        out_text_conversion_any(text, piece, *args++);
+        // The format was checked against its arguments when its call was compiled: every
+        // conversion has its argument and the argument's type.
+        // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage)
+        out_text_conversion_any(text, piece, *args++, *types++);
     }
     return text;
 }
@@ -762,11 +830,11 @@ OUT_INLINE char* out_put_integer(char* at, const OutPiece& piece, OutArg arg)
                              piece.precision == out_no_precision;
     if (zero_padded && piece.width >= 1 && piece.width <= (hex ? 16 : 20)) {
         if (number.sign == '\0' && out_fits_digits(number.magnitude, piece.width, hex))
-            return out_put_digits(at, piece.width, number.magnitude, hex, upper);
+            return out_put_fitted_digits(at, piece.width, number.magnitude, hex, upper);
         if (number.sign != '\0' && piece.width >= 2 &&
             out_fits_digits(number.magnitude, piece.width - 1U, hex)) {
             *at = number.sign;
-            return out_put_digits(at + 1, piece.width - 1U, number.magnitude, hex, upper);
+            return out_put_fitted_digits(at + 1, piece.width - 1U, number.magnitude, hex, upper);
         }
     }
 
@@ -798,16 +866,13 @@ OUT_INLINE char* out_put_number_piece(char* at, const char* format, const OutPie
     return out_put_field(at, piece, &c, 1);
 }
 
-// Writes the piece of a string argument, its literal text and then the string, at `at`, which
-// the caller has made sure has room for the rest of the format (piece.rest) and the slack.
-// Answers false, having moved nothing, when the string is longer than its allowance and the room
-// does not cover the excess.
-OUT_INLINE bool out_put_string_piece(char*& at, const char* end, const char* format,
-                                     const OutPiece& piece, const char* s)
+// Writes the piece of a string argument, its literal text and then length characters of the
+// string, at `at`, which the caller has made sure has room for the rest of the format
+// (piece.rest) and the slack. Answers false, having moved nothing, when the string is longer
+// than its allowance and the room does not cover the excess.
+OUT_INLINE bool out_put_text_piece(char*& at, const char* end, const char* format,
+                                   const OutPiece& piece, const char* s, std::size_t length)
 {
-    // A null pointer prints as "(null)", cut like any other string, not as a crash.
-    if (s == nullptr) s = "(null)";
-    const std::size_t length = out_string_length(piece, s);
     const std::size_t allowance = out_larger(piece.width, out_string_allowance);
     if (piece.precision == out_no_precision && length > allowance &&
         static_cast<std::size_t>(end - at) < piece.rest + (length - allowance) + out_slack)
@@ -816,22 +881,58 @@ OUT_INLINE bool out_put_string_piece(char*& at, const char* end, const char* for
     return true;
 }
 
-// Writes the piece of argument `place`, whose type is T, into the window and answers true; or,
-// when its string needs more room than the window has, hands this piece and the rest to the
-// long way and answers false. The type tells which conversions the piece can hold, so that
-// only their code is made.
-template <class T, class Format>
-OUT_INLINE bool out_put_step(OutText& text, const Format& format, std::size_t place,
-                             const OutArg* args)
+// The argument at place among the call's arguments.
+template <std::size_t place, class First, class... Rest>
+OUT_INLINE const auto& out_nth(const First& first, const Rest&... rest)
+{
+    if constexpr (place == 0)
+        return first;
+    else
+        return out_nth<place - 1>(rest...);
+}
+
+// Goes the long way from the piece of argument `place` on, whose text starts at rest: for a
+// string that needs more room than the quick way set aside for it. The arguments are packed only
+// here, off the quick way, which takes them as they come.
+// The window goes by value, as everywhere here: a reference makes every call that could come
+// here keep its window in memory on the quick way too.
+template <class... Args>
+// cppcheck-suppress passedByValue
+OUT_NOINLINE OutText out_text_format_rest(OutText text, const char* rest, std::size_t place,
+                                          const OutArgType* types, Args... args)
+{
+    const OutArg packed[] = {out_arg(args)..., OutArg{.number = 0}};
+    return out_text_format_any(text, rest, packed + place, types + place);
+}
+
+// Writes the piece of argument `place` into the window and answers true; or, when its string
+// needs more room than the window has, hands this piece and the rest to the long way and answers
+// false. The argument's type tells which conversions the piece can hold, so that only their
+// code is made.
+template <std::size_t place, class... Args>
+OUT_INLINE bool out_put_step(OutText& text, const OutFormat<Args...>& format, const Args&... args)
 {
     const OutPiece& piece = format.pieces[place];
-    if constexpr (std::is_pointer_v<T>) {
-        if (!out_put_string_piece(text.next, text.end, format.text, piece, args[place].text)) {
-            text = out_text_format_any(text, format.text + piece.text[0].start, args + place);
+    const auto& value = out_nth<place>(args...);
+    using T = std::remove_cvref_t<decltype(value)>;
+    if constexpr (std::is_pointer_v<T> || std::is_same_v<T, OutString>) {
+        const char* s = nullptr;
+        std::size_t length = 0;
+        if constexpr (std::is_pointer_v<T>) {
+            // A null pointer prints as "(null)", cut like any other string, not as a crash.
+            s = value != nullptr ? value : "(null)";
+            length = out_string_length(piece, s);
+        } else {
+            s = value.text;
+            length = out_sized_length(piece, value);
+        }
+        if (!out_put_text_piece(text.next, text.end, format.text, piece, s, length)) {
+            text = out_text_format_rest(text, format.text + piece.text[0].start, place,
+                                        OutFormat<Args...>::arg_types, args...);
             return false;
         }
     } else {
-        text.next = out_put_number_piece(text.next, format.text, piece, args[place]);
+        text.next = out_put_number_piece(text.next, format.text, piece, out_arg(value));
     }
     return true;
 }
@@ -840,10 +941,9 @@ OUT_INLINE bool out_put_step(OutText& text, const Format& format, std::size_t pl
 // conversion; a step that went the long way has written all the rest.
 template <class... Args, std::size_t... place>
 OUT_INLINE OutText out_put_pieces(OutText text, const OutFormat<Args...>& format,
-                                  [[maybe_unused]] const OutArg* args,  // none for a plain text
-                                  std::index_sequence<place...> /*places*/)
+                                  std::index_sequence<place...> /*places*/, const Args&... args)
 {
-    const bool done = (... || !out_put_step<Args>(text, format, place, args));
+    const bool done = (... || !out_put_step<place>(text, format, args...));
     if (!done) text.next = out_put_literal(text.next, format.text, format.pieces[sizeof...(Args)]);
     return text;
 }
@@ -853,20 +953,22 @@ OUT_INLINE OutText out_put_pieces(OutText text, const OutFormat<Args...>& format
 // leaves it.
 template <class... Args>
 OUT_INLINE OutText out_put_format(const OutText& text, const OutFormat<Args...>& format,
-                                  const OutArg* args)
+                                  const Args&... args)
 {
-    return out_put_pieces(text, format, args, std::index_sequence_for<Args...>{});
+    return out_put_pieces(text, format, std::index_sequence_for<Args...>{}, args...);
 }
 
 // Writes a parsed format with its arguments, the quick way when the window has the room for its
 // longest text, otherwise the long way.
 template <class... Args>
 OUT_INLINE OutText out_text_format(OutText text, const OutFormat<Args...>& format,
-                                   const OutArg* args)
+                                   const Args&... args)
 {
-    if (static_cast<std::size_t>(text.end - text.next) < format.room + out_slack)
-        return out_text_format_any(text, format.text, args);
-    return out_put_format(text, format, args);
+    if (static_cast<std::size_t>(text.end - text.next) < format.room + out_slack) {
+        const OutArg packed[] = {out_arg(args)..., OutArg{.number = 0}};
+        return out_text_format_any(text, format.text, packed, format.arg_types);
+    }
+    return out_put_format(text, format, args...);
 }
 
 // A label's buffer is too small for the quick way's room; format_into builds the text of a
@@ -881,13 +983,13 @@ OUT_INLINE std::size_t format_into(char* buffer, std::size_t size,
                                    const OutFormat<std::type_identity_t<Args>...>& format,
                                    Args... args)
 {
-    const OutArg packed[] = {out_arg(args)..., OutArg{.number = 0}};
     char scratch[out_scratch_size];
-    // A larger buffer takes the text itself; the scratch holds whatever a smaller one can keep.
-    const bool direct = size > sizeof scratch;
+    // A buffer with room for the format's longest text and the slack, or larger than the
+    // scratch, takes the text itself; the scratch holds whatever a smaller one can keep.
+    const bool direct = size > sizeof scratch || size > format.room + out_slack;
     char* const begin = direct ? buffer : scratch;
     char* const end = direct ? buffer + size - 1 : scratch + sizeof scratch;
-    const OutText text = out_text_format(OutText{begin, end, 0, nullptr}, format, packed);
+    const OutText text = out_text_format(OutText{begin, end, 0, nullptr}, format, args...);
     const std::size_t length = static_cast<std::size_t>(text.next - begin) + text.dropped;
     if (size == 0) return length;
     const std::size_t kept = length < size - 1 ? length : size - 1;

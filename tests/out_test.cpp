@@ -50,6 +50,8 @@ static_assert(out_format_valid<>("100%%"));
 static_assert(out_format_valid<int>("%d%%%%"));
 static_assert(out_format_valid<int>("%%%d%%"));
 static_assert(out_format_valid<>(""));
+static_assert(out_format_valid<OutString>("%s"));
+static_assert(out_format_valid<OutString, OutString>("%-3s %10.10s"));
 
 // Argument types that do not fit their conversion.
 static_assert(!out_format_valid<bool>("%d"));
@@ -69,6 +71,8 @@ static_assert(!out_format_valid<long>("%c"));
 static_assert(!out_format_valid<int>("%s"));
 static_assert(!out_format_valid<std::nullptr_t>("%s"));
 static_assert(!out_format_valid<const unsigned char*>("%s"));
+static_assert(!out_format_valid<OutString>("%d"));
+static_assert(!out_format_valid<OutString>("%c"));
 // Missing and extra arguments.
 static_assert(!out_format_valid<>("%d"));
 static_assert(!out_format_valid<int>("%d %d"));
@@ -459,6 +463,34 @@ TEST(OutFormat, StringsAroundTheRoomSetAsideForThemMatchSnprintf)
     }
 }
 
+// Formats a text of known length and the same text as a C string through the same literal, in
+// a roomy buffer and in one cut to the text, and expects the same bytes and length.
+template <Literal format>
+[[gnu::noinline]] void expect_sized_like_string(const std::string& s)
+{
+    const OutString sized{s.data(), s.size()};
+    const std::string want = c_library_text(format.text, s.c_str(), s.c_str(), 7);
+    char buffer[2048];
+    for (const std::size_t size : {sizeof buffer, want.size() + 1}) {
+        const std::size_t length = format_into(buffer, size, format.text, sized, sized, 7);
+        expect_text(format.text, want, buffer, size, length);
+    }
+}
+
+// A text whose length is known prints as the same text handed over as a C string does, at
+// every length around the room set aside for a string, with widths, flags and precisions.
+TEST(OutFormat, TextsOfKnownLengthPrintAsTheirStringsDo)
+{
+    for (const std::size_t length : {0, 1, 3, 15, 16, 17, 21, 40, 255, 256, 257, 600}) {
+        SCOPED_TRACE("length " + std::to_string(length));
+        const std::string s = counting_text(length);
+        expect_sized_like_string<"[%s] [%-3s] %d">(s);
+        expect_sized_like_string<"[%20s] [%-20s] %+03d">(s);
+        expect_sized_like_string<"[%.17s] [%5.16s] %d">(s);
+        expect_sized_like_string<"%10.10s|%+3s|%05d">(s);
+    }
+}
+
 // The rules the report relies on, and the cases worth knowing by heart, as typed by hand.
 TEST(OutFormat, KnownTexts)
 {
@@ -498,6 +530,9 @@ TEST(OutFormat, KnownTexts)
                              static_cast<const char*>(nullptr)),
          "(null)|(null)|(n"},
         {text<"100%% %d%%">(5), "100% 5%"},
+        // Texts of known length: a slice of a longer text, a literal cut at its NUL.
+        {text<"%s|%.2s|">(OutString{"abcdef", 3}, OutString{"abcdef", 3}), "abc|ab|"},
+        {text<"%s|%-5s|">(OutString("ab\0cd"), OutString("On ")), "ab|On   |"},
         // A zero-padded field just within its width and just beyond it.
         {text<"%02X">(0xFFu), "FF"},
         {text<"%02X">(0x100u), "100"},
@@ -644,6 +679,30 @@ TEST(OutBuffer, LongStringsNearTheEndOfTheBufferComeOutWhole)
                 const char* const s = text.c_str();
                 out_printf("<%d %s %-20s|%+03d %s>\n", 5, s, s, -7, s);
                 want += c_library_text("<%d %s %-20s|%+03d %s>\n", 5, s, s, -7, s);
+            }
+        }
+    });
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want);
+}
+
+// Texts of known length, short and longer than the room set aside for them, in calls that start
+// at each of the last places of the buffer: the long way takes them as the quick way does.
+TEST(OutBuffer, TextsOfKnownLengthNearTheEndOfTheBufferComeOutWhole)
+{
+    const std::string texts[] = {counting_text(3), counting_text(17), counting_text(100)};
+    std::string want;
+    const std::string got = stdout_of([&want, &texts] {
+        for (std::size_t offset = 0; offset <= 160; ++offset) {
+            out_flush();  // the filler starts the buffer
+            const std::string filler(out_buffer_size - offset, '.');
+            out_printf("%s", filler.c_str());
+            want += filler;
+            for (const std::string& text : texts) {
+                const OutString sized{text.data(), text.size()};
+                const char* const s = text.c_str();
+                out_printf("<%d %s %-20s|%+03d %.10s>\n", 5, sized, sized, -7, sized);
+                want += c_library_text("<%d %s %-20s|%+03d %.10s>\n", 5, s, s, -7, s);
             }
         }
     });

@@ -14,8 +14,9 @@ constexpr bool pitch_sharps[12] = {false, true,  false, true,  false, false,
 
 char pitch_class_buf[3];
 
-// The longest text is a sharp and the octave of the widest int sum: "C#-2326440618".
-char note_buf[16];
+// The longest text is a sharp and the octave of the widest int sum, "C#-2326440618"; the rest
+// lets the formatter write the text in place, with room for its longest.
+char note_buf[64];
 
 // Only the two digit places, characters 2 and 7, are ever written.
 char cd_pair_buf[9] = "C=?  D=?";

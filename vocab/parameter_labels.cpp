@@ -7,8 +7,9 @@ namespace pcgdump {
 
 namespace {
 
-// "L", "R" and the digits of code - 15 for any int code: up to "R2147483632".
-char pan_buf[16];
+// "L", "R" and the digits of code - 15 for any int code, up to "R2147483632"; the rest lets the
+// formatter write the text in place, with room for its longest.
+char pan_buf[32];
 
 // Only the digit place, character 2, is ever written.
 char ex_code_buf[4] = "EX?";

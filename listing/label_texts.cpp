@@ -1,0 +1,43 @@
+#include "listing/label_texts.h"
+
+#include <cstring>
+
+namespace pcgdump {
+
+LabelMemo note_memos[4];
+LabelMemo cd_byte_memos[2];
+LabelMemo kbd_track_mode_memos[2];
+LabelMemo pan_memo;
+LabelMemo ex_code_memo;
+LabelMemo on_off_memo;
+LabelMemo sync_memo;
+LabelMemo mg_wave_memo;
+LabelMemo effect_memo;
+LabelMemo mod_source_memo;
+LabelMemo sound_memo;
+TimeSigns time_sign_memo[256];
+
+OutString label_string(const char* label) { return OutString{label, std::strlen(label)}; }
+
+OutString remember_label(LabelText& entry, const char* label)
+{
+    const std::size_t length = std::strlen(label);
+    if (length > label_memo_width) {
+        entry.stored = label_too_long;
+        return OutString{label, length};
+    }
+    std::memcpy(entry.text, label, length);
+    entry.stored = static_cast<std::uint8_t>(length + 1);
+    return OutString{entry.text, length};
+}
+
+TimeSigns remember_time_signs(int flags)
+{
+    TimeSigns signs{};
+    for (int segment = 0; segment < 4; ++segment)
+        signs.sign[segment] = eg_time_sign(flags, segment);
+    if (flags >= 0 && flags <= 255) time_sign_memo[flags] = signs;
+    return signs;
+}
+
+}  // namespace pcgdump

@@ -1,0 +1,136 @@
+// The labels the listings print, as texts whose length is known, so that the formatter copies
+// them without a look for their end. Each label of a code is asked of the label library once
+// and its text kept in a memo, a copy with its length; later calls for the same code answer the
+// copy. A label routine answers the same text for the same code all run long, so the copy
+// prints what the routine would. Codes beyond a memo's 256, and texts too long for its
+// entries, are asked of the routine each time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "output/out_format.h"
+#include "vocab/vocab.h"
+
+namespace pcgdump {
+
+// The longest text a memo keeps.
+inline constexpr std::size_t label_memo_width = 15;
+
+// One code's label: its text and its length plus one, or 0 while it has not been asked for.
+struct LabelText {
+    char text[label_memo_width];
+    std::uint8_t stored;
+};
+
+// What stored holds for a label too long to keep.
+inline constexpr std::uint8_t label_too_long = 0xFF;
+
+// The labels of one routine (and one value of its other arguments) for the codes 0 to 255.
+struct LabelMemo {
+    LabelText texts[256];
+};
+
+// Answers a label's text with its length, found by a look for its end.
+OutString label_string(const char* label);
+
+// Keeps a label's text in its entry, or marks the entry too long, and answers the text.
+OutString remember_label(LabelText& entry, const char* label);
+
+// Answers the label of a code from the memo, asking label(code) for it the first time.
+template <class Label>
+OUT_INLINE OutString memo_text(LabelMemo& memo, int code, Label label)
+{
+    if (code < 0 || code > 255) return label_string(label(code));
+    LabelText& entry = memo.texts[code];
+    // One compare for both cases aside: 0, not yet asked, wraps round to the top.
+    if (static_cast<std::uint8_t>(entry.stored - 1) > label_memo_width)
+        return remember_label(entry, label(code));
+    return OutString{entry.text, entry.stored - std::size_t{1}};
+}
+
+// The memos of the labels below; the routines of two arguments have one for each value of the
+// second that the listings use.
+extern LabelMemo note_memos[4];  // octave offsets -2 to +1
+extern LabelMemo cd_byte_memos[2];
+extern LabelMemo kbd_track_mode_memos[2];
+extern LabelMemo pan_memo;
+extern LabelMemo ex_code_memo;
+extern LabelMemo on_off_memo;
+extern LabelMemo sync_memo;
+extern LabelMemo mg_wave_memo;
+extern LabelMemo effect_memo;
+extern LabelMemo mod_source_memo;
+extern LabelMemo sound_memo;
+
+// note_name's text.
+OUT_INLINE OutString note_text(int note, int octave_offset)
+{
+    if (octave_offset < -2 || octave_offset > 1)
+        return label_string(note_name(note, octave_offset));
+    return memo_text(note_memos[octave_offset + 2], note,
+                     [octave_offset](int code) { return note_name(code, octave_offset); });
+}
+
+// cd_byte_label's text.
+OUT_INLINE OutString cd_byte_text(int packed, int swap)
+{
+    return memo_text(cd_byte_memos[swap != 0 ? 1 : 0], packed,
+                     [swap](int code) { return cd_byte_label(code, swap); });
+}
+
+// kbd_track_mode_label's text.
+OUT_INLINE OutString kbd_track_mode_text(int mode, int high)
+{
+    return memo_text(kbd_track_mode_memos[high != 0 ? 1 : 0], mode,
+                     [high](int code) { return kbd_track_mode_label(code, high); });
+}
+
+// pan_label's text.
+OUT_INLINE OutString pan_text(int code) { return memo_text(pan_memo, code, pan_label); }
+
+// ex_code_label's text.
+OUT_INLINE OutString ex_code_text(int code) { return memo_text(ex_code_memo, code, ex_code_label); }
+
+// on_off_label's text.
+OUT_INLINE OutString on_off_text(int flag) { return memo_text(on_off_memo, flag, on_off_label); }
+
+// sync_label's text.
+OUT_INLINE OutString sync_text(int flag) { return memo_text(sync_memo, flag, sync_label); }
+
+// mg_wave_label's text.
+OUT_INLINE OutString mg_wave_text(int code) { return memo_text(mg_wave_memo, code, mg_wave_label); }
+
+// effect_name's text.
+OUT_INLINE OutString effect_text(int type) { return memo_text(effect_memo, type, effect_name); }
+
+// mod_source_label's text.
+OUT_INLINE OutString mod_source_text(int code)
+{
+    return memo_text(mod_source_memo, code, mod_source_label);
+}
+
+// sound_name's text.
+OUT_INLINE OutString sound_text(int number) { return memo_text(sound_memo, number, sound_name); }
+
+// The signs eg_time_sign answers for the four envelope times of one flag byte, AT, DT, ST, RT.
+struct TimeSigns {
+    char sign[4];
+};
+
+// The signs of each flag byte, asked of the library once; a first sign of NUL, which no sign
+// is, marks a byte not yet asked for.
+extern TimeSigns time_sign_memo[256];
+
+// Asks the library for the signs of a flag byte, and keeps them when the byte is in the memo.
+TimeSigns remember_time_signs(int flags);
+
+// Answers the four signs of a flag byte.
+OUT_INLINE TimeSigns time_signs(int flags)
+{
+    if (flags < 0 || flags > 255 || time_sign_memo[flags].sign[0] == '\0')
+        return remember_time_signs(flags);
+    return time_sign_memo[flags];
+}
+
+}  // namespace pcgdump
