@@ -52,7 +52,9 @@ ProgramHeading program_heading(std::int32_t index)
     const std::size_t length = nul != nullptr
                                    ? static_cast<std::size_t>(static_cast<const char*>(nul) - text)
                                    : program_name_size;
-    return ProgramHeading{OutString{text, length}, program_label_text(index)};
+    // The record is longer than a label's allowance, which the formatter may read of the name.
+    static_assert(program_record_size >= out_string_allowance);
+    return ProgramHeading{OutLabel{text, length}, program_label_text(index)};
 }
 
 bool list_program_data(const pcgdump::Selection& selection)
