@@ -13,16 +13,17 @@ namespace {
 // Prints the line of one drum entry at its slot in the kit, the line end included.
 void print_drum_entry(const DrumEntry& entry, std::int32_t slot)
 {
-    out_printf("#%02d  ", slot);
+    OutCursor line = out_cursor();
+    out_printf(line, "#%02d  ", slot);
     if (sound_plus_one(entry) == 0)
-        out_printf("---");
+        out_printf(line, "---");
     else
-        out_printf("%03d", static_cast<std::int16_t>(sound_plus_one(entry) - 1));
+        out_printf(line, "%03d", static_cast<std::int16_t>(sound_plus_one(entry) - 1));
 
     // The plus flag has no effect on a string and the minus flag overrides the zero flag; the
     // report's format keeps both as they stand.
-    out_printf("   %-3s  %-04d L%+03d D%+03d %+3s Pan=%-3s %s | ", note_text(key(entry), -1), -1,
-               level_offset(entry), d_value(entry), ex_code_text(ex_code(entry)),
+    out_printf(line, "   %-3s  %-04d L%+03d D%+03d %+3s Pan=%-3s %s | ", note_text(key(entry), -1),
+               -1, level_offset(entry), d_value(entry), ex_code_text(ex_code(entry)),
                pan_text(pan(entry)), cd_byte_text(cd_pair(entry), 0));
 
     // Bytes 6, 8 and 9 are shown above and are not repeated here; the others go out as one run.
@@ -30,8 +31,9 @@ void print_drum_entry(const DrumEntry& entry, std::int32_t slot)
     std::memcpy(shown, entry.bytes + drum_byte4, 2);
     shown[2] = entry.bytes[drum_byte7];
     std::memcpy(shown + 3, entry.bytes + drum_bytes10_21, 12);
-    out_hex_bytes(shown, sizeof shown);
-    out_printf("\n");
+    out_hex_bytes(line, shown, sizeof shown);
+    out_printf(line, "\n");
+    out_commit(line);
 }
 
 }  // namespace

@@ -17,18 +17,34 @@ LabelMemo mod_source_memo;
 LabelMemo sound_memo;
 TimeSigns time_sign_memo[256];
 
-OutString label_string(const char* label) { return OutString{label, std::strlen(label)}; }
-
-OutString remember_label(LabelText& entry, const char* label)
+OutLabel remember_label(LabelText& entry, const char* label)
 {
     const std::size_t length = std::strlen(label);
+    // A text too long for the entry has its allowance in its own characters.
     if (length > label_memo_width) {
         entry.stored = label_too_long;
-        return OutString{label, length};
+        return OutLabel{label, length};
     }
     std::memcpy(entry.text, label, length);
     entry.stored = static_cast<std::uint8_t>(length + 1);
-    return OutString{entry.text, length};
+    return OutLabel{entry.text, length};
+}
+
+namespace {
+
+LabelText label_spares[label_spare_count];
+std::size_t label_spare_next = 0;
+
+}  // namespace
+
+OutLabel spare_label(const char* label)
+{
+    const std::size_t length = std::strlen(label);
+    if (length > label_memo_width) return OutLabel{label, length};
+    LabelText& spare = label_spares[label_spare_next];
+    label_spare_next = (label_spare_next + 1) % label_spare_count;
+    std::memcpy(spare.text, label, length);
+    return OutLabel{spare.text, length};
 }
 
 TimeSigns remember_time_signs(int flags)

@@ -23,6 +23,9 @@ struct LabelText {
     std::uint8_t stored;
 };
 
+// The formatter reads a kept label's whole allowance, which its entry holds.
+static_assert(sizeof(LabelText) >= out_string_allowance && label_memo_width < out_string_allowance);
+
 // What stored holds for a label too long to keep.
 inline constexpr std::uint8_t label_too_long = 0xFF;
 
@@ -31,22 +34,27 @@ struct LabelMemo {
     LabelText texts[256];
 };
 
-// Answers a label's text with its length, found by a look for its end.
-OutString label_string(const char* label);
-
 // Keeps a label's text in its entry, or marks the entry too long, and answers the text.
-OutString remember_label(LabelText& entry, const char* label);
+OutLabel remember_label(LabelText& entry, const char* label);
+
+// How many labels of codes beyond their memos one call may print: each is kept in the next of
+// this many spare entries, the oldest overwritten.
+inline constexpr std::size_t label_spare_count = 16;
+
+// Answers the text of a label that no memo keeps, a short one copied into a spare entry, so
+// that the formatter may read its whole allowance.
+OutLabel spare_label(const char* label);
 
 // Answers the label of a code from the memo, asking label(code) for it the first time.
 template <class Label>
-OUT_INLINE OutString memo_text(LabelMemo& memo, int code, Label label)
+OUT_INLINE OutLabel memo_text(LabelMemo& memo, int code, Label label)
 {
-    if (code < 0 || code > 255) return label_string(label(code));
+    if (code < 0 || code > 255) return spare_label(label(code));
     LabelText& entry = memo.texts[code];
     // One compare for both cases aside: 0, not yet asked, wraps round to the top.
     if (static_cast<std::uint8_t>(entry.stored - 1) > label_memo_width)
         return remember_label(entry, label(code));
-    return OutString{entry.text, entry.stored - std::size_t{1}};
+    return OutLabel{entry.text, entry.stored - std::size_t{1}};
 }
 
 // The memos of the labels below; the routines of two arguments have one for each value of the
@@ -64,54 +72,53 @@ extern LabelMemo mod_source_memo;
 extern LabelMemo sound_memo;
 
 // note_name's text.
-OUT_INLINE OutString note_text(int note, int octave_offset)
+OUT_INLINE OutLabel note_text(int note, int octave_offset)
 {
-    if (octave_offset < -2 || octave_offset > 1)
-        return label_string(note_name(note, octave_offset));
+    if (octave_offset < -2 || octave_offset > 1) return spare_label(note_name(note, octave_offset));
     return memo_text(note_memos[octave_offset + 2], note,
                      [octave_offset](int code) { return note_name(code, octave_offset); });
 }
 
 // cd_byte_label's text.
-OUT_INLINE OutString cd_byte_text(int packed, int swap)
+OUT_INLINE OutLabel cd_byte_text(int packed, int swap)
 {
     return memo_text(cd_byte_memos[swap != 0 ? 1 : 0], packed,
                      [swap](int code) { return cd_byte_label(code, swap); });
 }
 
 // kbd_track_mode_label's text.
-OUT_INLINE OutString kbd_track_mode_text(int mode, int high)
+OUT_INLINE OutLabel kbd_track_mode_text(int mode, int high)
 {
     return memo_text(kbd_track_mode_memos[high != 0 ? 1 : 0], mode,
                      [high](int code) { return kbd_track_mode_label(code, high); });
 }
 
 // pan_label's text.
-OUT_INLINE OutString pan_text(int code) { return memo_text(pan_memo, code, pan_label); }
+OUT_INLINE OutLabel pan_text(int code) { return memo_text(pan_memo, code, pan_label); }
 
 // ex_code_label's text.
-OUT_INLINE OutString ex_code_text(int code) { return memo_text(ex_code_memo, code, ex_code_label); }
+OUT_INLINE OutLabel ex_code_text(int code) { return memo_text(ex_code_memo, code, ex_code_label); }
 
 // on_off_label's text.
-OUT_INLINE OutString on_off_text(int flag) { return memo_text(on_off_memo, flag, on_off_label); }
+OUT_INLINE OutLabel on_off_text(int flag) { return memo_text(on_off_memo, flag, on_off_label); }
 
 // sync_label's text.
-OUT_INLINE OutString sync_text(int flag) { return memo_text(sync_memo, flag, sync_label); }
+OUT_INLINE OutLabel sync_text(int flag) { return memo_text(sync_memo, flag, sync_label); }
 
 // mg_wave_label's text.
-OUT_INLINE OutString mg_wave_text(int code) { return memo_text(mg_wave_memo, code, mg_wave_label); }
+OUT_INLINE OutLabel mg_wave_text(int code) { return memo_text(mg_wave_memo, code, mg_wave_label); }
 
 // effect_name's text.
-OUT_INLINE OutString effect_text(int type) { return memo_text(effect_memo, type, effect_name); }
+OUT_INLINE OutLabel effect_text(int type) { return memo_text(effect_memo, type, effect_name); }
 
 // mod_source_label's text.
-OUT_INLINE OutString mod_source_text(int code)
+OUT_INLINE OutLabel mod_source_text(int code)
 {
     return memo_text(mod_source_memo, code, mod_source_label);
 }
 
 // sound_name's text.
-OUT_INLINE OutString sound_text(int number) { return memo_text(sound_memo, number, sound_name); }
+OUT_INLINE OutLabel sound_text(int number) { return memo_text(sound_memo, number, sound_name); }
 
 // The signs eg_time_sign answers for the four envelope times of one flag byte, AT, DT, ST, RT.
 struct TimeSigns {

@@ -16,14 +16,11 @@ inline constexpr std::int32_t normal_program_count = 64;
 
 // Answers the keyboard's three-character program number for a program index: D11 to D88 for
 // the indices 0 to 63, Dr7 and Dr8 for the two drum programs that follow them. The text lives
-// in a static buffer that the next call rewrites.
+// in a static buffer that the next call rewrites, which holds out_string_allowance characters.
 const char* program_label(std::int32_t index);
 
 // Answers program_label's text with its length, three characters always.
-inline OutString program_label_text(std::int32_t index)
-{
-    return OutString{program_label(index), 3};
-}
+inline OutLabel program_label_text(std::int32_t index) { return OutLabel{program_label(index), 3}; }
 
 // The program names, four to a line, each behind its program number; at most 64.
 bool list_program_names();
@@ -48,9 +45,10 @@ struct OscBlock;
 bool list_program_data(const pcgdump::Selection& selection);
 
 // What each block's heading shows of the record in program_record: its name and its number.
+// Both are labels: the name lies at the start of the record, the number in its buffer.
 struct ProgramHeading {
-    OutString name;
-    OutString label;
+    OutLabel name;
+    OutLabel label;
 };
 
 // Answers the heading texts of the record in program_record at this index, worked out once for

@@ -18,26 +18,28 @@ void print_oscillator_section(const ProgramHeading& heading, bool drum, bool is_
     const ProgramRecord& r = program_record;
     const std::uint8_t voice = voice_flags(r);
     print_program_heading(heading, "1: OSCILLATOR");
-    out_printf("%s %s  Hold %s  %sphonic\n",
+    OutCursor lines = out_cursor();
+    out_printf(lines, "%s %s  Hold %s  %sphonic\n",
                drum        ? OutString("Drum")
                : is_double ? OutString("Double")
                            : OutString("Single"),
                drum ? OutString("") : OutString("Oscillator"),
                (voice & 0x02) != 0 ? OutString("On ") : OutString("Off"),
                (voice & 0x01) != 0 ? OutString("Mono") : OutString("Poly"));
-    out_printf("%03d: %10s L%02d %2d' PEG%+03d Pan=%s\n", osc1_sound(r), sound_text(osc1_sound(r)),
-               level(r.osc1), 0, peg(r.osc1), pan_text(pan(r.osc1)));
-    out_printf("                              %s\n", cd_byte_text(outputs(r.osc1), 1));
+    out_printf(lines, "%03d: %10s L%02d %2d' PEG%+03d Pan=%s\n", osc1_sound(r),
+               sound_text(osc1_sound(r)), level(r.osc1), 0, peg(r.osc1), pan_text(pan(r.osc1)));
+    out_printf(lines, "                              %s\n", cd_byte_text(outputs(r.osc1), 1));
     if (is_double) {
-        out_printf("%03d: %10s L%02d %2d' PEG%+03d Pan=%s\n", osc2_sound(r),
+        out_printf(lines, "%03d: %10s L%02d %2d' PEG%+03d Pan=%s\n", osc2_sound(r),
                    sound_text(osc2_sound(r)), level(r.osc2), 0, peg(r.osc2), pan_text(pan(r.osc2)));
-        out_printf("Intvl=%+03d Detune=%+03d Delay=%02d C=%d  D=%d\n", interval(r), detune(r),
-                   delay(r), outputs(r.osc2) & 0x0F, outputs(r.osc2) >> 4);
+        out_printf(lines, "Intvl=%+03d Detune=%+03d Delay=%02d C=%d  D=%d\n", interval(r),
+                   detune(r), delay(r), outputs(r.osc2) & 0x0F, outputs(r.osc2) >> 4);
     }
     // "L" is stored behind "T" but printed before it.
-    out_printf("S%+03d AT%02d A%+03d DT%02d RT%02d R%+03d L%+03d T%+03d\n", osc_eg_s(r),
+    out_printf(lines, "S%+03d AT%02d A%+03d DT%02d RT%02d R%+03d L%+03d T%+03d\n", osc_eg_s(r),
                osc_eg_at(r), osc_eg_a(r), osc_eg_dt(r), osc_eg_rt(r), osc_eg_r(r), osc_eg_l(r),
                osc_eg_t(r));
+    out_commit(lines);
 }
 
 }  // namespace
@@ -50,7 +52,9 @@ ProgramHeading program_heading(std::int32_t index)
     const std::size_t length = nul != nullptr
                                    ? static_cast<std::size_t>(static_cast<const char*>(nul) - text)
                                    : program_name_size;
-    return ProgramHeading{OutString{text, length}, program_label_text(index)};
+    // The record is longer than a label's allowance, which the formatter may read of the name.
+    static_assert(program_record_size >= out_string_allowance);
+    return ProgramHeading{OutLabel{text, length}, program_label_text(index)};
 }
 
 bool list_program_data(const pcgdump::Selection& selection)

@@ -4,8 +4,9 @@ namespace pcgdump {
 
 namespace {
 
-// Its first character stays 'D' for the whole run; only the other two are rewritten.
-char program_label_buf[4] = "Dxx";
+// Its first character stays 'D' for the whole run; only the other two are rewritten. The
+// formatter reads a label's whole allowance, which the buffer holds.
+char program_label_buf[out_string_allowance] = "Dxx";
 
 }  // namespace
 

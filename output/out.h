@@ -64,6 +64,40 @@ OUT_INLINE void out_printf(const OutFormat<std::type_identity_t<Args>...>& forma
 // Writes one character, such as the BEL behind the drum-kit title.
 void out_putc(int c);
 
+// Where a run of calls writes, held in a local instead of in out_next: a routine that prints
+// several pieces takes one with out_cursor(), prints through it, and hands it back with
+// out_commit() before anything else prints. The compiler keeps it in registers, where every
+// store of text would otherwise make it load out_next and out_limit again.
+struct OutCursor {
+    char* next;   // where the next character goes in out_buffer
+    char* limit;  // how far a call may fill it the quick way
+};
+
+// Takes the layer's write position into a cursor.
+OUT_INLINE OutCursor out_cursor() { return OutCursor{out_next, out_limit}; }
+
+// Hands a cursor's write position back to the layer.
+OUT_INLINE void out_commit(const OutCursor& cursor) { out_next = cursor.next; }
+
+// Prints one piece of the report through a cursor: out_printf's text, and its quick way; every
+// rare case commits the cursor, goes through out_printf, and takes the cursor back.
+template <class... Args>
+OUT_INLINE void out_printf(OutCursor& cursor,
+                           const OutFormat<std::type_identity_t<Args>...>& format, Args... args)
+{
+    const std::size_t need = format.room + out_slack;
+    if (need > out_buffer_size || cursor.limit - cursor.next < static_cast<std::ptrdiff_t>(need)) {
+        out_commit(cursor);
+        out_printf<Args...>(format, args...);
+        cursor = out_cursor();
+        return;
+    }
+    // A string longer than its room spills the buffer through out_next; the cursor follows.
+    cursor.next = out_put_format(OutText{cursor.next, out_buffer + out_buffer_size, 0, out_spill},
+                                 format, args...)
+                      .next;
+}
+
 // The texts "00 " to "FF ", each kept in four characters (a blank fourth), so that a byte's
 // text is one four-character move, whose fourth character the next byte's text overwrites.
 struct OutHexTriples {
@@ -107,6 +141,23 @@ OUT_INLINE void out_hex_bytes(const std::uint8_t* bytes, std::size_t count)
     for (std::size_t position = 0; position < count; ++position)
         std::memcpy(at + 3 * position, out_hex_triples.text + 4 * std::size_t{bytes[position]}, 4);
     out_next = at + 3 * count;
+}
+
+// Prints bytes as out_hex_bytes does, through a cursor.
+OUT_INLINE void out_hex_bytes(OutCursor& cursor, const std::uint8_t* bytes, std::size_t count)
+{
+    if (count > out_buffer_size / 4 ||
+        cursor.limit - cursor.next <= static_cast<std::ptrdiff_t>(3 * count)) {
+        out_commit(cursor);
+        out_hex_bytes(bytes, count);
+        cursor = out_cursor();
+        return;
+    }
+    char* const at = cursor.next;
+#pragma GCC unroll 16
+    for (std::size_t position = 0; position < count; ++position)
+        std::memcpy(at + 3 * position, out_hex_triples.text + 4 * std::size_t{bytes[position]}, 4);
+    cursor.next = at + 3 * count;
 }
 
 // Pushes everything written so far to standard output and flushes stdout. Answers 0 when

@@ -107,6 +107,13 @@ struct OutString {
     }
 };
 
+// A text whose length is known and in whose storage out_string_allowance characters may be
+// read, however short it is, such as a label kept in a fixed-size entry: the quick way copies
+// one that fits its allowance in a single move of that many characters.
+struct OutLabel : OutString {
+    constexpr OutLabel(const char* characters, std::size_t count) : OutString(characters, count) {}
+};
+
 // What the type of an argument is, as far as conversions care.
 enum class OutArgType : std::uint8_t {
     other,  // nothing a conversion takes
@@ -120,7 +127,7 @@ enum class OutArgType : std::uint8_t {
     signed_long,
     unsigned_long,
     text,        // char* or const char*
-    sized_text,  // OutString
+    sized_text,  // OutString or OutLabel
 };
 
 // Why a format cannot be used with its arguments.
@@ -158,7 +165,7 @@ consteval OutArgType out_arg_type()
         return OutArgType::unsigned_long;
     else if constexpr (std::is_same_v<T, char*> || std::is_same_v<T, const char*>)
         return OutArgType::text;
-    else if constexpr (std::is_same_v<T, OutString>)
+    else if constexpr (std::is_same_v<T, OutString> || std::is_same_v<T, OutLabel>)
         return OutArgType::sized_text;
     else
         return OutArgType::other;
@@ -417,7 +424,7 @@ constexpr OutArg out_arg(const T& value)
         return OutArg{.number = static_cast<unsigned long>(value)};
     else if constexpr (std::is_same_v<T, char*> || std::is_same_v<T, const char*>)
         return OutArg{.text = value};
-    else if constexpr (std::is_same_v<T, OutString>)
+    else if constexpr (std::is_same_v<T, OutString> || std::is_same_v<T, OutLabel>)
         return OutArg{.sized = &value};
     else
         return OutArg{.number = 0};
@@ -815,6 +822,19 @@ OUT_INLINE char* out_put_field(char* at, const OutPiece& piece, const char* from
     return at;
 }
 
+// Writes a label of at most out_string_allowance characters in the piece's width, as
+// out_put_field does, its text copied in one move of the allowance.
+OUT_INLINE char* out_put_label_field(char* at, const OutPiece& piece, const OutLabel& label)
+{
+    const bool left = (piece.flags & out_flag_left) != 0;
+    const std::size_t pad = piece.width > label.length ? piece.width - label.length : 0;
+    if (!left) at = out_run(at, out_blanks, ' ', pad);
+    std::memcpy(at, label.text, out_string_allowance);
+    at += label.length;
+    if (left) at = out_run(at, out_blanks, ' ', pad);
+    return at;
+}
+
 // Writes one integer conversion.
 OUT_INLINE char* out_put_integer(char* at, const OutPiece& piece, OutArg arg)
 {
@@ -915,7 +935,8 @@ OUT_INLINE bool out_put_step(OutText& text, const OutFormat<Args...>& format, co
     const OutPiece& piece = format.pieces[place];
     const auto& value = out_nth<place>(args...);
     using T = std::remove_cvref_t<decltype(value)>;
-    if constexpr (std::is_pointer_v<T> || std::is_same_v<T, OutString>) {
+    if constexpr (std::is_pointer_v<T> || std::is_same_v<T, OutString> ||
+                  std::is_same_v<T, OutLabel>) {
         const char* s = nullptr;
         std::size_t length = 0;
         if constexpr (std::is_pointer_v<T>) {
@@ -923,6 +944,15 @@ OUT_INLINE bool out_put_step(OutText& text, const OutFormat<Args...>& format, co
             s = value != nullptr ? value : "(null)";
             length = out_string_length(piece, s);
         } else {
+            // A label within its allowance, and within the precision that cuts it: one move.
+            if constexpr (std::is_same_v<T, OutLabel>) {
+                if (value.length <= out_string_allowance &&
+                    (piece.precision == out_no_precision || value.length <= piece.precision)) {
+                    text.next = out_put_label_field(out_put_literal(text.next, format.text, piece),
+                                                    piece, value);
+                    return true;
+                }
+            }
             s = value.text;
             length = out_sized_length(piece, value);
         }

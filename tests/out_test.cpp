@@ -491,6 +491,37 @@ TEST(OutFormat, TextsOfKnownLengthPrintAsTheirStringsDo)
     }
 }
 
+// Formats a label and the same text as a C string through the same literal, and expects the
+// same bytes and length; the label's storage runs on past its text with characters that must
+// not show.
+template <Literal format>
+[[gnu::noinline]] void expect_label_like_string(const std::string& s)
+{
+    const std::string storage = s + std::string(out_string_allowance, '#');
+    const OutLabel label{storage.data(), s.size()};
+    const std::string want = c_library_text(format.text, s.c_str(), s.c_str(), 7);
+    char buffer[2048];
+    for (const std::size_t size : {sizeof buffer, want.size() + 1}) {
+        const std::size_t length = format_into(buffer, size, format.text, label, label, 7);
+        expect_text(format.text, want, buffer, size, length);
+    }
+}
+
+// A label prints as the same text handed over as a C string does, within its allowance, which
+// takes one move, and beyond it, with widths, flags and precisions that cut it or not.
+TEST(OutFormat, LabelsPrintAsTheirStringsDo)
+{
+    for (const std::size_t length : {0, 1, 3, 9, 10, 11, 15, 16, 17, 40, 300}) {
+        SCOPED_TRACE("length " + std::to_string(length));
+        const std::string s = counting_text(length);
+        expect_label_like_string<"[%s] [%-3s] %d">(s);
+        expect_label_like_string<"[%20s] [%-20s] %+03d">(s);
+        expect_label_like_string<"[%.17s] [%5.16s] %d">(s);
+        expect_label_like_string<"%10.10s|%+3s|%05d">(s);
+        expect_label_like_string<"[%-16s] [%.0s] %d">(s);
+    }
+}
+
 // The rules the report relies on, and the cases worth knowing by heart, as typed by hand.
 TEST(OutFormat, KnownTexts)
 {
@@ -704,6 +735,40 @@ TEST(OutBuffer, TextsOfKnownLengthNearTheEndOfTheBufferComeOutWhole)
                 out_printf("<%d %s %-20s|%+03d %.10s>\n", 5, sized, sized, -7, sized);
                 want += c_library_text("<%d %s %-20s|%+03d %.10s>\n", 5, s, s, -7, s);
             }
+        }
+    });
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want);
+}
+
+// Lines printed through a cursor, labels and bytes among them, at each of the last places of
+// the buffer come out whole and in order with what the layer prints around them.
+TEST(OutBuffer, LinesThroughACursorNearTheEndOfTheBufferComeOutWhole)
+{
+    const std::string texts[] = {counting_text(3), counting_text(17), counting_text(100)};
+    const std::uint8_t bytes[] = {0x00, 0x7F, 0x80, 0xAB, 0xFF};
+    std::string want;
+    const std::string got = stdout_of([&want, &texts, &bytes] {
+        for (std::size_t offset = 0; offset <= 160; ++offset) {
+            out_flush();  // the filler starts the buffer
+            const std::string filler(out_buffer_size - offset, '.');
+            out_printf("%s", filler.c_str());
+            want += filler;
+            OutCursor line = out_cursor();
+            for (const std::string& text : texts) {
+                const std::string storage = text + std::string(out_string_allowance, '#');
+                const OutLabel label{storage.data(), text.size()};
+                const char* const s = text.c_str();
+                out_printf(line, "<%d %s %-20s|%+03d %.10s> ", 5, label, label, -7, label);
+                want += c_library_text("<%d %s %-20s|%+03d %.10s> ", 5, s, s, -7, s);
+                out_hex_bytes(line, bytes, sizeof bytes);
+                want += "00 7F 80 AB FF ";
+                out_printf(line, "%03d\n", 42);
+                want += "042\n";
+            }
+            out_commit(line);
+            out_printf("after\n");
+            want += "after\n";
         }
     });
     EXPECT_EQ(got.size(), want.size());
