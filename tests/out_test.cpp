@@ -653,44 +653,54 @@ std::string stdout_of(Body body)
     return written;
 }
 
-// The drum-line formats through out_printf, starting at each of the last 64 places of the
-// buffer, so that every kind of field meets the buffer's end.
-TEST(OutBuffer, OutPrintfWritesWhatSnprintfMakes)
+// Runs body at each of the last `last` + 1 places of the buffer: the buffer is filled with dots
+// up to that place, and body prints from there and adds what it expects to want. Expects
+// standard output to be every filler followed by what its body expected.
+template <class Body>
+void expect_at_each_buffer_end(std::size_t last, Body body)
 {
     std::string want;
-    const std::string got = stdout_of([&want] {
-        for (std::size_t offset = 0; offset <= 64; ++offset) {
+    const std::string got = stdout_of([&want, &body, last] {
+        for (std::size_t offset = 0; offset <= last; ++offset) {
             out_flush();  // the filler starts the buffer
             const std::string filler(out_buffer_size - offset, '.');
             out_printf("%s", filler.c_str());
             want += filler;
-            // A field at its widest, a sign, a precision's zeros and a width's blanks.
-            out_printf("[%+22.5d]", -7);
-            want += "[                -00007]";
-            for (std::size_t row = 0; row < int_count; ++row) {
-                const int v = int_values[row];
-                const char* const str = string_values[row % string_count];
-                const unsigned int byte = hex_values[row % hex_count];
-                const unsigned long position = static_cast<unsigned long>(row) << 16;
-                out_printf("   %-3s  %-04d L%+03d D%+03d %+3s Pan=%-3s %s | ", str, v, v, v, str,
-                           str, str);
-                out_printf("%02X ", byte);
-                out_printf("\nPROG %10.10s %s %s\n", str, str, str);
-                out_printf("           Time=%02d  AT:%c DT:%c ST:%c RT:%c\n", v, '+', '-', '0',
-                           '~');
-                out_printf("%04lX:", position);
-                want += c_library_text("   %-3s  %-04d L%+03d D%+03d %+3s Pan=%-3s %s | ", str, v,
-                                       v, v, str, str, str);
-                want += c_library_text("%02X ", byte);
-                want += c_library_text("\nPROG %10.10s %s %s\n", str, str, str);
-                want += c_library_text("           Time=%02d  AT:%c DT:%c ST:%c RT:%c\n", v, '+',
-                                       '-', '0', '~');
-                want += c_library_text("%04lX:", position);
-            }
+            body(offset, want);
         }
     });
     EXPECT_EQ(got.size(), want.size());
     EXPECT_TRUE(got == want);
+}
+
+// The drum-line formats through out_printf, starting at each of the last 64 places of the
+// buffer, so that every kind of field meets the buffer's end.
+TEST(OutBuffer, OutPrintfWritesWhatSnprintfMakes)
+{
+    expect_at_each_buffer_end(64, [](std::size_t /*offset*/, std::string& want) {
+        // A field at its widest, a sign, a precision's zeros and a width's blanks.
+        out_printf("[%+22.5d]", -7);
+        want += "[                -00007]";
+        for (std::size_t row = 0; row < int_count; ++row) {
+            const int v = int_values[row];
+            const char* const str = string_values[row % string_count];
+            const unsigned int byte = hex_values[row % hex_count];
+            const unsigned long position = static_cast<unsigned long>(row) << 16;
+            out_printf("   %-3s  %-04d L%+03d D%+03d %+3s Pan=%-3s %s | ", str, v, v, v, str, str,
+                       str);
+            out_printf("%02X ", byte);
+            out_printf("\nPROG %10.10s %s %s\n", str, str, str);
+            out_printf("           Time=%02d  AT:%c DT:%c ST:%c RT:%c\n", v, '+', '-', '0', '~');
+            out_printf("%04lX:", position);
+            want += c_library_text("   %-3s  %-04d L%+03d D%+03d %+3s Pan=%-3s %s | ", str, v, v, v,
+                                   str, str, str);
+            want += c_library_text("%02X ", byte);
+            want += c_library_text("\nPROG %10.10s %s %s\n", str, str, str);
+            want += c_library_text("           Time=%02d  AT:%c DT:%c ST:%c RT:%c\n", v, '+', '-',
+                                   '0', '~');
+            want += c_library_text("%04lX:", position);
+        }
+    });
 }
 
 // Strings longer than the room set aside for them, in calls that start at each of the last
@@ -699,22 +709,13 @@ TEST(OutBuffer, OutPrintfWritesWhatSnprintfMakes)
 TEST(OutBuffer, LongStringsNearTheEndOfTheBufferComeOutWhole)
 {
     const std::string texts[] = {counting_text(17), counting_text(40), counting_text(100)};
-    std::string want;
-    const std::string got = stdout_of([&want, &texts] {
-        for (std::size_t offset = 0; offset <= 160; ++offset) {
-            out_flush();  // the filler starts the buffer
-            const std::string filler(out_buffer_size - offset, '.');
-            out_printf("%s", filler.c_str());
-            want += filler;
-            for (const std::string& text : texts) {
-                const char* const s = text.c_str();
-                out_printf("<%d %s %-20s|%+03d %s>\n", 5, s, s, -7, s);
-                want += c_library_text("<%d %s %-20s|%+03d %s>\n", 5, s, s, -7, s);
-            }
+    expect_at_each_buffer_end(160, [&texts](std::size_t /*offset*/, std::string& want) {
+        for (const std::string& text : texts) {
+            const char* const s = text.c_str();
+            out_printf("<%d %s %-20s|%+03d %s>\n", 5, s, s, -7, s);
+            want += c_library_text("<%d %s %-20s|%+03d %s>\n", 5, s, s, -7, s);
         }
     });
-    EXPECT_EQ(got.size(), want.size());
-    EXPECT_TRUE(got == want);
 }
 
 // Texts of known length, short and longer than the room set aside for them, in calls that start
@@ -722,23 +723,14 @@ TEST(OutBuffer, LongStringsNearTheEndOfTheBufferComeOutWhole)
 TEST(OutBuffer, TextsOfKnownLengthNearTheEndOfTheBufferComeOutWhole)
 {
     const std::string texts[] = {counting_text(3), counting_text(17), counting_text(100)};
-    std::string want;
-    const std::string got = stdout_of([&want, &texts] {
-        for (std::size_t offset = 0; offset <= 160; ++offset) {
-            out_flush();  // the filler starts the buffer
-            const std::string filler(out_buffer_size - offset, '.');
-            out_printf("%s", filler.c_str());
-            want += filler;
-            for (const std::string& text : texts) {
-                const OutString sized{text.data(), text.size()};
-                const char* const s = text.c_str();
-                out_printf("<%d %s %-20s|%+03d %.10s>\n", 5, sized, sized, -7, sized);
-                want += c_library_text("<%d %s %-20s|%+03d %.10s>\n", 5, s, s, -7, s);
-            }
+    expect_at_each_buffer_end(160, [&texts](std::size_t /*offset*/, std::string& want) {
+        for (const std::string& text : texts) {
+            const OutString sized{text.data(), text.size()};
+            const char* const s = text.c_str();
+            out_printf("<%d %s %-20s|%+03d %.10s>\n", 5, sized, sized, -7, sized);
+            want += c_library_text("<%d %s %-20s|%+03d %.10s>\n", 5, s, s, -7, s);
         }
     });
-    EXPECT_EQ(got.size(), want.size());
-    EXPECT_TRUE(got == want);
 }
 
 // Lines printed through a cursor, labels and bytes among them, at each of the last places of
@@ -747,32 +739,23 @@ TEST(OutBuffer, LinesThroughACursorNearTheEndOfTheBufferComeOutWhole)
 {
     const std::string texts[] = {counting_text(3), counting_text(17), counting_text(100)};
     const std::uint8_t bytes[] = {0x00, 0x7F, 0x80, 0xAB, 0xFF};
-    std::string want;
-    const std::string got = stdout_of([&want, &texts, &bytes] {
-        for (std::size_t offset = 0; offset <= 160; ++offset) {
-            out_flush();  // the filler starts the buffer
-            const std::string filler(out_buffer_size - offset, '.');
-            out_printf("%s", filler.c_str());
-            want += filler;
-            OutCursor line = out_cursor();
-            for (const std::string& text : texts) {
-                const std::string storage = text + std::string(out_string_allowance, '#');
-                const OutLabel label{storage.data(), text.size()};
-                const char* const s = text.c_str();
-                out_printf(line, "<%d %s %-20s|%+03d %.10s> ", 5, label, label, -7, label);
-                want += c_library_text("<%d %s %-20s|%+03d %.10s> ", 5, s, s, -7, s);
-                out_hex_bytes(line, bytes, sizeof bytes);
-                want += "00 7F 80 AB FF ";
-                out_printf(line, "%03d\n", 42);
-                want += "042\n";
-            }
-            out_commit(line);
-            out_printf("after\n");
-            want += "after\n";
+    expect_at_each_buffer_end(160, [&texts, &bytes](std::size_t /*offset*/, std::string& want) {
+        OutCursor line = out_cursor();
+        for (const std::string& text : texts) {
+            const std::string storage = text + std::string(out_string_allowance, '#');
+            const OutLabel label{storage.data(), text.size()};
+            const char* const s = text.c_str();
+            out_printf(line, "<%d %s %-20s|%+03d %.10s> ", 5, label, label, -7, label);
+            want += c_library_text("<%d %s %-20s|%+03d %.10s> ", 5, s, s, -7, s);
+            out_hex_bytes(line, bytes, sizeof bytes);
+            want += "00 7F 80 AB FF ";
+            out_printf(line, "%03d\n", 42);
+            want += "042\n";
         }
+        out_commit(line);
+        out_printf("after\n");
+        want += "after\n";
     });
-    EXPECT_EQ(got.size(), want.size());
-    EXPECT_TRUE(got == want);
 }
 
 // Pieces larger than the whole buffer come out whole and in order with what surrounds them.
@@ -828,23 +811,14 @@ TEST(OutBuffer, HexBytesWriteWhatSnprintfMakesOfEveryByte)
 {
     std::uint8_t bytes[256 + 64];
     for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<std::uint8_t>(i * 37);
-    std::string want;
-    const std::string got = stdout_of([&want, &bytes] {
-        for (std::size_t offset = 0; offset <= 64; ++offset) {
-            out_flush();
-            const std::string filler(out_buffer_size - offset, '.');
-            out_printf("%s", filler.c_str());
-            want += filler;
-            const std::size_t counts[] = {0, 1, 2, 12, 256 + 64 - offset};
-            for (std::size_t count : counts) {
-                out_hex_bytes(bytes + offset, count);
-                for (std::size_t i = 0; i < count; ++i)
-                    want += c_library_text("%02X ", static_cast<unsigned>(bytes[offset + i]));
-            }
+    expect_at_each_buffer_end(64, [&bytes](std::size_t offset, std::string& want) {
+        const std::size_t counts[] = {0, 1, 2, 12, 256 + 64 - offset};
+        for (std::size_t count : counts) {
+            out_hex_bytes(bytes + offset, count);
+            for (std::size_t i = 0; i < count; ++i)
+                want += c_library_text("%02X ", static_cast<unsigned>(bytes[offset + i]));
         }
     });
-    EXPECT_EQ(got.size(), want.size());
-    EXPECT_TRUE(got == want);
 }
 
 // Writes to /dev/full and checks what the output layer makes of it, in a child process, since
