@@ -7,6 +7,7 @@
 
 #include "diff/compare_records.h"
 #include "diff/diff.h"
+#include "output/terminal.h"
 
 namespace pcgdump {
 
@@ -50,7 +51,7 @@ bool open_file(DiffFile& file, char* read_buffer, std::size_t buffer_size)
 {
     file.stream = std::fopen(file.path, "rb");
     if (file.stream == nullptr) {
-        (void)std::fprintf(stderr, "%s: %s\n", file.path, std::strerror(errno));
+        (void)std::fprintf(stderr, "%s: %s\n", shown_text(file.path).text, std::strerror(errno));
         return false;
     }
     // Should the stream refuse the buffer, it keeps its own, and only the reads are smaller.
@@ -59,9 +60,9 @@ bool open_file(DiffFile& file, char* read_buffer, std::size_t buffer_size)
     // A read that failed for a reason other than the end of the file (the path names a
     // directory, say) is no verdict on the contents: report the reason instead.
     if (std::ferror(file.stream))
-        (void)std::fprintf(stderr, "%s: %s\n", file.path, std::strerror(errno));
+        (void)std::fprintf(stderr, "%s: %s\n", shown_text(file.path).text, std::strerror(errno));
     else
-        (void)std::fprintf(stderr, "%s is not a KORG pcg file\n", file.path);
+        (void)std::fprintf(stderr, "%s is not a KORG pcg file\n", shown_text(file.path).text);
     return false;
 }
 
@@ -73,7 +74,7 @@ void note_ended(const DiffFile& file, bool in_new, const SectionKind& kind, std:
     (void)std::fprintf(stderr,
                        "pcgdump: %s: the %s section ends early, after %lld of its %ld bytes; "
                        "compared as far as both files go\n",
-                       file.path, kind.title, static_cast<long long>(read),
+                       shown_text(file.path).text, kind.title, static_cast<long long>(read),
                        static_cast<long>(size));
     const int room = static_cast<int>(sizeof outcome.ended / sizeof outcome.ended[0]);
     if (outcome.ended_count < room)

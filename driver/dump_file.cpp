@@ -11,6 +11,7 @@
 #include "json/json.h"
 #include "listing/listing.h"
 #include "output/out.h"
+#include "output/terminal.h"
 
 namespace pcgdump {
 
@@ -66,7 +67,15 @@ bool report_missing_programs(const Selection& selection)
     bool missing = false;
     for (int slot = 0; slot < program_label_count; ++slot) {
         if (!selection.label_chosen[slot] || slot < count) continue;
-        (void)std::fprintf(stderr, "pcgdump: no program %s in %s\n", program_label(slot), pcg_path);
+        (void)std::fprintf(stderr, "pcgdump: no program %s in %s\n", program_label(slot),
+                           shown_text(pcg_path).text);
+        missing = true;
+    }
+    for (int i = 0; i < selection.record_chosen_count; ++i) {
+        const std::int32_t index = selection.record_chosen[i];
+        if (index < count) continue;
+        (void)std::fprintf(stderr, "pcgdump: no program %s/%d in %s\n", program_label(index),
+                           static_cast<int>(index), shown_text(pcg_path).text);
         missing = true;
     }
     return missing;
@@ -95,9 +104,9 @@ bool check_pcg_header()
     // A read that failed for a reason other than the end of the file (the path names a
     // directory, say) is no verdict on the contents: report the reason instead.
     if (pcg_stream != nullptr && std::ferror(pcg_stream))
-        (void)std::fprintf(stderr, "%s: %s\n", pcg_path, std::strerror(errno));
+        (void)std::fprintf(stderr, "%s: %s\n", shown_text(pcg_path).text, std::strerror(errno));
     else
-        (void)std::fprintf(stderr, "%s is not a KORG pcg file\n", pcg_path);
+        (void)std::fprintf(stderr, "%s is not a KORG pcg file\n", shown_text(pcg_path).text);
     return false;
 }
 
@@ -109,6 +118,7 @@ int run(const Options& options)
     case Action::usage_error: return exit_usage;
     case Action::dump: break;
     }
+    out_masks_control_bytes = stdout_is_terminal();
     if (options.compare)
         return diff_paths(options.path, options.new_path, options.selection,
                           options.form == OutputForm::json);

@@ -10,6 +10,7 @@
 #include "driver/driver.h"
 #include "format/pcg_format.h"
 #include "output/out_format.h"
+#include "output/terminal.h"
 
 namespace pcgdump {
 
@@ -76,8 +77,8 @@ std::FILE* copy_to_temporary_file(int in)
     const char* const dir = temp_directory();
     const int copy = open_unnamed_file(dir);
     if (copy < 0) {
-        (void)std::fprintf(stderr, "pcgdump: cannot make a temporary file in %s: %s\n", dir,
-                           std::strerror(errno));
+        (void)std::fprintf(stderr, "pcgdump: cannot make a temporary file in %s: %s\n",
+                           shown_text(dir).text, std::strerror(errno));
         return nullptr;
     }
     for (;;) {
@@ -85,21 +86,21 @@ std::FILE* copy_to_temporary_file(int in)
         if (got == 0) break;
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            (void)std::fprintf(stderr, "%s: %s\n", pcg_path, std::strerror(errno));
+            (void)std::fprintf(stderr, "%s: %s\n", shown_text(pcg_path).text, std::strerror(errno));
             (void)close(copy);
             return nullptr;
         }
         if (!write_all(copy, pcg_read_buffer, static_cast<std::size_t>(got))) {
-            (void)std::fprintf(stderr, "pcgdump: cannot write a temporary file in %s: %s\n", dir,
-                               std::strerror(errno));
+            (void)std::fprintf(stderr, "pcgdump: cannot write a temporary file in %s: %s\n",
+                               shown_text(dir).text, std::strerror(errno));
             (void)close(copy);
             return nullptr;
         }
     }
     std::FILE* const stream = lseek(copy, 0, SEEK_SET) == 0 ? fdopen(copy, "rb") : nullptr;
     if (stream == nullptr) {
-        (void)std::fprintf(stderr, "pcgdump: cannot read a temporary file in %s: %s\n", dir,
-                           std::strerror(errno));
+        (void)std::fprintf(stderr, "pcgdump: cannot read a temporary file in %s: %s\n",
+                           shown_text(dir).text, std::strerror(errno));
         (void)close(copy);
     }
     return stream;
@@ -112,7 +113,7 @@ bool open_input(const char* path)
     pcg_path = path;
     pcg_stream = std::strcmp(path, "-") == 0 ? stdin : std::fopen(path, "rb");
     if (pcg_stream == nullptr) {
-        (void)std::fprintf(stderr, "%s: %s\n", pcg_path, std::strerror(errno));
+        (void)std::fprintf(stderr, "%s: %s\n", shown_text(pcg_path).text, std::strerror(errno));
         return false;
     }
     // The listings seek to their sections: an input that cannot go back is read from a copy.

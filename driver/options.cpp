@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "output/out.h"
+#include "output/terminal.h"
 
 namespace pcgdump {
 
@@ -32,15 +34,21 @@ bool show_listing(Options& options, const char* /*argument*/)
     return true;
 }
 
-// Adds a program, named by its label, to those the program data shows.
+// Adds a program, named by its label ("D23") or by its label and index ("Dr7/72"), to those the
+// program data shows.
 bool show_program(Options& options, const char* label)
 {
     const int slot = program_label_slot(label);
-    if (slot < 0) return false;
+    const std::int32_t index = slot < 0 ? program_record_index(label) : -1;
+    if (slot < 0 && index < 0) return false;
     Selection& selection = chosen_listings(options);
+    if (index >= 0 && !record_chosen(selection, index)) {
+        if (selection.record_chosen_count == max_chosen_records) return false;
+        selection.record_chosen[selection.record_chosen_count++] = index;
+    }
+    if (slot >= 0) selection.label_chosen[slot] = true;
     selection.programs = true;
     selection.by_label = true;
-    selection.label_chosen[slot] = true;
     return true;
 }
 
@@ -77,25 +85,59 @@ struct OptionRow {
     // is not one the option accepts.
     bool (*apply)(Options& options, const char* argument);
     const char* bad_argument;  // how the message names an argument that apply refused
+    // For an option that chooses how the run prints: the other such options it can be given
+    // with, by their long names between blanks ("" for none), so that every other pair is
+    // refused; nullptr for an option of any other kind. A pair goes together when either lists
+    // the other.
+    const char* goes_with;
+    // What a message on a refused argument says such an argument looks like, or nullptr.
+    const char* argument_form = nullptr;
 };
 
 // The options in the order the usage text lists them.
 constexpr OptionRow option_rows[] = {
     {"json", '\0', nullptr, "print the whole file as one JSON document", print_as<OutputForm::json>,
-     nullptr},
+     nullptr, "diff"},
     {"html", '\0', nullptr, "write a page of the file, with every program's envelopes drawn",
-     print_as<OutputForm::html>, nullptr},
+     print_as<OutputForm::html>, nullptr, ""},
     {"diff", '\0', nullptr, "compare FILE, the old file, with the file after it, NEW",
-     compare_files, nullptr},
-    {"names", '\0', nullptr, "show the program names", show_listing<&Selection::names>, nullptr},
-    {"drums", '\0', nullptr, "show the drum kits", show_listing<&Selection::drums>, nullptr},
-    {"programs", '\0', nullptr, "show the program data", show_listing<&Selection::programs>,
+     compare_files, nullptr, "json"},
+    {"names", '\0', nullptr, "show the program names", show_listing<&Selection::names>, nullptr,
      nullptr},
+    {"drums", '\0', nullptr, "show the drum kits", show_listing<&Selection::drums>, nullptr,
+     nullptr},
+    {"programs", '\0', nullptr, "show the program data", show_listing<&Selection::programs>,
+     nullptr, nullptr},
     {"program", '\0', "LABEL", "show the data of this program only; repeatable", show_program,
-     "invalid program number"},
-    {"help", 'h', nullptr, "print this help and exit", act<Action::help>, nullptr},
-    {"version", '\0', nullptr, "print the version and exit", act<Action::version>, nullptr},
+     "invalid program label", nullptr,
+     "a label is D11 to D88 or Dr7 to Dr>, in any case, or a label with its record's index as "
+     "--diff writes it, such as Dr7/72"},
+    {"help", 'h', nullptr, "print this help and exit", act<Action::help>, nullptr, nullptr},
+    {"version", '\0', nullptr, "print the version and exit", act<Action::version>, nullptr,
+     nullptr},
 };
+
+// Answers whether a list of long names between blanks holds this name.
+bool lists_name(const char* names, const char* name)
+{
+    const std::size_t length = std::strlen(name);
+    for (const char* at = names; *at != '\0';) {
+        const char* const end = std::strchr(at, ' ');
+        const std::size_t word =
+            end != nullptr ? static_cast<std::size_t>(end - at) : std::strlen(at);
+        if (word == length && std::strncmp(at, name, length) == 0) return true;
+        at += word;
+        while (*at == ' ') ++at;
+    }
+    return false;
+}
+
+// Answers whether two options that choose how the run prints can be given together.
+bool go_together(const OptionRow& one, const OptionRow& other)
+{
+    return &one == &other || lists_name(one.goes_with, other.name) ||
+           lists_name(other.goes_with, one.name);
+}
 
 // Answers the row of an argument that begins with '-' ("--name", "--name=value" or "-c"),
 // or nullptr; value is set to the text after '=', or to nullptr when there is none.
@@ -127,6 +169,16 @@ Options wrong(Options options)
     return options;
 }
 
+// Names on standard error, in one line, the arguments from `from` on, which the run ignores.
+void report_ignored(int argc, char** argv, int from)
+{
+    if (from >= argc) return;
+    (void)std::fprintf(stderr, "pcgdump: arguments after the file are ignored:");
+    for (int at = from; at < argc; ++at)
+        (void)std::fprintf(stderr, " '%s'", shown_text(argv[at]).text);
+    (void)std::fprintf(stderr, "\n");
+}
+
 // Takes the file, or with --diff the two files, from the argument at `at` on; later arguments
 // are ignored.
 Options take_files(Options options, int argc, char** argv, int at)
@@ -143,14 +195,9 @@ Options take_files(Options options, int argc, char** argv, int at)
                                "--help'\n");
             return wrong(options);
         }
-        if (options.form == OutputForm::html) {
-            (void)std::fprintf(stderr,
-                               "pcgdump: --diff prints text or --json, not --html; try 'pcgdump "
-                               "--help'\n");
-            return wrong(options);
-        }
         options.new_path = argv[at + 1];
     }
+    report_ignored(argc, argv, options.compare ? at + 2 : at + 1);
     return options;
 }
 
@@ -159,6 +206,9 @@ Options take_files(Options options, int argc, char** argv, int at)
 Options parse_options(int argc, char** argv)
 {
     Options options;
+    // The options given so far that choose how the run prints, each at most once here.
+    const OptionRow* forms[std::size(option_rows)] = {};
+    int forms_given = 0;
     int at = 1;
     for (; at < argc; ++at) {
         const char* const arg = argv[at];
@@ -173,7 +223,7 @@ Options parse_options(int argc, char** argv)
         // to write it has nowhere to be told.
         if (row == nullptr) {
             (void)std::fprintf(stderr, "pcgdump: unrecognized option '%s'; try 'pcgdump --help'\n",
-                               arg);
+                               shown_text(arg).text);
             return wrong(options);
         }
         if (row->argument == nullptr && value != nullptr) {
@@ -184,15 +234,31 @@ Options parse_options(int argc, char** argv)
         }
         if (row->argument != nullptr && value == nullptr) {
             if (at + 1 == argc) {
-                (void)std::fprintf(
-                    stderr, "pcgdump: option '%s' needs an argument; try 'pcgdump --help'\n", arg);
+                (void)std::fprintf(stderr,
+                                   "pcgdump: option '%s' needs an argument; try 'pcgdump --help'\n",
+                                   shown_text(arg).text);
                 return wrong(options);
             }
             value = argv[++at];
         }
+        if (row->goes_with != nullptr) {
+            bool given_before = false;
+            for (int i = 0; i < forms_given; ++i) {
+                given_before = given_before || forms[i] == row;
+                if (go_together(*forms[i], *row)) continue;
+                (void)std::fprintf(stderr,
+                                   "pcgdump: options '--%s' and '--%s' exclude each other; try "
+                                   "'pcgdump --help'\n",
+                                   forms[i]->name, row->name);
+                return wrong(options);
+            }
+            if (!given_before) forms[forms_given++] = row;
+        }
         if (!row->apply(options, value)) {
-            (void)std::fprintf(stderr, "pcgdump: %s '%s'; try 'pcgdump --help'\n",
-                               row->bad_argument, value);
+            (void)std::fprintf(stderr, "pcgdump: %s '%s'%s%s; try 'pcgdump --help'\n",
+                               row->bad_argument, shown_text(value).text,
+                               row->argument_form != nullptr ? "; " : "",
+                               row->argument_form != nullptr ? row->argument_form : "");
             return wrong(options);
         }
         if (options.action != Action::dump) return options;
@@ -221,9 +287,12 @@ void print_help()
         out_printf("  %-24s%s\n", column, row.help);
     }
     out_printf(
+        "  --                      end the options: the next argument is the file\n"
         "\n"
-        "Without --names, --drums, --programs or --program all three listings show.\n"
-        "LABEL is a program number as the report prints it: D11 to D88, Dr7, Dr8, ...\n"
+        "Without --names, --drums, --programs or --program all three listings show; they\n"
+        "narrow --json, --html and --diff as they narrow the report.\n"
+        "LABEL is a program number as the report prints it, in any case: D11 to D88, Dr7,\n"
+        "Dr8, ...; a label that repeats with its record's index, Dr7/72, names that record.\n"
         "\n"
         "Exit status: 0 complete, 1 no report, 2 usage error, 3 a listing ended early,\n"
         "4 a program asked for is not in the file. With --diff, as diff's: 0 the same,\n"

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "format/pcg_format.h"
 
@@ -189,6 +190,33 @@ void write_program_record(std::FILE* out, long index)
     write_or_die(out, r, program_record_size);
 }
 
+// The usage text, on standard error for a wrong command line and on standard output for --help.
+constexpr const char* usage_text =
+    "usage: pcg_generate [--size BYTES | --counts NAMES DRUMS PROGRAMS] OUT\n";
+
+// Reads a whole argument as a number from 0 to the largest a section's size allows; answers
+// false for anything else (letters, a sign, nothing, a number out of range).
+bool read_number(const char* text, long* number)
+{
+    constexpr long largest = 0x7FFFFFFF;
+    if (*text == '\0') return false;
+    long value = 0;
+    for (const char* digit = text; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9') return false;
+        value = value * 10 + (*digit - '0');
+        if (value > largest) return false;
+    }
+    *number = value;
+    return true;
+}
+
+// Says what was wrong and how the command line goes; answers the status of a usage error.
+int usage_error(const char* what, const char* argument)
+{
+    (void)std::fprintf(stderr, "pcg_generate: %s: '%s'\n%s", what, argument, usage_text);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -198,30 +226,41 @@ int main(int argc, char** argv)
     long program_count = demo_program_count;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--counts") == 0 && i + 3 < argc) {
-            names = std::strtol(argv[++i], nullptr, 10);
-            drum_count = std::strtol(argv[++i], nullptr, 10);
-            program_count = std::strtol(argv[++i], nullptr, 10);
-            if (names < 0 || drum_count < 0 || program_count < 0) {
-                (void)std::fprintf(stderr, "pcg_generate: counts must not be negative\n");
-                return 2;
-            }
-        } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
-            const long size = std::strtol(argv[++i], nullptr, 10);
+        const char* const arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            (void)std::fputs(usage_text, stdout);
+            return 0;
+        }
+        if (std::strcmp(arg, "--counts") == 0) {
+            if (i + 3 >= argc) return usage_error("three counts must follow", arg);
+            for (long* count : {&names, &drum_count, &program_count})
+                if (!read_number(argv[++i], count)) return usage_error("not a count", argv[i]);
+        } else if (std::strcmp(arg, "--size") == 0) {
+            long size = 0;
+            if (i + 1 >= argc) return usage_error("a size must follow", arg);
+            if (!read_number(argv[++i], &size)) return usage_error("not a size", argv[i]);
             const long room = size - pcg_header_size - name_count * program_name_size;
             drum_count = room / 2 / drum_entry_size;
             program_count = room / 2 / program_record_size;
             if (drum_count < demo_drum_count) drum_count = demo_drum_count;
             if (program_count < demo_program_count) program_count = demo_program_count;
+        } else if (arg[0] == '-' && arg[1] != '\0') {
+            return usage_error("unknown option", arg);
+        } else if (path != nullptr) {
+            return usage_error("a second file", arg);
         } else {
-            path = argv[i];
+            path = arg;
         }
     }
     if (path == nullptr) {
-        (void)std::fprintf(
-            stderr, "usage: pcg_generate [--size BYTES | --counts NAMES DRUMS PROGRAMS] OUT\n");
+        (void)std::fputs(usage_text, stderr);
         return 2;
     }
+    // Every offset and size of the header is a 32-bit number.
+    const long long length = pcg_header_size + static_cast<long long>(names) * program_name_size +
+                             static_cast<long long>(drum_count) * drum_entry_size +
+                             static_cast<long long>(program_count) * program_record_size;
+    if (length > 0x7FFFFFFF) return usage_error("too large for a PCG file", path);
     std::FILE* out = std::fopen(path, "wb");
     if (out == nullptr) {
         std::perror(path);

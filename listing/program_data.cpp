@@ -5,6 +5,7 @@
 #include "listing/label_texts.h"
 #include "listing/listing.h"
 #include "output/out.h"
+#include "output/terminal.h"
 
 namespace pcgdump {
 
@@ -70,6 +71,11 @@ bool list_program_data(const pcgdump::Selection& selection)
         const std::uint8_t* const record = next_record(reader);
         if (record == nullptr) return false;
         std::memcpy(&program_record, record, sizeof program_record);
+        // The name leads the record's head.
+        if (out_masks_control_bytes)
+            mask_control_bytes(
+                reinterpret_cast<char*>(program_record.head),  // NOLINT(*-reinterpret-cast)
+                program_name_size);
         if (!pcgdump::shows_program(selection, index)) continue;
         // The drum programs have one oscillator whatever the record says.
         const bool drum = index >= normal_program_count;

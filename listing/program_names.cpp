@@ -4,6 +4,7 @@
 #include "format/section_reader.h"
 #include "listing/listing.h"
 #include "output/out.h"
+#include "output/terminal.h"
 
 namespace pcgdump {
 
@@ -24,6 +25,7 @@ bool list_program_names()
         if (record == nullptr) return false;
         std::memcpy(name, record, program_name_size);
         name[program_name_size] = '\0';
+        if (out_masks_control_bytes) mask_control_bytes(name, program_name_size);
         out_printf("  %4s  %10s", program_label(index), name);
         if (index % 4 == 3) out_printf("\n");
     }
