@@ -169,11 +169,12 @@ Options wrong(Options options)
     return options;
 }
 
-// Names on standard error, in one line, the arguments from `from` on, which the run ignores.
-void report_ignored(int argc, char** argv, int from)
+// Names on standard error, in one line, the arguments from `from` on, which the run ignores;
+// files says what they came after.
+void report_ignored(int argc, char** argv, int from, const char* files)
 {
     if (from >= argc) return;
-    (void)std::fprintf(stderr, "pcgdump: arguments after the file are ignored:");
+    (void)std::fprintf(stderr, "pcgdump: arguments after the %s are ignored:", files);
     for (int at = from; at < argc; ++at)
         (void)std::fprintf(stderr, " '%s'", shown_text(argv[at]).text);
     (void)std::fprintf(stderr, "\n");
@@ -197,7 +198,10 @@ Options take_files(Options options, int argc, char** argv, int at)
         }
         options.new_path = argv[at + 1];
     }
-    report_ignored(argc, argv, options.compare ? at + 2 : at + 1);
+    if (options.compare)
+        report_ignored(argc, argv, at + 2, "files");
+    else
+        report_ignored(argc, argv, at + 1, "file");
     return options;
 }
 

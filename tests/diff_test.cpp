@@ -416,8 +416,6 @@ TEST(Diff, ACommandLineWithoutTwoFilesIsAUsageError)
         {{"--diff"}, "pcgdump: no file named; try 'pcgdump --help'\n"},
         {{"--diff", demo_path()}, two_files},
         {{"--diff", "--json", demo_path()}, two_files},
-        {{"--html", "--diff", demo_path(), demo_path()},
-         "pcgdump: --diff prints text or --json, not --html; try 'pcgdump --help'\n"},
     };
     for (const Case& c : cases) {
         const ToolRun run = run_pcgdump(c.args);
@@ -425,10 +423,10 @@ TEST(Diff, ACommandLineWithoutTwoFilesIsAUsageError)
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.status, 2) << c.err;
     }
-    // As for one file, the arguments after the two files are ignored.
+    // As for one file, the arguments after the two files are ignored, and named.
     const ToolRun three = run_pcgdump({"--diff", demo_path(), demo_path(), "/nonexistent"});
     EXPECT_EQ(three.out, "");
-    EXPECT_EQ(three.err, "");
+    EXPECT_EQ(three.err, "pcgdump: arguments after the files are ignored: '/nonexistent'\n");
     EXPECT_EQ(three.status, 0);
 }
 

@@ -30,7 +30,8 @@ TEST(Driver, DumpsOnlyTheFirstOfSeveralFiles)
     TempFile file(PcgImage().bytes);
     const ToolRun run = run_pcgdump({file.path(), "/nonexistent/second.pcg", "third"});
     EXPECT_EQ(run.out, report_title(file.path()) + "0 PROGRAM NAMES: \n\n" + empty_later_listings);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err,
+              "pcgdump: arguments after the file are ignored: '/nonexistent/second.pcg' 'third'\n");
     EXPECT_EQ(run.status, 0);
 }
 

@@ -385,9 +385,15 @@ TEST(Json, OptionsComeBeforeTheFile)
     };
     const std::string path = demo_path();
     const Case cases[] = {
-        // Arguments after the file are ignored, options among them.
-        {{path, "--json"}, &report.out, exit_complete, ""},
-        {{"--json", path, "--json", "other"}, &json.out, exit_complete, ""},
+        // Arguments after the file are ignored, options among them, and named.
+        {{path, "--json"},
+         &report.out,
+         exit_complete,
+         "pcgdump: arguments after the file are ignored: '--json'\n"},
+        {{"--json", path, "--json", "other"},
+         &json.out,
+         exit_complete,
+         "pcgdump: arguments after the file are ignored: '--json' 'other'\n"},
         {{"--json", "--json", path}, &json.out, exit_complete, ""},
         // "--" ends the options.
         {{"--json", "--", path}, &json.out, exit_complete, ""},

@@ -27,9 +27,12 @@ const std::string usage_text =
     "      --program=LABEL     show the data of this program only; repeatable\n"
     "  -h, --help              print this help and exit\n"
     "      --version           print the version and exit\n"
+    "  --                      end the options: the next argument is the file\n"
     "\n"
-    "Without --names, --drums, --programs or --program all three listings show.\n"
-    "LABEL is a program number as the report prints it: D11 to D88, Dr7, Dr8, ...\n"
+    "Without --names, --drums, --programs or --program all three listings show; they\n"
+    "narrow --json, --html and --diff as they narrow the report.\n"
+    "LABEL is a program number as the report prints it, in any case: D11 to D88, Dr7,\n"
+    "Dr8, ...; a label that repeats with its record's index, Dr7/72, names that record.\n"
     "\n"
     "Exit status: 0 complete, 1 no report, 2 usage error, 3 a listing ended early,\n"
     "4 a program asked for is not in the file. With --diff, as diff's: 0 the same,\n"
@@ -83,6 +86,13 @@ TEST(Options, AWrongCommandLineIsOneLineOnStandardErrorAndStatus2)
     TempFile file(PcgImage().bytes);
     const std::string& f = file.path();
     const std::string hint = "; try 'pcgdump --help'\n";
+    // The message on a wrong label says what a label looks like.
+    const auto bad_label = [&hint](const std::string& label) {
+        return "pcgdump: invalid program label '" + label +
+               "'; a label is D11 to D88 or Dr7 to Dr>, in any case, or a label with its "
+               "record's index as --diff writes it, such as Dr7/72" +
+               hint;
+    };
     struct Case {
         std::vector<std::string> args;
         std::string err;
@@ -99,17 +109,28 @@ TEST(Options, AWrongCommandLineIsOneLineOnStandardErrorAndStatus2)
         {{"--help=me"}, "pcgdump: option '--help' takes no argument" + hint},
         {{"--program"}, "pcgdump: option '--program' needs an argument" + hint},
         {{"--names", "--program"}, "pcgdump: option '--program' needs an argument" + hint},
-        {{"--program", "D19", f}, "pcgdump: invalid program number 'D19'" + hint},
-        {{"--program=D91", f}, "pcgdump: invalid program number 'D91'" + hint},
-        {{"--program=", f}, "pcgdump: invalid program number ''" + hint},
-        {{"--program", "d11", f}, "pcgdump: invalid program number 'd11'" + hint},
-        {{"--program", "D1", f}, "pcgdump: invalid program number 'D1'" + hint},
-        {{"--program", "D111", f}, "pcgdump: invalid program number 'D111'" + hint},
-        {{"--program", "D01", f}, "pcgdump: invalid program number 'D01'" + hint},
-        {{"--program", "Dr", f}, "pcgdump: invalid program number 'Dr'" + hint},
-        {{"--program", "Dr6", f}, "pcgdump: invalid program number 'Dr6'" + hint},
-        {{"--program", "Dr?", f}, "pcgdump: invalid program number 'Dr?'" + hint},
-        {{"--program", "--names", f}, "pcgdump: invalid program number '--names'" + hint},
+        {{"--program", "D19", f}, bad_label("D19")},
+        {{"--program", "D91", f}, bad_label("D91")},
+        {{"--program", "", f}, bad_label("")},
+        {{"--program", "D1", f}, bad_label("D1")},
+        {{"--program", "D111", f}, bad_label("D111")},
+        {{"--program", "D01", f}, bad_label("D01")},
+        {{"--program", "Dr", f}, bad_label("Dr")},
+        {{"--program", "Dr6", f}, bad_label("Dr6")},
+        {{"--program", "Dr?", f}, bad_label("Dr?")},
+        {{"--program", "--names", f}, bad_label("--names")},
+        {{"--program", "d1", f}, bad_label("d1")},
+        {{"--program", "dr", f}, bad_label("dr")},
+        {{"--program", "Dr7/", f}, bad_label("Dr7/")},
+        {{"--program", "Dr7/64x", f}, bad_label("Dr7/64x")},
+        {{"--program", "Dr7/073", f}, bad_label("Dr7/073")},
+        {{"--program", "Dr7/71", f}, bad_label("Dr7/71")},
+        {{"--program", "D11/1", f}, bad_label("D11/1")},
+        {{"--program", "/72", f}, bad_label("/72")},
+        {{"--program", "Dr7/-72", f}, bad_label("Dr7/-72")},
+        {{"--program", "Dr7/99999999999", f}, bad_label("Dr7/99999999999")},
+        {{"--program", "Dr7 /72", f}, bad_label("Dr7 /72")},
+        {{"--program=D91", f}, bad_label("D91")},
         {{"--names"}, "pcgdump: no file named" + hint},
         {{"--"}, "pcgdump: no file named" + hint},
         {{"--program", "D11", "--"}, "pcgdump: no file named" + hint},
@@ -133,7 +154,7 @@ TEST(Options, DoubleDashEndsTheOptions)
     TempFile file(PcgImage().bytes);
     const ToolRun names = run_pcgdump({"--names", "--", file.path(), "--drums"});
     EXPECT_EQ(names.out, report_title(file.path()) + empty_names_listing);
-    EXPECT_EQ(names.err, "");
+    EXPECT_EQ(names.err, "pcgdump: arguments after the file are ignored: '--drums'\n");
     EXPECT_EQ(names.status, 0);
 
     // "-" after "--" is still standard input.
@@ -143,13 +164,56 @@ TEST(Options, DoubleDashEndsTheOptions)
     EXPECT_EQ(standard_input.status, 0);
 }
 
-TEST(Options, ArgumentsAfterTheFileAreIgnored)
+TEST(Options, ArgumentsAfterTheFileAreIgnoredAndNamed)
 {
     TempFile file(PcgImage().bytes);
     const ToolRun run = run_pcgdump({file.path(), "--bogus", "--help", "--program", "D19"});
     EXPECT_EQ(run.out, empty_report(file.path()));
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err,
+              "pcgdump: arguments after the file are ignored: '--bogus' '--help' '--program' "
+              "'D19'\n");
     EXPECT_EQ(run.status, 0);
+    // A control byte of an ignored argument reaches standard error as '?'.
+    const ToolRun control = run_pcgdump({file.path(), "a\x1b[31mb\nc"});
+    EXPECT_EQ(control.out, empty_report(file.path()));
+    EXPECT_EQ(control.err, "pcgdump: arguments after the file are ignored: 'a?[31mb?c'\n");
+}
+
+TEST(Options, OutputFormsThatExcludeEachOtherAreRefusedNamingBoth)
+{
+    TempFile file(PcgImage().bytes);
+    const std::string& f = file.path();
+    struct Case {
+        std::vector<std::string> args;
+        const char* first;   // the option given first, as the message names it
+        const char* second;  // the option that clashed with it
+    };
+    const Case cases[] = {
+        {{"--json", "--html", f}, "--json", "--html"},
+        {{"--html", "--json", f}, "--html", "--json"},
+        {{"--html", "--diff", f, f}, "--html", "--diff"},
+        {{"--diff", "--html", f, f}, "--diff", "--html"},
+        {{"--html", "--json", "--diff", f, f}, "--html", "--json"},
+        {{"--json", "--diff", "--names", "--html", f, f}, "--json", "--html"},
+        {{"--html", "--html", "--json", f}, "--html", "--json"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = run_pcgdump(c.args);
+        const std::string what = testing::PrintToString(c.args);
+        EXPECT_EQ(run.out, "") << what;
+        EXPECT_EQ(run.err, std::string("pcgdump: options '") + c.first + "' and '" + c.second +
+                               "' exclude each other; try 'pcgdump --help'\n")
+            << what;
+        EXPECT_EQ(run.status, 2) << what;
+    }
+    // Those that go together: the comparison as JSON, and each form given twice.
+    const std::vector<std::vector<std::string>> together = {
+        {"--json", "--diff", f, f}, {"--diff", "--json", "--diff", f, f}, {"--html", "--html", f}};
+    for (const std::vector<std::string>& args : together) {
+        const ToolRun run = run_pcgdump(args);
+        EXPECT_EQ(run.err, "") << testing::PrintToString(args);
+        EXPECT_EQ(run.status, 0) << testing::PrintToString(args);
+    }
 }
 
 }  // namespace

@@ -240,6 +240,41 @@ TEST(Selection, ALabelSelectsEveryRecordThatCarriesIt)
                     "", 0);
 }
 
+TEST(Selection, ALabelInAnyCaseSelectsAsItsReportFormDoes)
+{
+    PcgImage image;
+    image.add_section(programs_entry, zero_programs(73));
+    const std::string data = "73 PROGRAM DATA: \n";
+    const std::string d23 = zero_program("D23", Kind::single, name_column(10));
+    const std::string dr9 = zero_program("Dr9", Kind::drum, name_column(66));
+    for (const char* label : {"D23", "d23"})
+        expect_selected({"--program", label}, image.bytes, data + d23, "", 0);
+    for (const char* label : {"Dr9", "dr9", "DR9", "dR9"})
+        expect_selected({"--program", label}, image.bytes, data + dr9, "", 0);
+}
+
+TEST(Selection, ALabelWithItsIndexSelectsThatRecordAlone)
+{
+    // Records 64 and 72 both carry Dr7, 65 and 73 Dr8; the comparison writes 72 as Dr7/72.
+    PcgImage image;
+    image.add_section(programs_entry, zero_programs(74));
+    const std::string data = "74 PROGRAM DATA: \n";
+    const std::string dr7_72 = zero_program("Dr7", Kind::drum, name_column(72));
+    expect_selected({"--program", "Dr7/72"}, image.bytes, data + dr7_72, "", 0);
+    expect_selected({"--program=dr7/72"}, image.bytes, data + dr7_72, "", 0);
+    expect_selected({"--program", "Dr7/64"}, image.bytes,
+                    data + zero_program("Dr7", Kind::drum, name_column(64)), "", 0);
+    // With the label alone besides, both records show, each once, in file order.
+    expect_selected({"--program", "Dr8/73", "--program", "Dr7/72", "--program", "Dr8"},
+                    image.bytes,
+                    data + zero_program("Dr8", Kind::drum, name_column(65)) + dr7_72 +
+                        zero_program("Dr8", Kind::drum, name_column(73)),
+                    "", 0);
+    // A record beyond the file is named as it was asked for.
+    expect_selected({"--program", "Dr7/80", "--program", "Dr7/72"}, image.bytes, data + dr7_72,
+                    "pcgdump: no program Dr7/80 in PATH\n", 4);
+}
+
 TEST(Selection, AProgramTheFileDoesNotHoldIsNamedAndGivesStatus4)
 {
     PcgImage three;
