@@ -13,7 +13,7 @@ bool stdout_is_terminal() { return isatty(fileno(stdout)) == 1; }
 
 void mask_control_bytes(char* text, std::size_t length)
 {
-    for (std::size_t at = 0; at < length; ++at)
+    for (std::size_t at = 0; at < length && text[at] != '\0'; ++at)
         if (is_control_byte(static_cast<unsigned char>(text[at]))) text[at] = '?';
 }
 

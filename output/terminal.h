@@ -20,7 +20,8 @@ constexpr bool is_control_byte(unsigned char byte)
     return byte < 0x20 || (byte >= 0x7F && byte <= 0x9F);
 }
 
-// Replaces every control byte of the text with '?', in place.
+// Replaces every control byte of the text with '?', in place, up to its end: the length or a
+// NUL, which ends a name early and stays.
 void mask_control_bytes(char* text, std::size_t length);
 
 // A copy of a text with its control bytes as '?', cut short with "..." beyond its room.
