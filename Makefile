@@ -1,5 +1,6 @@
 # A thin wrapper over CMake; `cmake` and `ctest` work directly too.
-#   make run [FILE=path]   configure, build, and dump FILE (the bundled demo by default)
+#   make run [FILE=path]   configure, build the tool alone, and dump FILE (the bundled demo by
+#                          default)
 #   make test              build and run every test, normally and under ASan+UBSan
 #   make install [PREFIX=dir] [DESTDIR=dir]
 #                          build and install the tool, its man page and the label library
@@ -44,17 +45,29 @@ build:
 	@$(call CONFIGURE,$(BUILD),)
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Builds the tool alone, its build's lines kept in a log that is shown only when it fails, so
+# that a later run prints nothing but the report.
+run:
+	@$(call CONFIGURE,$(BUILD),)
+	@cmake --build $(BUILD) -j $(JOBS) --target pcgdump >$(BUILD)/run-build.log 2>&1 \
+	    || { cat $(BUILD)/run-build.log; exit 1; }
 	@$(BUILD)/pcgdump "$(FILE)"
 
 test: test-normal test-sanitize
 
+# A configuration that found no GoogleTest has no tests; make test says so rather than pass.
+NEEDS_TESTS = @test -f $(1)/tests/CTestTestfile.cmake || { \
+    echo "make test needs GoogleTest (Debian's libgtest-dev; .ci/install-deps installs it):"; \
+    echo "$(1) was configured without it, so it holds no tests"; exit 1; }
+
 test-normal: build
+	$(call NEEDS_TESTS,$(BUILD))
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
 test-sanitize:
 	@$(call CONFIGURE,$(ASAN_BUILD),-DPCGDUMP_SANITIZE=ON)
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	$(call NEEDS_TESTS,$(ASAN_BUILD))
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
 
 install: build
