@@ -1,10 +1,14 @@
 # bash completion for pcgdump: its options before the file, the program numbers after
-# --program, and file names for the file. Installed as share/bash-completion/completions/pcgdump.
+# --program, file names for the file (and for both files after --diff), and folder names after
+# an option that takes a folder. Installed as share/bash-completion/completions/pcgdump. Its
+# test holds the options below to those that `pcgdump --help` lists.
 
 _pcgdump()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local options='--names --drums --programs --program --help --version'
+    local options='--json --html --diff --names --drums --programs --program -h --help --version'
+    # The options whose argument is a folder; an option that takes a folder joins this list.
+    local folder_options=''
     # The program numbers whose characters the shell takes as they stand.
     local labels='D11 D12 D13 D14 D15 D16 D17 D18 D21 D22 D23 D24 D25 D26 D27 D28
         D31 D32 D33 D34 D35 D36 D37 D38 D41 D42 D43 D44 D45 D46 D47 D48
@@ -18,6 +22,12 @@ _pcgdump()
         IFS=$' \t\n'
         # shellcheck disable=SC2207  # the labels hold no blanks
         COMPREPLY=($(compgen -W "$labels" -- "$cur"))
+        return
+    fi
+    if [[ -n $folder_options && " $folder_options " == *" $prev "* ]]; then
+        compopt -o filenames 2>/dev/null
+        # shellcheck disable=SC2207  # split at line ends only, by IFS above
+        COMPREPLY=($(compgen -d -- "$cur"))
         return
     fi
 

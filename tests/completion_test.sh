@@ -3,10 +3,14 @@
 # sourced into this shell, answers what a user's TAB would get: the options before the file,
 # the program numbers after --program, and file names for the file.
 #
-#   completion_test.sh COMPLETION_FILE
+# The options it offers are those that `pcgdump --help` lists, which the tool draws from its
+# option table: an option the completion forgets fails this test.
+#
+#   completion_test.sh COMPLETION_FILE PCGDUMP
 set -euo pipefail
 
 file=$1
+pcgdump=$(realpath "$2")
 
 fail() { echo "FAILED: $*"; exit 1; }
 
@@ -43,16 +47,28 @@ expect()
     [ "$got" = "$want" ] || fail "'$line<TAB>' gives '${got//$'\n'/ }', not '${want//$'\n'/ }'"
 }
 
+# Every option of the usage text, long and short, and no other: "--" ends the options and is
+# typed, not offered.
+help_options=$("$pcgdump" --help | grep -E '^  +-' | grep -o -E '(^|[ ,])-(-[a-z][a-z-]*|[a-zA-Z])' |
+    tr -d ' ,' | sort -u)
+[ "$(wc -l <<<"$help_options")" -ge 9 ] || fail "too few options read from --help: $help_options"
+expect 'pcgdump -' "$help_options"
+expect 'pcgdump --' "$(grep -- '^--' <<<"$help_options")"
 expect 'pcgdump --pro' $'--programs\n--program'
-expect 'pcgdump --' $'--names\n--drums\n--programs\n--program\n--help\n--version'
+expect 'pcgdump --j' '--json'
+expect 'pcgdump --names --h' $'--help\n--html'
+expect 'pcgdump --di' '--diff'
 expect 'pcgdump --names --dr' '--drums'
-expect 'pcgdump --program D11 --h' '--help'
+expect 'pcgdump --program D11 --v' '--version'
 expect 'pcgdump --program D2' $'D21\nD22\nD23\nD24\nD25\nD26\nD27\nD28'
 expect 'pcgdump --program = Dr' $'Dr7\nDr8'
 expect 'pcgdump --program D8' $'D81\nD82\nD83\nD84\nD85\nD86\nD87\nD88'
 expect 'pcgdump ban' $'bank one.pcg\nbank2.pcg'
 expect 'pcgdump --names o' 'other.pcg'
 expect 'pcgdump --program D11 ' $'bank one.pcg\nbank2.pcg\nother.pcg'
+# After --diff both files are completed.
+expect 'pcgdump --diff ban' $'bank one.pcg\nbank2.pcg'
+expect 'pcgdump --diff --json bank2.pcg o' 'other.pcg'
 # After the file or "--" no option is offered.
 expect 'pcgdump other.pcg --na' ''
 expect 'pcgdump -- --na' ''
