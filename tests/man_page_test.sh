@@ -23,4 +23,7 @@ fi
 
 grep -Eq "^\.TH PCGDUMP 1 [0-9-]+ \"pcgdump $version\" \"User Commands\"$" "$page" ||
     fail "the .TH line does not name pcgdump $version"
+# Each section heading once: a second FILES (or any other) section is a slip.
+duplicates=$(grep '^\.SH ' "$page" | sort | uniq -d)
+[ -z "$duplicates" ] || fail "sections given twice: $duplicates"
 echo "the man page formats without warnings"
