@@ -77,19 +77,19 @@ bool act(Options& options, const char* /*argument*/)
 
 // One option: its names, its line of the usage text and what it does to the run's options.
 struct OptionRow {
-    const char* name;      // the long name, after "--"
-    char short_name;       // the one-letter name after "-", or '\0'
-    const char* argument;  // the argument's name in the usage text, or nullptr when it takes none
-    const char* help;      // what the usage text says of it
+    const char* name = nullptr;      // the long name, after "--"
+    char short_name = '\0';          // the one-letter name after "-", or '\0'
+    const char* argument = nullptr;  // the argument's name in the usage text, or nullptr for none
+    const char* help = nullptr;      // what the usage text says of it
     // Applies the option, with its argument when it takes one; answers false when the argument
     // is not one the option accepts.
-    bool (*apply)(Options& options, const char* argument);
-    const char* bad_argument;  // how the message names an argument that apply refused
+    bool (*apply)(Options& options, const char* argument) = nullptr;
+    const char* bad_argument = nullptr;  // how the message names an argument that apply refused
     // For an option that chooses how the run prints: the other such options it can be given
     // with, by their long names between blanks ("" for none), so that every other pair is
     // refused; nullptr for an option of any other kind. A pair goes together when either lists
     // the other.
-    const char* goes_with;
+    const char* goes_with = nullptr;
     // What a message on a refused argument says such an argument looks like, or nullptr.
     const char* argument_form = nullptr;
 };
@@ -133,10 +133,10 @@ bool lists_name(const char* names, const char* name)
 }
 
 // Answers whether two options that choose how the run prints can be given together.
-bool go_together(const OptionRow& one, const OptionRow& other)
+bool go_together(const OptionRow& first, const OptionRow& second)
 {
-    return &one == &other || lists_name(one.goes_with, other.name) ||
-           lists_name(other.goes_with, one.name);
+    return &first == &second || lists_name(first.goes_with, second.name) ||
+           lists_name(second.goes_with, first.name);
 }
 
 // Answers the row of an argument that begins with '-' ("--name", "--name=value" or "-c"),
@@ -160,6 +160,39 @@ const OptionRow* find_option(const char* arg, const char** value)
         }
     }
     return nullptr;
+}
+
+// The options given so far that choose how the run prints, each once.
+struct FormsGiven {
+    const OptionRow* rows[std::size(option_rows)] = {};
+    int count = 0;
+};
+
+// Adds an option that chooses how the run prints to those given, and answers true; answers
+// false, having said so on standard error, when it cannot go with one given before.
+bool take_form(FormsGiven& forms, const OptionRow& row)
+{
+    bool given_before = false;
+    for (int i = 0; i < forms.count; ++i) {
+        const OptionRow& first = *forms.rows[i];
+        given_before = given_before || &first == &row;
+        if (go_together(first, row)) continue;
+        (void)std::fprintf(stderr,
+                           "pcgdump: options '--%s' and '--%s' exclude each other; try 'pcgdump "
+                           "--help'\n",
+                           first.name, row.name);
+        return false;
+    }
+    if (!given_before) forms.rows[forms.count++] = &row;
+    return true;
+}
+
+// Says on standard error that the option refused its argument, and what one looks like.
+void report_bad_argument(const OptionRow& row, const char* value)
+{
+    (void)std::fprintf(stderr, "pcgdump: %s '%s'%s%s; try 'pcgdump --help'\n", row.bad_argument,
+                       shown_text(value).text, row.argument_form != nullptr ? "; " : "",
+                       row.argument_form != nullptr ? row.argument_form : "");
 }
 
 // Answers the options of a command line found wrong.
@@ -210,9 +243,7 @@ Options take_files(Options options, int argc, char** argv, int at)
 Options parse_options(int argc, char** argv)
 {
     Options options;
-    // The options given so far that choose how the run prints, each at most once here.
-    const OptionRow* forms[std::size(option_rows)] = {};
-    int forms_given = 0;
+    FormsGiven forms;
     int at = 1;
     for (; at < argc; ++at) {
         const char* const arg = argv[at];
@@ -245,24 +276,9 @@ Options parse_options(int argc, char** argv)
             }
             value = argv[++at];
         }
-        if (row->goes_with != nullptr) {
-            bool given_before = false;
-            for (int i = 0; i < forms_given; ++i) {
-                given_before = given_before || forms[i] == row;
-                if (go_together(*forms[i], *row)) continue;
-                (void)std::fprintf(stderr,
-                                   "pcgdump: options '--%s' and '--%s' exclude each other; try "
-                                   "'pcgdump --help'\n",
-                                   forms[i]->name, row->name);
-                return wrong(options);
-            }
-            if (!given_before) forms[forms_given++] = row;
-        }
+        if (row->goes_with != nullptr && !take_form(forms, *row)) return wrong(options);
         if (!row->apply(options, value)) {
-            (void)std::fprintf(stderr, "pcgdump: %s '%s'%s%s; try 'pcgdump --help'\n",
-                               row->bad_argument, shown_text(value).text,
-                               row->argument_form != nullptr ? "; " : "",
-                               row->argument_form != nullptr ? row->argument_form : "");
+            report_bad_argument(*row, value);
             return wrong(options);
         }
         if (options.action != Action::dump) return options;

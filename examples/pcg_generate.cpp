@@ -8,11 +8,11 @@
 //   pcg_generate --counts N D P OUT
 //                                 N names, D drum entries and P program records, for small
 //                                 files such as the fuzzers' seeds
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 #include "format/pcg_format.h"
 
@@ -217,45 +217,77 @@ int usage_error(const char* what, const char* argument)
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
-{
+// What the command line asks for: the counts of the three sections and the file to write.
+struct Request {
     long names = name_count;
     long drum_count = demo_drum_count;
     long program_count = demo_program_count;
     const char* path = nullptr;
+};
+
+// Sets the counts from a --size argument: the room beyond the names shared between the drum
+// and program sections, at least the demo's sizes.
+void share_size(Request& request, long size)
+{
+    const long room = size - pcg_header_size - name_count * program_name_size;
+    request.drum_count = std::max(room / 2 / drum_entry_size, long{demo_drum_count});
+    request.program_count = std::max(room / 2 / program_record_size, long{demo_program_count});
+}
+
+// Reads the three counts of --counts into the request; answers -1, or the place of the first
+// argument that is no count.
+int read_counts(char** counts, Request& request)
+{
+    long* const into[] = {&request.names, &request.drum_count, &request.program_count};
+    for (int i = 0; i < 3; ++i)
+        if (!read_number(counts[i], into[i])) return i;
+    return -1;
+}
+
+// Reads the command line into the request; answers -1 to go on, otherwise the status to end
+// with, having printed the usage text.
+int read_request(int argc, char** argv, Request& request)
+{
     for (int i = 1; i < argc; ++i) {
         const char* const arg = argv[i];
+        long size = 0;
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             (void)std::fputs(usage_text, stdout);
             return 0;
         }
         if (std::strcmp(arg, "--counts") == 0) {
             if (i + 3 >= argc) return usage_error("three counts must follow", arg);
-            for (long* count : {&names, &drum_count, &program_count})
-                if (!read_number(argv[++i], count)) return usage_error("not a count", argv[i]);
+            const int bad = read_counts(argv + i + 1, request);
+            if (bad >= 0) return usage_error("not a count", argv[i + 1 + bad]);
+            i += 3;
         } else if (std::strcmp(arg, "--size") == 0) {
-            long size = 0;
             if (i + 1 >= argc) return usage_error("a size must follow", arg);
             if (!read_number(argv[++i], &size)) return usage_error("not a size", argv[i]);
-            const long room = size - pcg_header_size - name_count * program_name_size;
-            drum_count = room / 2 / drum_entry_size;
-            program_count = room / 2 / program_record_size;
-            if (drum_count < demo_drum_count) drum_count = demo_drum_count;
-            if (program_count < demo_program_count) program_count = demo_program_count;
+            share_size(request, size);
         } else if (arg[0] == '-' && arg[1] != '\0') {
             return usage_error("unknown option", arg);
-        } else if (path != nullptr) {
+        } else if (request.path != nullptr) {
             return usage_error("a second file", arg);
         } else {
-            path = arg;
+            request.path = arg;
         }
     }
-    if (path == nullptr) {
-        (void)std::fputs(usage_text, stderr);
-        return 2;
-    }
+    if (request.path != nullptr) return -1;
+    (void)std::fputs(usage_text, stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Request request;
+    const int status = read_request(argc, argv, request);
+    if (status >= 0) return status;
+    const long names = request.names;
+    const long drum_count = request.drum_count;
+    const long program_count = request.program_count;
+    const char* const path = request.path;
     // Every offset and size of the header is a 32-bit number.
     const long long length = pcg_header_size + static_cast<long long>(names) * program_name_size +
                              static_cast<long long>(drum_count) * drum_entry_size +

@@ -265,8 +265,7 @@ TEST(Selection, ALabelWithItsIndexSelectsThatRecordAlone)
     expect_selected({"--program", "Dr7/64"}, image.bytes,
                     data + zero_program("Dr7", Kind::drum, name_column(64)), "", 0);
     // With the label alone besides, both records show, each once, in file order.
-    expect_selected({"--program", "Dr8/73", "--program", "Dr7/72", "--program", "Dr8"},
-                    image.bytes,
+    expect_selected({"--program", "Dr8/73", "--program", "Dr7/72", "--program", "Dr8"}, image.bytes,
                     data + zero_program("Dr8", Kind::drum, name_column(65)) + dr7_72 +
                         zero_program("Dr8", Kind::drum, name_column(73)),
                     "", 0);
