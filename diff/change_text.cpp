@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "diff/change_printer.h"
+#include "output/terminal.h"
 
 namespace pcgdump {
 
@@ -162,7 +163,12 @@ void begin_line(const ChangeSite& site)
 {
     TextState& s = text_state;
     if (!s.started) {
-        out_printf("--- %s\n+++ %s\n", s.old_path, s.new_path);
+        // The paths are the user's text, which a terminal is shown safely.
+        if (out_masks_control_bytes)
+            out_printf("--- %s\n+++ %s\n", shown_text(s.old_path).text,
+                       shown_text(s.new_path).text);
+        else
+            out_printf("--- %s\n+++ %s\n", s.old_path, s.new_path);
         s.started = true;
     }
     const std::int32_t group = site_group(site);

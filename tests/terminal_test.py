@@ -106,6 +106,20 @@ def main():
         expect("terminal stderr", err, b"")
         expect("terminal report holds no escape", b"\x1b" in out, False)
 
+        # The comparison's file lines show the paths as the report's title does.
+        other = os.path.join(folder, "other\x1b[7m.pcg")
+        data = bytearray(open(path, "rb").read())
+        data[-1] ^= 1
+        open(other, "wb").write(bytes(data))
+        heading = b"--- " + path.encode() + b"\n+++ " + other.encode() + b"\n"
+        piped = subprocess.run([pcgdump, "--diff", path, other], capture_output=True)
+        expect("piped comparison status", piped.returncode, 1)
+        expect("piped comparison paths", piped.stdout.startswith(heading), True)
+        out, err, status = run_on_terminal([pcgdump, "--diff", path, other])
+        expect("terminal comparison status", status, 1)
+        masked_heading = b"--- " + mask(path.encode()) + b"\n+++ " + mask(other.encode()) + b"\n"
+        expect("terminal comparison", out, piped.stdout.replace(heading, masked_heading, 1))
+
         # Standard error names the path safely, on a terminal or not.
         missing = os.path.join(folder, "no\x1b[31mfile\n")
         for how in ("pipe", "terminal"):
