@@ -1,0 +1,42 @@
+// The few calls into the operating system that the input layer makes: whether a stream can
+// seek, a temporary file that no name reaches, writing and reading at an offset. They stay
+// together, small and apart from the format, so that another system's calls can sit beside them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace pcgdump {
+
+// Answers whether the stream's input can go back, as a regular file can and a pipe cannot.
+bool stream_can_seek(std::FILE* stream);
+
+// Answers a descriptor of a new, empty file in dir that no name reaches, so that nothing is
+// left behind however the run ends, or -1 with errno set. The descriptor is never one of the
+// three standard streams' numbers.
+int open_unnamed_file(const char* dir);
+
+// Reads up to size bytes from the stream's descriptor as they come, past the stream's buffer;
+// answers how many (0 at the end of the input), or -1 with errno set.
+std::int64_t read_some(std::FILE* stream, std::uint8_t* into, std::size_t size);
+
+// Writes all of the bytes to the descriptor; answers false, with errno set, when it cannot.
+bool write_all(int fd, const std::uint8_t* bytes, std::size_t size);
+
+// Answers a stream for reading over the descriptor, moved to its start, or null with errno
+// set; the descriptor is closed when the stream cannot be made.
+std::FILE* reopen_from_start(int fd);
+
+// Closes a descriptor that no stream holds; only read or only written to a file nobody names,
+// so closing it can lose nothing.
+void close_descriptor(int fd);
+
+// Answers the stream's descriptor, for reads at an offset, or -1 when it has none.
+int stream_descriptor(std::FILE* stream);
+
+// Reads up to size bytes at offset from the descriptor, retrying interrupted and partial reads;
+// answers how many came, fewer only at the end of the file or on a failed read.
+std::size_t read_at(int fd, std::uint8_t* into, std::size_t size, std::int64_t offset);
+
+}  // namespace pcgdump

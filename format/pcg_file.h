@@ -1,0 +1,43 @@
+// The input layer: a PCG file opened by its path as the user typed it, "-" for standard input,
+// its header loaded and checked. Every output form and the comparison read their files through
+// it, so that a path, standard input and a pipe mean the same to each of them.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+#include "format/pcg_format.h"
+
+namespace pcgdump {
+
+// One open input: its path as typed, its stream for binary reading, and its header.
+struct PcgFile {
+    const char* path = nullptr;
+    std::FILE* stream = nullptr;
+    PcgHeader header{};
+};
+
+// Opens the input at a path as the user typed it, "-" for standard input, and loads and checks
+// its header. An input that cannot seek, such as a pipe, is first copied whole into a temporary
+// file without a name, which is then read; its header is checked as soon as its 88 bytes are in,
+// so that an input that is not a PCG file is refused before it is copied. buffer (which may be
+// null) becomes the stream's buffer. Answers whether the file can be read as a PCG file; says
+// why not on standard error in the report's words, with the file left closed.
+bool open_pcg_file(PcgFile& file, const char* path, char* buffer, std::size_t buffer_size);
+
+// Closes the file's stream, which was only read: closing it can lose nothing.
+void close_pcg_file(PcgFile& file);
+
+// The report's file, which every listing reads: its path as the user typed it, its stream and
+// its header, set together by open_report_input.
+extern const char* pcg_path;
+
+// Opens the report's input into pcg_path, pcg_stream and pcg_header, as open_pcg_file opens
+// one, with a buffer of its own. Answers whether it can be read as a PCG file; a false answer
+// has been said on standard error, and pcg_stream may then stay open (close_report_input).
+bool open_report_input(const char* path);
+
+// Closes the report's input, if it is open.
+void close_report_input();
+
+}  // namespace pcgdump
