@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "diff/change_printer.h"
-#include "listing/listing.h"
+#include "format/program_label.h"
 
 namespace pcgdump {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "diff/diff.h"
-
 #include "driver/driver.h"
 #include "driver/options.h"
-#include "format/pcg_format.h"
+#include "format/file_io.h"
+#include "format/pcg_file.h"
 #include "html/html.h"
 #include "json/json.h"
 #include "listing/listing.h"
@@ -15,17 +15,16 @@
 
 namespace pcgdump {
 
-const char* pcg_path = nullptr;
-
 // Messages to standard error are the last word: a failure to write them has nowhere to be told,
 // so their results are dropped on purpose.
 
 namespace {
 
-// The writer of each output form, in the order of OutputForm. Each prints the input, whose
-// header has passed the check, as the selection chooses, and answers exit_complete or
-// exit_incomplete.
-using FormWriter = int (*)(const Selection& selection);
+// Prints the input in one form as the selection chooses, keeping what it read of each section
+// in outcome where the form tells it; answers whether what the form showed is complete.
+using FormWriter = bool (*)(const Selection& selection, FileOutcome& outcome);
+
+// The writer of each output form, in the order of OutputForm.
 constexpr FormWriter form_writers[] = {
     write_report,  // OutputForm::report
     write_json,    // OutputForm::json
@@ -35,11 +34,66 @@ constexpr FormWriter form_writers[] = {
 // Answers the writer of an output form.
 FormWriter form_writer(OutputForm form) { return form_writers[static_cast<int>(form)]; }
 
+// Says on standard error how one section shown ended, when it did not end whole: its size is
+// negative, it lies outside the file, or the file holds only some of its records. The words
+// are worked out from the header and the file's size, so that every form says the same.
+void say_section(const char* title, const char* records, PcgSection section,
+                 std::int32_t record_size, std::int64_t file_size, const SectionOutcome& outcome)
+{
+    if (section.size < 0) {
+        (void)std::fprintf(stderr, "pcgdump: %s: the %s section's size, %ld, is negative\n",
+                           shown_text(pcg_path).text, title, static_cast<long>(section.size));
+        return;
+    }
+    if (outcome.complete()) return;
+    const std::int64_t count = section_count(section, record_size);
+    if (!outcome.reached || (file_size >= 0 && section.offset >= file_size)) {
+        (void)std::fprintf(stderr,
+                           "pcgdump: %s: the %s section, at offset %ld, lies outside the file\n",
+                           shown_text(pcg_path).text, title, static_cast<long>(section.offset));
+        return;
+    }
+    const std::int64_t room = file_size >= 0 ? file_size - section.offset : 0;
+    const std::int64_t held = file_size >= 0 ? room / record_size : outcome.read;
+    if (held < count)
+        (void)std::fprintf(stderr, "pcgdump: %s: the file holds %lld of its %lld %s\n",
+                           shown_text(pcg_path).text, static_cast<long long>(held),
+                           static_cast<long long>(count), records);
+    else
+        (void)std::fprintf(stderr,
+                           "pcgdump: %s: the %s section ends early, after %lld of its %ld bytes\n",
+                           shown_text(pcg_path).text, title, static_cast<long long>(room),
+                           static_cast<long>(section.size));
+}
+
+// Says on standard error, once for each section shown, which one did not end whole.
+void say_sections(const FileOutcome& outcome)
+{
+    const std::int64_t size = stream_size(pcg_stream);
+    if (outcome.names_shown)
+        say_section("program-name", "program names", pcg_section(pcg_header, names_entry),
+                    program_name_size, size, outcome.names);
+    if (outcome.drums_shown)
+        say_section("drum-kit", "drum entries", pcg_section(pcg_header, drums_entry),
+                    drum_entry_size, size, outcome.drums);
+    if (outcome.programs_shown)
+        say_section("program-data", "program records", pcg_section(pcg_header, programs_entry),
+                    program_record_size, size, outcome.programs);
+}
+
 }  // namespace
 
 int dump_file(OutputForm form)
 {
-    return check_pcg_header() ? form_writer(form)(Selection{}) : exit_no_report;
+    if (is_pcg_file(pcg_stream, &pcg_header) == 0) {
+        if (pcg_stream != nullptr && std::ferror(pcg_stream))
+            (void)std::fprintf(stderr, "%s: %s\n", shown_text(pcg_path).text, std::strerror(errno));
+        else
+            (void)std::fprintf(stderr, "%s is not a KORG pcg file\n", shown_text(pcg_path).text);
+        return exit_no_report;
+    }
+    FileOutcome outcome;
+    return run_status(form_writer(form)(Selection{}, outcome), false);
 }
 
 namespace {
@@ -56,59 +110,25 @@ int finish_output(int status)
     return exit_no_report;
 }
 
-// Names on standard error every program that the selection asks for by its label and that no
-// record of the input carries, and answers whether there was one. The first record to carry a
-// label is the one at the index of its slot.
-bool report_missing_programs(const Selection& selection)
-{
-    if (!selection.by_label) return false;
-    const std::int32_t count =
-        section_count(pcg_section(pcg_header, programs_entry), program_record_size);
-    bool missing = false;
-    for (int slot = 0; slot < program_label_count; ++slot) {
-        if (!selection.label_chosen[slot] || slot < count) continue;
-        (void)std::fprintf(stderr, "pcgdump: no program %s in %s\n", program_label(slot),
-                           shown_text(pcg_path).text);
-        missing = true;
-    }
-    for (int i = 0; i < selection.record_chosen_count; ++i) {
-        const std::int32_t index = selection.record_chosen[i];
-        if (index < count) continue;
-        (void)std::fprintf(stderr, "pcgdump: no program %s/%d in %s\n", program_label(index),
-                           static_cast<int>(index), shown_text(pcg_path).text);
-        missing = true;
-    }
-    return missing;
-}
-
-// The whole run for one input: open, check, print in the chosen form, close, flush. A listing
+// The whole run for one input: open, check, print in the chosen form, close, flush. Every
+// program asked for and not in the file is named, whatever else became of the run; a listing
 // that ended early and a write error both outweigh a missing program.
 int dump_input(const Options& options)
 {
-    if (!open_input(options.path)) return exit_no_report;
-    const bool is_pcg = check_pcg_header();
+    const bool is_pcg = open_report_input(options.path);
     int status = exit_no_report;
-    if (is_pcg) status = form_writer(options.form)(options.selection);
-    close_input();
+    FileOutcome outcome;
+    if (is_pcg) status = run_status(form_writer(options.form)(options.selection, outcome), false);
+    if (is_pcg) say_sections(outcome);
+    close_report_input();
     status = finish_output(status);
-    if (is_pcg && report_missing_programs(options.selection) && status == exit_complete)
+    if (is_pcg && report_missing_programs(options.selection, pcg_path, program_count(pcg_header)) &&
+        status == exit_complete)
         status = exit_missing_program;
     return status;
 }
 
 }  // namespace
-
-bool check_pcg_header()
-{
-    if (is_pcg_file(pcg_stream, &pcg_header) != 0) return true;
-    // A read that failed for a reason other than the end of the file (the path names a
-    // directory, say) is no verdict on the contents: report the reason instead.
-    if (pcg_stream != nullptr && std::ferror(pcg_stream))
-        (void)std::fprintf(stderr, "%s: %s\n", shown_text(pcg_path).text, std::strerror(errno));
-    else
-        (void)std::fprintf(stderr, "%s is not a KORG pcg file\n", shown_text(pcg_path).text);
-    return false;
-}
 
 int run(const Options& options)
 {

@@ -32,6 +32,9 @@ std::FILE* reopen_from_start(int fd);
 // so closing it can lose nothing.
 void close_descriptor(int fd);
 
+// Answers the size of the file under the stream, or -1 when it cannot be told (a pipe).
+std::int64_t stream_size(std::FILE* stream);
+
 // Answers the stream's descriptor, for reads at an offset, or -1 when it has none.
 int stream_descriptor(std::FILE* stream);
 

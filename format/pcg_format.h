@@ -298,6 +298,12 @@ constexpr std::int32_t section_count(PcgSection section, std::int32_t record_siz
     return section.size / record_size;
 }
 
+// Answers how many whole program records the file's header promises.
+constexpr std::int32_t program_count(const PcgHeader& header)
+{
+    return section_count(pcg_section(header, programs_entry), program_record_size);
+}
+
 // The run's file: the stream open for binary reading (or none) and its header.
 extern std::FILE* pcg_stream;
 extern PcgHeader pcg_header;
@@ -306,10 +312,6 @@ extern PcgHeader pcg_header;
 // when the file begins with the magic, 0 when it does not, is shorter than a header, or
 // there is no stream.
 int is_pcg_file(std::FILE* stream, PcgHeader* header_buffer);
-
-// Reads the next 10-byte program name into name_buffer (11 bytes) and terminates it.
-// Answers 1, or 0 on a short read.
-int read_program_name(std::FILE* stream, char* name_buffer);
 
 // Moves the stream to a section's first byte. Answers false when the seek fails, as it does
 // for a negative offset; an offset past the end of the file succeeds and reads nothing.

@@ -27,12 +27,20 @@ constexpr int program_label_slot(std::int32_t index)
                                         : normal_program_count + static_cast<int>(index % 8);
 }
 
+// Answers the upper-case form of an ASCII letter, and any other character as it stands.
+constexpr char upper_case(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // Answers the place among the 72 labels of a program label as the report prints it ("D23",
-// "Dr7", "Dr:"), or -1 when the text is none of them: the command line names programs this way.
+// "Dr7", "Dr:"), in any case ("d23", "DR7"), or -1 when the text is none of them: the command
+// line names programs this way.
 constexpr int program_label_slot(const char* label)
 {
-    if (label[0] != 'D' || label[1] == '\0' || label[2] == '\0' || label[3] != '\0') return -1;
-    if (label[1] == 'r')
+    if (upper_case(label[0]) != 'D' || label[1] == '\0' || label[2] == '\0' || label[3] != '\0')
+        return -1;
+    if (upper_case(label[1]) == 'R')
         return label[2] >= '7' && label[2] <= '>' ? normal_program_count + (label[2] - '7') : -1;
     if (label[1] < '1' || label[1] > '8' || label[2] < '1' || label[2] > '8') return -1;
     return (label[1] - '1') * 8 + (label[2] - '1');

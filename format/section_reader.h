@@ -1,12 +1,12 @@
-// A section's records read in large blocks: the listings take each record in place from a block
-// instead of asking the stream for it, so that a file is read in a few large reads whatever the
-// size of its records.
+// A section's records read in large blocks, the one way every output form and the comparison
+// read a section: each record is taken in place from a block instead of being asked of the
+// stream, so that a file is read in a few large reads whatever the size of its records.
 //
-// The reader asks the stream for no byte beyond the records the listing will take, and hands
+// The reader asks the stream for no byte beyond the records the caller will take, and hands
 // out only whole records: a read that comes up short, at the end of the file or on an error,
-// ends the section after the last whole record, just as reading record by record would. One
-// block serves every reader, so memory stays flat whatever the file's size; a new section's
-// reader takes it over.
+// ends the section after the last whole record, and the bytes of the record it cut short stay
+// readable. The block lives in storage the caller owns, so that two readers (one for each file
+// of a comparison) can be live at once, and memory stays flat whatever the file's size.
 #pragma once
 
 #include <cstddef>
@@ -21,38 +21,81 @@ namespace pcgdump {
 inline constexpr std::size_t section_block_size = std::size_t{16} * 1024;
 inline constexpr std::size_t section_record_max = 256;
 
+// The storage of one reader's block.
+struct SectionBlock {
+    std::uint8_t bytes[section_block_size + section_record_max];
+};
+
+// How reading a section went, the one answer every form gives about it.
+struct SectionOutcome {
+    std::int32_t wanted = 0;   // the whole records asked for; 0 for a size of 0 or less
+    std::int32_t read = 0;     // the whole records handed out so far
+    bool reached = true;       // false when the section's start could not be sought
+    bool cut = false;          // a read came up short before every record asked for came
+    std::size_t partial = 0;   // the bytes of the record that the short read cut off
+
+    // Answers whether every record asked for was handed out.
+    constexpr bool complete() const { return reached && read == wanted; }
+};
+
+// What a form read of the file's three sections, for the driver's messages and status; a
+// section the form does not show keeps shown false.
+struct FileOutcome {
+    SectionOutcome names, drums, programs;
+    bool names_shown = false, drums_shown = false, programs_shown = false;
+
+    // Answers whether every section shown was read whole.
+    constexpr bool complete() const
+    {
+        return (!names_shown || names.complete()) && (!drums_shown || drums.complete()) &&
+               (!programs_shown || programs.complete());
+    }
+};
+
 struct SectionReader {
-    std::FILE* stream = nullptr;
+    SectionBlock* block = nullptr;
     int descriptor = -1;      // the stream's descriptor, read at offset; -1: read the stream
+    std::FILE* stream = nullptr;
     std::int64_t offset = 0;  // where in the file the next read starts
     std::size_t record_size = 0;
     std::uint64_t unread = 0;  // bytes of the records to come not yet asked of the stream
     std::size_t next = 0;      // where the next record starts in the block
     std::size_t filled = 0;    // how much of the block holds bytes read
-    bool ended = false;        // a read came up short: nothing more is asked of the stream
+    SectionOutcome outcome;
 };
 
-// Readies a reader for the first count records of record_size bytes (at most
-// section_record_max) at the start of a section, and moves the stream to that start when there
-// is a record to read. Answers false when the seek fails; a count of 0 or less reads nothing.
-bool start_section(SectionReader& reader, std::FILE* stream, PcgSection section,
-                   std::size_t record_size, std::int32_t count);
+// Readies a reader, with its block in storage the caller keeps for as long as the reader is
+// used, for the first count records of record_size bytes (at most section_record_max) at the
+// start of a section, and seeks that start when there is a record to read. Answers false, with
+// outcome.reached false, when the seek fails; a count of 0 or less reads nothing.
+bool start_section(SectionReader& reader, SectionBlock& block, std::FILE* stream,
+                   PcgSection section, std::size_t record_size, std::int32_t count);
+
+// Goes on, behind the records read so far, with count records of another size: the section's
+// tail, the bytes behind its last whole record, is one record of its own size. Reads nothing
+// once a read has come up short.
+void continue_section(SectionReader& reader, std::size_t record_size, std::int32_t count);
 
 // Reads the next block for next_record, keeping the part of a record the last one left over.
 // Answers the next whole record, or null when the stream has no more.
 const std::uint8_t* refill_section(SectionReader& reader);
 
-// The block's bytes; only the reader's routines write them.
-extern std::uint8_t section_block[section_block_size + section_record_max];
-
 // Answers the next record, in place in the block until the next call, or null when the
-// section has no more whole records.
+// section has no more whole records; then outcome.partial bytes of a cut record lie at
+// partial_record.
 inline const std::uint8_t* next_record(SectionReader& reader)
 {
     if (reader.filled - reader.next < reader.record_size) return refill_section(reader);
-    const std::uint8_t* const record = section_block + reader.next;
+    const std::uint8_t* const record = reader.block->bytes + reader.next;
     reader.next += reader.record_size;
+    ++reader.outcome.read;
     return record;
+}
+
+// Answers the bytes of the record that a short read cut off, outcome.partial of them.
+inline const std::uint8_t* partial_record(const SectionReader& reader)
+{
+    return reader.block->bytes + reader.next;
 }
 
 }  // namespace pcgdump

@@ -5,12 +5,9 @@
 
 #include <cstdint>
 
-namespace pcgdump {
+#include "format/program_label.h"
 
-// The labels a program record can carry: D11 to D88 for the 64 normal programs, then the eight
-// that the drum programs' numbering runs through (Dr7, Dr8, Dr9, Dr:, Dr;, Dr<, Dr=, Dr>), which
-// repeat every eight records.
-inline constexpr int program_label_count = 72;
+namespace pcgdump {
 
 // How many records a command line can choose one by one ("Dr7/72"), beyond its labels.
 inline constexpr int max_chosen_records = 32;
@@ -27,31 +24,6 @@ struct Selection {
     std::int32_t record_chosen[max_chosen_records] = {};
     int record_chosen_count = 0;
 };
-
-// Answers the place among the 72 labels of the label that the program at this index carries.
-constexpr int program_label_slot(std::int32_t index)
-{
-    return index < 64 ? static_cast<int>(index) : 64 + static_cast<int>(index % 8);
-}
-
-// Answers the upper-case form of an ASCII letter, and any other character as it stands.
-constexpr char upper_case(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Answers the place among the 72 labels of a program label as the report prints it ("D23",
-// "Dr7", "Dr:"), in any case ("d23", "DR7"), or -1 when the text is none of them: the command
-// line names programs this way.
-constexpr int program_label_slot(const char* label)
-{
-    if (upper_case(label[0]) != 'D' || label[1] == '\0' || label[2] == '\0' || label[3] != '\0')
-        return -1;
-    if (upper_case(label[1]) == 'R')
-        return label[2] >= '7' && label[2] <= '>' ? 64 + (label[2] - '7') : -1;
-    if (label[1] < '1' || label[1] > '8' || label[2] < '1' || label[2] > '8') return -1;
-    return (label[1] - '1') * 8 + (label[2] - '1');
-}
 
 // Answers the index of the one record that a label with its index names, as the comparison
 // writes a record whose label repeats ("Dr7/72", in any case), or -1 when the text is no such
@@ -88,5 +60,14 @@ constexpr bool shows_program(const Selection& selection, std::int32_t index)
            (!selection.by_label || selection.label_chosen[program_label_slot(index)] ||
             record_chosen(selection, index));
 }
+
+// Answers whether a file with count program records holds a record that carries the label in
+// this slot: the first record to carry a label is the one at the index of its slot.
+constexpr bool holds_label(int slot, std::int32_t count) { return slot < count; }
+
+// Names on standard error every program that the selection asks for by its label, or alone by
+// its index, and that no record of a file with count program records carries, with the file's
+// path, and answers whether there was one.
+bool report_missing_programs(const Selection& selection, const char* path, std::int32_t count);
 
 }  // namespace pcgdump

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "driver/driver.h"
+#include "format/pcg_file.h"
 #include "format/pcg_format.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/json_syntax.h"
@@ -38,6 +39,15 @@ bool section_readable(const std::uint8_t* data, std::size_t size, int entry,
     return offset >= 0 && offset + count * record_size <= static_cast<std::int64_t>(size);
 }
 
+// Answers whether the whole of a section, the bytes behind its last whole record among them,
+// lies inside the file, as the document reads it: a size of 0 or less holds nothing to read.
+bool section_whole(const std::uint8_t* data, std::size_t size, int entry)
+{
+    const std::int64_t offset = header_word(data, entry);
+    const std::int64_t bytes = header_word(data, entry + 4);
+    return bytes <= 0 || (offset >= 0 && offset + bytes <= static_cast<std::int64_t>(size));
+}
+
 // Runs the JSON path on the input and checks what it printed.
 void check_json(const std::uint8_t* data, std::size_t size)
 {
@@ -57,13 +67,11 @@ void check_json(const std::uint8_t* data, std::size_t size)
     }
     fuzz_check(pcgdump::json_syntax_ok(text.data(), text.size()),
                "the JSON document parses as strict JSON");
-    const std::int64_t unlimited = INT32_MAX;
-    const bool complete =
-        section_readable(data, size, names_entry, program_name_size, unlimited) &&
-        section_readable(data, size, drums_entry, drum_entry_size, unlimited) &&
-        section_readable(data, size, programs_entry, program_record_size, unlimited);
+    const bool complete = section_whole(data, size, names_entry) &&
+                          section_whole(data, size, drums_entry) &&
+                          section_whole(data, size, programs_entry);
     fuzz_check(status == (complete ? exit_complete : exit_incomplete),
-               "the document is complete exactly when every record lies inside the file");
+               "the document is complete exactly when every section lies inside the file");
 }
 
 }  // namespace
@@ -104,7 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the file's size, has the report's status.
     pcg_stream = open_input_stream(data, size);
     fuzz_check(is_pcg_file(pcg_stream, &pcg_header) == 1, "the page's file is a PCG file");
-    const int page_status = pcgdump::write_html(pcgdump::Selection{});
+    pcgdump::FileOutcome page_outcome;
+    const int page_status =
+        pcgdump::run_status(pcgdump::write_html(pcgdump::Selection{}, page_outcome), false);
     (void)std::fclose(pcg_stream);
     pcg_stream = nullptr;
     fuzz_check(out_flush() == 0, "the page is written to /dev/null without an error");

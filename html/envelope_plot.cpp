@@ -5,7 +5,7 @@
 
 #include "html/model_lookup.h"
 #include "html/page_parts.h"
-#include "listing/listing.h"
+#include "format/program_label.h"
 #include "output/out.h"
 
 namespace pcgdump {

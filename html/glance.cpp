@@ -1,10 +1,12 @@
 // The programs at a glance: the 64 normal programs as a grid of banks by programs, then the
 // drum programs and the drum kits, each linking to its panel or its table.
 #include <cstdio>
+#include <cstring>
 
 #include "html/model_lookup.h"
 #include "html/page_parts.h"
-#include "listing/listing.h"
+#include "format/program_label.h"
+#include "format/section_reader.h"
 #include "output/out.h"
 
 namespace pcgdump {
@@ -44,7 +46,11 @@ bool print_names_grid(const PageSections& sections, const Selection& selection)
 {
     const SectionState& names = sections.names;
     const bool reading = selection.names && names.wanted > 0;
-    const bool reached = !reading || seek_section(pcg_stream, names.section);
+    static SectionBlock block;
+    SectionReader reader;
+    const bool reached =
+        !reading || start_section(reader, block, pcg_stream, names.section, program_name_size,
+                                  names.wanted);
     std::int32_t read = 0;
     bool more = reading && reached;
 
@@ -59,8 +65,14 @@ bool print_names_grid(const PageSections& sections, const Selection& selection)
         if (index % programs_per_bank == 0)
             out_printf("<tr><th>D%d</th>", index / programs_per_bank + 1);
         // The names are read in step with the cells, as far as the listing reads them.
-        more = more && read < names.wanted && read_program_name(pcg_stream, name) != 0;
-        if (more) ++read;
+        const std::uint8_t* const record =
+            more && read < names.wanted ? next_record(reader) : nullptr;
+        more = record != nullptr;
+        if (more) {
+            std::memcpy(name, record, program_name_size);
+            name[program_name_size] = '\0';
+            ++read;
+        }
         print_grid_cell(index, more ? name : nullptr, has_panel(sections, selection, index));
         if (index % programs_per_bank == programs_per_bank - 1) out_printf("</tr>\n");
     }

@@ -2,11 +2,13 @@
 // glance, the panels and the drum kits, each listing reading its own section in turn.
 #include <cstdio>
 
-#include "driver/driver.h"
+#include "format/pcg_file.h"
+#include "format/run_status.h"
 #include "html/html.h"
 #include "html/html_text.h"
 #include "html/page_parts.h"
-#include "listing/listing.h"
+#include "format/program_label.h"
+#include "format/section_reader.h"
 #include "output/out.h"
 
 namespace pcgdump {
@@ -50,6 +52,11 @@ PageSections measure_sections(const Selection& selection)
 {
     const std::int64_t size = stream_size(pcg_stream);
     constexpr std::int32_t unlimited = INT32_MAX;
+    bool missing = false;
+    for (int slot = 0; slot < program_label_count; ++slot)
+        if (selection.by_label && selection.label_chosen[slot] &&
+            !holds_label(slot, program_count(pcg_header)))
+            missing = true;
     return PageSections{
         .file_size = size,
         .names = section_state("Program names", "names", "names", names_entry, program_name_size,
@@ -58,15 +65,32 @@ PageSections measure_sections(const Selection& selection)
                                unlimited, size, selection.drums),
         .programs = section_state("Program data", "programs", "program records", programs_entry,
                                   program_record_size, unlimited, size, selection.programs),
+        .selection = &selection,
+        .program_missing = missing,
     };
 }
 
 int expected_status(const PageSections& sections)
 {
+    bool complete = true;
     for (const SectionState* state : {&sections.names, &sections.drums, &sections.programs})
-        if (state->shown && !state->complete()) return exit_incomplete;
-    return exit_complete;
+        if (state->shown && !state->complete()) complete = false;
+    return run_status(complete, sections.program_missing);
 }
+
+namespace {
+
+// Answers what the driver hears of one section the page measured.
+SectionOutcome measured_outcome(const SectionState& state)
+{
+    SectionOutcome outcome;
+    outcome.wanted = state.wanted > 0 ? state.wanted : 0;
+    outcome.read = state.reachable ? state.present : 0;
+    outcome.reached = state.wanted <= 0 || state.reachable;
+    return outcome;
+}
+
+}  // namespace
 
 bool has_panel(const PageSections& sections, const Selection& selection, std::int32_t index)
 {
@@ -109,8 +133,9 @@ void print_section_end(const SectionState& state, std::int32_t read, bool reache
     out_printf("</p>\n");
 }
 
-void print_page_end(const PageSections& sections, int status)
+void print_page_end(const PageSections& sections, bool complete)
 {
+    const int status = run_status(complete, sections.program_missing);
     if (status != expected_status(sections))
         out_printf(
             "<footer><p class=\"ended\">The file read otherwise than its size promised: "
@@ -119,9 +144,15 @@ void print_page_end(const PageSections& sections, int status)
     out_printf("</body>\n</html>\n");
 }
 
-int write_html(const Selection& selection)
+bool write_html(const Selection& selection, FileOutcome& outcome)
 {
     const PageSections sections = measure_sections(selection);
+    outcome.names_shown = selection.names;
+    outcome.drums_shown = selection.drums;
+    outcome.programs_shown = selection.programs;
+    outcome.names = measured_outcome(sections.names);
+    outcome.drums = measured_outcome(sections.drums);
+    outcome.programs = measured_outcome(sections.programs);
     print_page_head(sections);
     bool complete = print_glance(sections, selection);
     const bool has_main = selection.programs || selection.drums;
@@ -129,9 +160,8 @@ int write_html(const Selection& selection)
     if (selection.programs) complete = print_program_panels(sections, selection) && complete;
     if (selection.drums) complete = print_drum_kits(sections.drums) && complete;
     if (has_main) out_printf("</main>\n");
-    const int status = complete ? exit_complete : exit_incomplete;
-    print_page_end(sections, status);
-    return status;
+    print_page_end(sections, complete);
+    return complete;
 }
 
 }  // namespace pcgdump

@@ -1,6 +1,8 @@
 // The document's start, its style sheet and the head of the page: the path, the three
 // sections of the file and the exit status the report would have.
-#include "driver/driver.h"
+#include "format/pcg_file.h"
+#include "format/program_label.h"
+#include "format/run_status.h"
 #include "html/html_text.h"
 #include "html/page_parts.h"
 #include "output/out.h"
@@ -92,9 +94,24 @@ void print_page_head(const PageSections& sections)
     else
         out_printf("<p>The file's size cannot be told.");
     const int status = expected_status(sections);
-    out_printf(
-        " <strong id=\"status\">Exit status %d: %s.</strong></p>\n", status,
-        status == exit_complete ? "the report would be complete" : "a listing would end early");
+    out_printf(" <strong id=\"status\">Exit status %d: %s", status,
+               status == exit_incomplete  ? "a listing would end early"
+               : status == exit_complete ? "the report would be complete"
+                                         : "every listing would be complete");
+    if (sections.program_missing) {
+        // Every program asked for and in no record, as the run names them on standard error.
+        out_printf("; the file holds no program");
+        const char* separator = " ";
+        for (int slot = 0; slot < program_label_count; ++slot) {
+            if (!sections.selection->label_chosen[slot] ||
+                holds_label(slot, program_count(pcg_header)))
+                continue;
+            out_printf("%s", separator);
+            html_text(program_label(slot));
+            separator = ", ";
+        }
+    }
+    out_printf(".</strong></p>\n");
     out_printf(
         "<table class=\"sections\">\n<caption>The file's sections</caption>\n"
         "<thead><tr><th>Section</th><th>Offset</th><th>Size</th><th>Records</th>"

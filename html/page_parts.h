@@ -33,12 +33,15 @@ struct PageSections {
     SectionState names;
     SectionState drums;
     SectionState programs;
+    const Selection* selection;  // what the run chose, for the programs asked for
+    bool program_missing;        // a program asked for by its label is in no record
 };
 
 // Works out the sections of the file in pcg_stream from its header and its size.
 PageSections measure_sections(const Selection& selection);
 
-// Answers the exit status the report would have, as the file's size promises.
+// Answers the exit status the run answers, as the file's size promises and the programs asked
+// for make it.
 int expected_status(const PageSections& sections);
 
 // Answers whether the page has a panel for the program at this index.
@@ -79,6 +82,6 @@ bool print_drum_kits(const SectionState& drums);
 void print_section_end(const SectionState& state, std::int32_t read, bool reached);
 
 // The document's end; says so when the reads ended otherwise than the file's size promised.
-void print_page_end(const PageSections& sections, int status);
+void print_page_end(const PageSections& sections, bool complete);
 
 }  // namespace pcgdump

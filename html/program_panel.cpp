@@ -6,7 +6,7 @@
 #include "html/html_text.h"
 #include "html/model_lookup.h"
 #include "html/page_parts.h"
-#include "listing/listing.h"
+#include "format/program_label.h"
 #include "output/out.h"
 
 namespace pcgdump {

@@ -1,28 +1,30 @@
 #include <cstdio>
 #include <utility>
 
-#include "driver/driver.h"
+#include "format/pcg_file.h"
+#include "format/section_reader.h"
 #include "format/field_model.h"
 #include "format/pcg_format.h"
 #include "json/json.h"
 #include "json/json_writer.h"
-#include "listing/listing.h"
+#include "format/program_label.h"
 #include "output/out.h"
 
 namespace pcgdump {
 
 namespace {
 
-// The record being written, whatever its kind; the program record is the largest.
-std::uint8_t record_buffer[program_record_size];
+// The block the sections are read into, one section after another.
+SectionBlock json_block;
 
 // What reading one section came to.
 struct SectionResult {
     std::int32_t read = 0;  // whole records read
-    bool complete = true;   // every record the section promises was read
+    SectionOutcome outcome;
     // The bytes read behind the last whole record: a record cut short, or the section's bytes
     // beyond its last whole record.
-    std::size_t remainder = 0;
+    const std::uint8_t* remainder = nullptr;
+    std::size_t remainder_size = 0;
 };
 
 // Writes a value with the label the report shows beside it, or the bare number where it shows
@@ -111,33 +113,32 @@ void write_fields(const RecordLayout& layout, const std::uint8_t* record, FieldP
     }
 }
 
-// Reads the next record of a section; a short read leaves its bytes counted in the result.
-bool read_record(std::size_t size, SectionResult& result)
+// Reads, once a section's records have been read, the bytes behind its last whole record,
+// which the report ignores, so that the document holds the whole section; a short read of them
+// leaves the section incomplete. Answers what the section's reading came to.
+SectionResult finish_section(SectionReader& reader, PcgSection section, std::int32_t count,
+                             int record_size)
 {
-    const std::size_t got = std::fread(record_buffer, 1, size, pcg_stream);
-    if (got == size) return true;
-    result.complete = false;
-    result.remainder = got;
-    return false;
-}
-
-// Moves to a section whose records are about to be read; a failed seek reads none of them.
-bool start_section(PcgSection section, std::int32_t count, SectionResult& result)
-{
-    if (count <= 0 || seek_section(pcg_stream, section)) return true;
-    result.complete = false;
-    return false;
-}
-
-// Reads the bytes of a fully read section beyond its last whole record, which the report
-// ignores, so that the document holds the whole section.
-void read_tail(PcgSection section, std::int32_t count, int record_size, SectionResult& result)
-{
-    if (!result.complete || section.size <= 0) return;
-    const auto tail = static_cast<std::size_t>(section.size % record_size);
-    if (tail == 0) return;
-    if (count <= 0 && !seek_section(pcg_stream, section)) return;
-    result.remainder = std::fread(record_buffer, 1, tail, pcg_stream);
+    SectionResult result{reader.outcome.read, reader.outcome, nullptr, 0};
+    const std::int32_t tail = section.size > 0 ? section.size % record_size : 0;
+    if (reader.outcome.complete() && tail > 0) {
+        // With no whole record, the section's start has not been sought yet.
+        if (count <= 0)
+            (void)start_section(reader, json_block, pcg_stream, section,
+                                static_cast<std::size_t>(tail), 1);
+        else
+            continue_section(reader, static_cast<std::size_t>(tail), 1);
+        const std::uint8_t* const bytes = next_record(reader);
+        result.outcome = reader.outcome;
+        if (bytes != nullptr) {
+            result.remainder = bytes;
+            result.remainder_size = static_cast<std::size_t>(tail);
+            return result;
+        }
+    }
+    result.remainder = partial_record(reader);
+    result.remainder_size = reader.outcome.partial;
+    return result;
 }
 
 // Writes what a section's reading came to, after its records.
@@ -146,9 +147,9 @@ void write_section_result(const SectionResult& result)
     json_key("read", true);
     json_int(result.read);
     json_key("complete");
-    json_bool(result.complete);
+    json_bool(result.outcome.complete());
     json_key("remainder");
-    json_hex(record_buffer, result.remainder);
+    json_hex(result.remainder, result.remainder_size);
 }
 
 void write_header()
@@ -173,34 +174,34 @@ void write_header()
 }
 
 // Every name record of the section, not only the 64 that the report lists.
-bool write_names()
+SectionOutcome write_names()
 {
     const PcgSection section = pcg_section(pcg_header, names_entry);
     const std::int32_t count = section_count(section, program_name_size);
-    SectionResult result;
+    SectionReader reader;
     json_key("names", true);
     json_open_object();
     json_key("records", true);
     json_open_array();
-    if (start_section(section, count, result)) {
+    if (start_section(reader, json_block, pcg_stream, section, program_name_size, count)) {
         for (std::int32_t index = 0; index < count; ++index) {
-            if (!read_record(program_name_size, result)) break;
-            ++result.read;
+            const std::uint8_t* const record = next_record(reader);
+            if (record == nullptr) break;
             json_item(true);
             json_open_object();
             json_key("index");
             json_int(index);
             json_key("program");
             json_text(program_label(index));
-            write_fields(name_record_layout, record_buffer, FieldPlace::record);
+            write_fields(name_record_layout, record, FieldPlace::record);
             json_close_object();
         }
     }
-    json_close_array(result.read > 0);
-    read_tail(section, count, program_name_size, result);
+    json_close_array(reader.outcome.read > 0);
+    const SectionResult result = finish_section(reader, section, count, program_name_size);
     write_section_result(result);
     json_close_object(true);
-    return result.complete;
+    return result.outcome;
 }
 
 // Opens the object of a kit and its array of entries.
@@ -217,19 +218,19 @@ void open_kit(std::int32_t kit)
 }
 
 // Every drum entry, in its kit of 60.
-bool write_drums()
+SectionOutcome write_drums()
 {
     const PcgSection section = pcg_section(pcg_header, drums_entry);
     const std::int32_t count = section_count(section, drum_entry_size);
-    SectionResult result;
+    SectionReader reader;
     json_key("drums", true);
     json_open_object();
     json_key("kits", true);
     json_open_array();
-    if (start_section(section, count, result)) {
+    if (start_section(reader, json_block, pcg_stream, section, drum_entry_size, count)) {
         for (std::int32_t index = 0; index < count; ++index) {
-            if (!read_record(drum_entry_size, result)) break;
-            ++result.read;
+            const std::uint8_t* const record = next_record(reader);
+            if (record == nullptr) break;
             const std::int32_t slot = index % drums_per_kit;
             // A kit opens once its first entry has been read, as its heading does in the report.
             if (slot == 0) {
@@ -246,37 +247,38 @@ bool write_drums()
             json_key("slot");
             json_int(slot);
             json_key("raw");
-            json_hex(record_buffer, drum_entry_size);
-            write_fields(drum_entry_layout, record_buffer, FieldPlace::record);
+            json_hex(record, drum_entry_size);
+            write_fields(drum_entry_layout, record, FieldPlace::record);
             json_close_object();
         }
     }
-    if (result.read > 0) {
+    const bool any = reader.outcome.read > 0;
+    if (any) {
         json_close_array(true);
         json_close_object();
     }
-    json_close_array(result.read > 0);
-    read_tail(section, count, drum_entry_size, result);
+    json_close_array(any);
+    const SectionResult result = finish_section(reader, section, count, drum_entry_size);
     write_section_result(result);
     json_close_object(true);
-    return result.complete;
+    return result.outcome;
 }
 
 // Every program record the selection chooses; the others are read and passed over.
-bool write_programs(const Selection& selection)
+SectionOutcome write_programs(const Selection& selection)
 {
     const PcgSection section = pcg_section(pcg_header, programs_entry);
     const std::int32_t count = section_count(section, program_record_size);
-    SectionResult result;
+    SectionReader reader;
     bool any = false;
     json_key("programs", true);
     json_open_object();
     json_key("records", true);
     json_open_array();
-    if (start_section(section, count, result)) {
+    if (start_section(reader, json_block, pcg_stream, section, program_record_size, count)) {
         for (std::int32_t index = 0; index < count; ++index) {
-            if (!read_record(program_record_size, result)) break;
-            ++result.read;
+            const std::uint8_t* const record = next_record(reader);
+            if (record == nullptr) break;
             if (!shows_program(selection, index)) continue;
             any = true;
             json_item(true);
@@ -286,23 +288,23 @@ bool write_programs(const Selection& selection)
             json_key("program");
             json_text(program_label(index));
             json_key("kind");
-            json_text(program_kind_name(program_kind(index, record_buffer)));
+            json_text(program_kind_name(program_kind(index, record)));
             json_key("raw");
-            json_hex(record_buffer, program_record_size);
-            write_fields(program_record_layout, record_buffer, FieldPlace::record);
+            json_hex(record, program_record_size);
+            write_fields(program_record_layout, record, FieldPlace::record);
             json_close_object();
         }
     }
     json_close_array(any);
-    read_tail(section, count, program_record_size, result);
+    const SectionResult result = finish_section(reader, section, count, program_record_size);
     write_section_result(result);
     json_close_object(true);
-    return result.complete;
+    return result.outcome;
 }
 
 }  // namespace
 
-int write_json(const Selection& selection)
+bool write_json(const Selection& selection, FileOutcome& outcome)
 {
     json_begin();
     json_open_object();
@@ -310,14 +312,16 @@ int write_json(const Selection& selection)
     json_path_text(pcg_path);
     write_header();
     // Every chosen listing is written, whatever became of the one before it.
-    bool complete = true;
-    if (selection.names) complete = write_names() && complete;
-    if (selection.drums) complete = write_drums() && complete;
-    if (selection.programs) complete = write_programs(selection) && complete;
+    outcome.names_shown = selection.names;
+    outcome.drums_shown = selection.drums;
+    outcome.programs_shown = selection.programs;
+    if (selection.names) outcome.names = write_names();
+    if (selection.drums) outcome.drums = write_drums();
+    if (selection.programs) outcome.programs = write_programs(selection);
     json_close_object(true);
     json_flush();
     out_printf("\n");
-    return complete ? exit_complete : exit_incomplete;
+    return outcome.complete();
 }
 
 }  // namespace pcgdump

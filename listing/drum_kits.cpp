@@ -38,7 +38,7 @@ void print_drum_entry(const DrumEntry& entry, std::int32_t slot)
 
 }  // namespace
 
-bool list_drum_kits()
+SectionOutcome list_drum_kits()
 {
     const PcgSection section = pcg_section(pcg_header, drums_entry);
     const std::int32_t count = section_count(section, drum_entry_size);
@@ -46,20 +46,21 @@ bool list_drum_kits()
     // The remainder is of the byte size, not of the entry count.
     if (section.size % drums_per_kit != 0) out_putc(7);
     SectionReader reader;
-    if (!start_section(reader, pcg_stream, section, drum_entry_size, count)) return false;
+    if (!start_section(reader, section_block, pcg_stream, section, drum_entry_size, count))
+        return reader.outcome;
 
     DrumEntry entry{};
     for (std::int32_t index = 0; index < count; ++index) {
         // A short read ends the listing after its last complete line.
         const std::uint8_t* const record = next_record(reader);
-        if (record == nullptr) return false;
+        if (record == nullptr) return reader.outcome;
         std::memcpy(entry.bytes, record, drum_entry_size);
         const std::int32_t slot = index % drums_per_kit;
         // A kit's heading waits until its first entry has been read.
         if (slot == 0) out_printf("DRUMKIT Dr%d\n", index / drums_per_kit + first_drum_kit);
         print_drum_entry(entry, slot);
     }
-    return true;
+    return reader.outcome;
 }
 
 }  // namespace pcgdump

@@ -1,35 +1,29 @@
 // The report's listings and the block printers of the program-data listing. Each listing
-// seeks to its own section, prints its title and then one record after another; it answers
-// true when it listed every record its section promised, false when a failed seek or a short
-// read ended it early.
+// seeks to its own section, prints its title and then one record after another, reading
+// through the one section reader; it answers the reader's outcome, which says whether a failed
+// seek or a short read ended it early.
 #pragma once
 
 #include <cstdint>
 
+#include "format/program_label.h"
+#include "format/section_reader.h"
 #include "format/selection.h"
 #include "output/out.h"
 
 namespace pcgdump {
 
-// The normal programs, D11 to D88, are the indices 0 to 63; the drum programs follow them.
-inline constexpr std::int32_t normal_program_count = 64;
-
-// Answers the keyboard's three-character program number for a program index: D11 to D88 for
-// the indices 0 to 63, Dr7 and Dr8 for the two drum programs that follow them. The text lives
-// in a static buffer that the next call rewrites, which holds out_string_allowance characters.
-const char* program_label(std::int32_t index);
-
 // Answers program_label's text with its length, three characters always.
 inline OutLabel program_label_text(std::int32_t index) { return OutLabel{program_label(index), 3}; }
 
 // The program names, four to a line, each behind its program number; at most 64.
-bool list_program_names();
+SectionOutcome list_program_names();
 
 // ---- The drum kits ---------------------------------------------------------------------------
 
 // Every drum entry, one line each, under a heading for each kit of 60; a BEL follows the title
 // when the section's byte size is not a multiple of 60.
-bool list_drum_kits();
+SectionOutcome list_drum_kits();
 
 // ---- The program data and its blocks ---------------------------------------------------------
 //
@@ -42,7 +36,7 @@ struct OscBlock;
 // Every record of the programs section, however many it holds, the drum programs (index 64
 // and on) among them. Each record is read, but only those the selection shows are printed, so
 // that the listing ends early exactly where the full one does.
-bool list_program_data(const pcgdump::Selection& selection);
+SectionOutcome list_program_data(const pcgdump::Selection& selection);
 
 // What each block's heading shows of the record in program_record: its name and its number.
 // Both are labels: the name lies at the start of the record, the number in its buffer.
@@ -81,7 +75,10 @@ void print_effect_block();
 
 // The report's form writer: prints the title and the listings the selection chooses, each as
 // the full report prints it, for the file in pcg_stream whose header has passed the check.
-// Answers exit_complete, or exit_incomplete when a listing it printed ended early.
-int write_report(const Selection& selection);
+// Keeps each printed listing's outcome in outcome and answers whether every one is complete.
+bool write_report(const Selection& selection, FileOutcome& outcome);
+
+// The block the listings read their sections into, one listing after another.
+extern SectionBlock section_block;
 
 }  // namespace pcgdump

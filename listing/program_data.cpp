@@ -58,18 +58,19 @@ ProgramHeading program_heading(std::int32_t index)
     return ProgramHeading{OutLabel{text, length}, program_label_text(index)};
 }
 
-bool list_program_data(const pcgdump::Selection& selection)
+SectionOutcome list_program_data(const pcgdump::Selection& selection)
 {
     const PcgSection section = pcg_section(pcg_header, programs_entry);
     const std::int32_t count = section_count(section, program_record_size);
     out_printf("%d PROGRAM DATA: \n", count);
     SectionReader reader;
-    if (!start_section(reader, pcg_stream, section, program_record_size, count)) return false;
+    if (!start_section(reader, section_block, pcg_stream, section, program_record_size, count))
+        return reader.outcome;
 
     for (std::int32_t index = 0; index < count; ++index) {
         // A record cut short prints nothing, and the report ends with the one before it.
         const std::uint8_t* const record = next_record(reader);
-        if (record == nullptr) return false;
+        if (record == nullptr) return reader.outcome;
         std::memcpy(&program_record, record, sizeof program_record);
         // The name leads the record's head.
         if (out_masks_control_bytes)
@@ -101,7 +102,7 @@ bool list_program_data(const pcgdump::Selection& selection)
         print_program_heading(heading, "8: EFFECT");
         print_effect_block();
     }
-    return true;
+    return reader.outcome;
 }
 
 }  // namespace pcgdump

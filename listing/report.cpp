@@ -1,11 +1,13 @@
-#include "driver/driver.h"
+#include "format/pcg_file.h"
 #include "listing/listing.h"
 #include "output/out.h"
 #include "output/terminal.h"
 
 namespace pcgdump {
 
-int write_report(const Selection& selection)
+SectionBlock section_block;
+
+bool write_report(const Selection& selection, FileOutcome& outcome)
 {
     // The path is the user's text, which a terminal is shown as safely as the file's.
     if (out_masks_control_bytes)
@@ -14,10 +16,13 @@ int write_report(const Selection& selection)
         out_printf("\nKORG PCG file %s\n\n", pcg_path);
 
     // Every chosen listing runs, whatever became of the one before it.
-    const bool names_complete = !selection.names || list_program_names();
-    const bool drums_complete = !selection.drums || list_drum_kits();
-    const bool programs_complete = !selection.programs || list_program_data(selection);
-    return names_complete && drums_complete && programs_complete ? exit_complete : exit_incomplete;
+    outcome.names_shown = selection.names;
+    outcome.drums_shown = selection.drums;
+    outcome.programs_shown = selection.programs;
+    if (selection.names) outcome.names = list_program_names();
+    if (selection.drums) outcome.drums = list_drum_kits();
+    if (selection.programs) outcome.programs = list_program_data(selection);
+    return outcome.complete();
 }
 
 }  // namespace pcgdump

@@ -616,7 +616,25 @@ void expect_truncations(const std::vector<long>& lengths)
                            : full.programs.substr(0, start_of_program(full.programs, programs + 1));
         EXPECT_EQ(run.out, report_title(file.path()) + names_part + drums_part + programs_part)
             << length;
-        EXPECT_EQ(run.err, "") << length;
+        // Each section the cut reaches says so once, in the tool's words.
+        std::string messages;
+        // The words count the section's records, the names the report does not list among them.
+        const auto say = [&](long held, long wanted, long at, const char* section,
+                             const char* records, long count, long size) {
+            if (held == wanted) return;
+            const std::string start = "pcgdump: " + file.path() + ": the ";
+            if (length <= at)
+                messages += start + section + " section, at offset " + std::to_string(at) +
+                            ", lies outside the file\n";
+            else
+                messages += start.substr(0, start.size() - 4) + "the file holds " +
+                            std::to_string(records_held(length - at, size, count)) +
+                            " of its " + std::to_string(count) + " " + records + "\n";
+        };
+        say(names, 64, names_at, "program-name", "program names", 66, 10);
+        say(drums, 120, drums_at, "drum-kit", "drum entries", 120, 22);
+        say(programs, 66, programs_at, "program-data", "program records", 66, 164);
+        EXPECT_EQ(run.err, messages) << length;
         EXPECT_EQ(run.status, length == end ? 0 : 3) << length;
     }
 }

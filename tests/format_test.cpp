@@ -126,17 +126,6 @@ TEST(DrumEntry, FieldsTakenByBytePosition)
     }
 }
 
-TEST(ReadProgramName, TerminatesTheNameAndFailsOnAShortRecord)
-{
-    OpenFile f(hex_bytes("41 42 43 44 00 46 47 48 49 4A 4B 4C 4D 4E 4F 50 51 52 53"));
-    char name[11];
-    std::memset(name, 'x', sizeof name);
-    ASSERT_EQ(read_program_name(f.stream, name), 1);
-    EXPECT_STREQ(name, "ABCD");  // a NUL in the middle ends the name
-    EXPECT_EQ(name[10], '\0');
-    EXPECT_EQ(read_program_name(f.stream, name), 0);  // only 9 bytes left
-}
-
 TEST(ProgramLabel, NumbersBanksAndProgramsThenTheDrumPrograms)
 {
     struct Case {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/driver.h"
+#include "format/pcg_file.h"
 #include "format/pcg_format.h"
 #include "html/html.h"
 #include "output/out.h"
@@ -107,7 +108,10 @@ TEST(HtmlPage, TheHeadSaysWhichSectionsAreWhole)
     const ToolRun run = page(file.path());
 
     EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "pcgdump: " + file.path() +
+                           ": the program-name section, at offset -1, lies outside the file\n"
+                           "pcgdump: " +
+                           file.path() + ": the file holds 1 of its 2 drum entries\n");
     const char* const expected[] = {
         "<p>110 bytes. <strong id=\"status\">Exit status 3: a listing would end early."
         "</strong></p>\n",
@@ -165,7 +169,8 @@ std::string page_of_stream(std::FILE* stream, const Selection& selection, int& s
     const int fd = open(out_path.c_str(), O_WRONLY | O_TRUNC);
     dup2(fd, 1);
     close(fd);
-    status = write_html(selection);
+    FileOutcome outcome;
+    status = run_status(write_html(selection, outcome), false);
     const int flushed = out_flush();
     dup2(saved, 1);
     close(saved);

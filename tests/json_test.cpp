@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/driver.h"
+#include "format/pcg_file.h"
 #include "format/pcg_format.h"
 #include "format/selection.h"
 #include "json/json.h"
@@ -49,7 +50,8 @@ std::pair<std::string, int> json_in_process(const TempFile& file, const Selectio
     const int fd = open(out_path.c_str(), O_WRONLY | O_TRUNC);
     dup2(fd, STDOUT_FILENO);
     close(fd);
-    const int status = write_json(selection);
+    FileOutcome outcome;
+    const int status = run_status(write_json(selection, outcome), false);
     EXPECT_EQ(out_flush(), 0);
     dup2(saved, STDOUT_FILENO);
     close(saved);
@@ -334,7 +336,7 @@ TEST(Json, ASectionThatEndsEarlySaysSoAndKeepsTheBytesItRead)
     const TempFile file(image.bytes);
     const ToolRun run = run_pcgdump({"--json", file.path()});
     EXPECT_EQ(run.status, exit_incomplete);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "pcgdump: " + file.path() + ": the file holds 1 of its 2 program names\n");
     EXPECT_NE(run.out.find("      {\"index\":0,\"program\":\"D11\",\"name\":\"AB\","
                            "\"name_raw\":\"41420000000000000000\"}\n"
                            "    ],\n"

@@ -23,12 +23,14 @@ std::vector<std::uint8_t> pattern(std::size_t count)
 }
 
 // Reads count records of size bytes at offset and expects each to be the file's bytes there,
-// then no more than whole answers: how many records came.
+// then no more than whole ones; checks that the outcome counts them, and the bytes of a record
+// cut short. Answers how many records came.
 std::size_t read_all(std::FILE* stream, const std::vector<std::uint8_t>& file, std::int32_t offset,
                      std::size_t size, std::int32_t count)
 {
+    SectionBlock block;
     SectionReader reader;
-    EXPECT_TRUE(start_section(reader, stream, PcgSection{offset, 0}, size, count));
+    EXPECT_TRUE(start_section(reader, block, stream, PcgSection{offset, 0}, size, count));
     std::size_t records = 0;
     while (const std::uint8_t* record = next_record(reader)) {
         const std::size_t at = static_cast<std::size_t>(offset) + records * size;
@@ -41,6 +43,18 @@ std::size_t read_all(std::FILE* stream, const std::vector<std::uint8_t>& file, s
         ++records;
     }
     EXPECT_EQ(next_record(reader), nullptr);  // the end stays the end
+    EXPECT_EQ(reader.outcome.read, static_cast<std::int32_t>(records));
+    EXPECT_EQ(reader.outcome.complete(), count <= 0 || records == static_cast<std::size_t>(count));
+    // A record cut short keeps the bytes the file holds of it.
+    const std::size_t at = static_cast<std::size_t>(offset) + records * size;
+    const std::size_t left = at < file.size() ? file.size() - at : 0;
+    const std::size_t partial = count > 0 && records < static_cast<std::size_t>(count) ? left : 0;
+    EXPECT_EQ(reader.outcome.partial, partial < size ? partial : 0U);
+    if (reader.outcome.partial > 0)
+        EXPECT_EQ(std::vector<std::uint8_t>(partial_record(reader),
+                                            partial_record(reader) + reader.outcome.partial),
+                  std::vector<std::uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(at),
+                                            file.end()));
     return records;
 }
 
@@ -92,11 +106,63 @@ TEST(SectionReader, EndsAfterTheLastWholeRecordOfASectionCutShort)
 TEST(SectionReader, AFailedSeekEndsASectionThatPromisedRecords)
 {
     const TempStream on_disk(pattern(100));
+    SectionBlock block;
     SectionReader reader;
-    EXPECT_FALSE(start_section(reader, on_disk.stream, PcgSection{-1, 0}, 22, 1));
+    EXPECT_FALSE(start_section(reader, block, on_disk.stream, PcgSection{-1, 0}, 22, 1));
+    EXPECT_FALSE(reader.outcome.reached);
+    EXPECT_FALSE(reader.outcome.complete());
     // With nothing to read, no seek is made, and nothing fails.
-    EXPECT_TRUE(start_section(reader, on_disk.stream, PcgSection{-1, 0}, 22, 0));
+    EXPECT_TRUE(start_section(reader, block, on_disk.stream, PcgSection{-1, 0}, 22, 0));
     EXPECT_EQ(next_record(reader), nullptr);
+    EXPECT_TRUE(reader.outcome.complete());
+}
+
+TEST(SectionReader, TwoReadersWithBlocksOfTheirOwnAreLiveAtOnce)
+{
+    const std::vector<std::uint8_t> file = pattern(60000);
+    const TempStream first(file);
+    const TempStream second(file);
+    SectionBlock blocks[2];
+    SectionReader readers[2];
+    ASSERT_TRUE(start_section(readers[0], blocks[0], first.stream, PcgSection{0, 0}, 164, 300));
+    ASSERT_TRUE(start_section(readers[1], blocks[1], second.stream, PcgSection{164, 0}, 164, 299));
+    // The second reader starts a record later: from the second record of the first on, both
+    // hand out the same bytes, each from its own block.
+    ASSERT_NE(next_record(readers[0]), nullptr);
+    for (int index = 1; index < 300; ++index) {
+        const std::uint8_t* const first_record = next_record(readers[0]);
+        const std::uint8_t* const second_record = next_record(readers[1]);
+        ASSERT_NE(first_record, nullptr);
+        ASSERT_NE(second_record, nullptr);
+        EXPECT_NE(first_record, second_record);
+        const auto at = file.begin() + std::ptrdiff_t{index} * 164;
+        ASSERT_EQ(std::vector<std::uint8_t>(first_record, first_record + 164),
+                  std::vector<std::uint8_t>(at, at + 164))
+            << index;
+        ASSERT_EQ(std::vector<std::uint8_t>(second_record, second_record + 164),
+                  std::vector<std::uint8_t>(at, at + 164))
+            << index;
+    }
+    EXPECT_TRUE(readers[0].outcome.complete());
+    EXPECT_TRUE(readers[1].outcome.complete());
+}
+
+TEST(SectionReader, TheTailAfterTheRecordsIsOneRecordOfItsOwnSizeAndItsShortReadShows)
+{
+    // Two records of 10 bytes and a tail of 5, of which the file holds 3.
+    const std::vector<std::uint8_t> file = pattern(23);
+    const TempStream on_disk(file);
+    SectionBlock block;
+    SectionReader reader;
+    ASSERT_TRUE(start_section(reader, block, on_disk.stream, PcgSection{0, 25}, 10, 2));
+    ASSERT_NE(next_record(reader), nullptr);
+    ASSERT_NE(next_record(reader), nullptr);
+    continue_section(reader, 5, 1);
+    EXPECT_EQ(next_record(reader), nullptr);
+    EXPECT_FALSE(reader.outcome.complete());
+    EXPECT_EQ(reader.outcome.read, 2);
+    EXPECT_EQ(reader.outcome.partial, 3U);
+    EXPECT_EQ(partial_record(reader)[0], file[20]);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-#include "listing/listing.h"
+#include "format/program_label.h"
+
+#include "output/out.h"
 
 namespace pcgdump {
 

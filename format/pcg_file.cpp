@@ -1,0 +1,155 @@
+#include "format/pcg_file.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "format/file_io.h"
+#include "output/terminal.h"
+
+namespace pcgdump {
+
+std::FILE* pcg_stream = nullptr;
+PcgHeader pcg_header;
+const char* pcg_path = nullptr;
+
+// Messages to standard error are the last word: a failure to write them has nowhere to be told,
+// so their results are dropped on purpose.
+
+namespace {
+
+// The report's input is read in records of a few dozen bytes; a buffer this size makes few,
+// large reads. A pipe is copied through the buffer before it becomes the stream's.
+char report_read_buffer[std::size_t{64} * 1024];
+
+// Answers the directory for temporary files: TMPDIR, as users set it, or else the system's.
+const char* temp_directory()
+{
+    const char* const dir = std::getenv("TMPDIR");
+    return dir != nullptr && dir[0] != '\0' ? dir : P_tmpdir;
+}
+
+// Says that the input is not a PCG file, in the report's words.
+void say_not_pcg(const char* path)
+{
+    (void)std::fprintf(stderr, "%s is not a KORG pcg file\n", shown_text(path).text);
+}
+
+// Copies all that the input yields into a new unnamed temporary file, through buffer, and
+// answers a stream over the copy at its start, or null after saying why on standard error.
+// The header's bytes are checked as soon as they are in: input that is not a PCG file is
+// refused before the rest of it is copied.
+std::FILE* copy_to_temporary_file(const char* path, std::FILE* in, std::uint8_t* buffer,
+                                  std::size_t size)
+{
+    const char* const dir = temp_directory();
+    const int copy = open_unnamed_file(dir);
+    if (copy < 0) {
+        (void)std::fprintf(stderr, "pcgdump: cannot make a temporary file in %s: %s\n",
+                           shown_text(dir).text, std::strerror(errno));
+        return nullptr;
+    }
+    std::size_t held = 0;  // bytes at the buffer's start not yet written to the copy
+    bool checked = false;  // whether the header's bytes have been in and passed
+    for (;;) {
+        const std::int64_t got = read_some(in, buffer + held, size - held);
+        if (got < 0) {
+            (void)std::fprintf(stderr, "%s: %s\n", shown_text(path).text, std::strerror(errno));
+            close_descriptor(copy);
+            return nullptr;
+        }
+        held += static_cast<std::size_t>(got);
+        if (!checked) {
+            // Until the header is in, the reads gather it at the buffer's start.
+            if (held < pcg_header_size && got != 0) continue;
+            if (held < pcg_header_size ||
+                std::memcmp(buffer, pcg_magic, std::strlen(pcg_magic)) != 0) {
+                say_not_pcg(path);
+                close_descriptor(copy);
+                return nullptr;
+            }
+            checked = true;
+        }
+        if (held > 0 && !write_all(copy, buffer, held)) {
+            (void)std::fprintf(stderr, "pcgdump: cannot write a temporary file in %s: %s\n",
+                               shown_text(dir).text, std::strerror(errno));
+            close_descriptor(copy);
+            return nullptr;
+        }
+        if (got == 0) break;
+        held = 0;
+    }
+    std::FILE* const stream = reopen_from_start(copy);
+    if (stream == nullptr)
+        (void)std::fprintf(stderr, "pcgdump: cannot read a temporary file in %s: %s\n",
+                           shown_text(dir).text, std::strerror(errno));
+    return stream;
+}
+
+// Loads the file's header from its stream and answers whether it is a PCG file; says why not
+// on standard error.
+bool load_header(PcgFile& file)
+{
+    if (is_pcg_file(file.stream, &file.header) != 0) return true;
+    // A read that failed for a reason other than the end of the file (the path names a
+    // directory, say) is no verdict on the contents: report the reason instead.
+    if (std::ferror(file.stream))
+        (void)std::fprintf(stderr, "%s: %s\n", shown_text(file.path).text, std::strerror(errno));
+    else
+        say_not_pcg(file.path);
+    return false;
+}
+
+}  // namespace
+
+bool open_pcg_file(PcgFile& file, const char* path, char* buffer, std::size_t buffer_size)
+{
+    file.path = path;
+    file.stream = std::strcmp(path, "-") == 0 ? stdin : std::fopen(path, "rb");
+    if (file.stream == nullptr) {
+        (void)std::fprintf(stderr, "%s: %s\n", shown_text(path).text, std::strerror(errno));
+        return false;
+    }
+    // Every form seeks to its sections: an input that cannot go back is read from a copy.
+    if (!stream_can_seek(file.stream)) {
+        std::uint8_t scratch[pcg_header_size * 2];
+        std::uint8_t* const through =
+            buffer != nullptr && buffer_size >= sizeof scratch
+                ? reinterpret_cast<std::uint8_t*>(buffer)  // NOLINT(*-reinterpret-cast)
+                : scratch;
+        const std::size_t through_size = through == scratch ? sizeof scratch : buffer_size;
+        std::FILE* const copy = copy_to_temporary_file(path, file.stream, through, through_size);
+        close_pcg_file(file);
+        file.stream = copy;
+        if (file.stream == nullptr) return false;
+    }
+    // Should the stream refuse the buffer, it keeps its own, and only the reads are smaller.
+    if (buffer != nullptr) (void)std::setvbuf(file.stream, buffer, _IOFBF, buffer_size);
+    return load_header(file);
+}
+
+void close_pcg_file(PcgFile& file)
+{
+    if (file.stream != nullptr) (void)std::fclose(file.stream);
+    file.stream = nullptr;
+}
+
+bool open_report_input(const char* path)
+{
+    PcgFile file;
+    const bool is_pcg = open_pcg_file(file, path, report_read_buffer, sizeof report_read_buffer);
+    pcg_path = path;
+    pcg_stream = file.stream;
+    pcg_header = file.header;
+    return is_pcg;
+}
+
+void close_report_input()
+{
+    PcgFile file;
+    file.stream = pcg_stream;
+    close_pcg_file(file);
+    pcg_stream = nullptr;
+}
+
+}  // namespace pcgdump
