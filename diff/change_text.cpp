@@ -257,7 +257,23 @@ void text_record(const ChangeSite& site)
     out_printf("\n");
 }
 
-void text_end(const DiffOutcome& /*outcome*/) {}
+// Says, after the changes of files that differ, which section ended early in which file and
+// after how many of its bytes, so that files that differ only there still show why.
+void text_end(const DiffOutcome& outcome)
+{
+    TextState& s = text_state;
+    if (outcome.ended_count == 0 || !outcome.differ) return;
+    if (!s.started) {
+        out_printf("--- %s\n+++ %s\n", s.old_path, s.new_path);
+        s.started = true;
+    }
+    out_printf("\nENDED EARLY\n");
+    for (int i = 0; i < outcome.ended_count; ++i) {
+        const EndedEarly& e = outcome.ended[i];
+        out_printf("%s %s: after %ld of its %d bytes\n", e.in_new ? "new" : "old",
+                   section_key(e.section), static_cast<long>(e.read), e.size);
+    }
+}
 
 }  // namespace
 

@@ -49,14 +49,14 @@ void compare_bits(const ChangeSite& site, const Field* block, const Field& f,
 // from range `next` on, and answers the first range not yet handed on.
 std::size_t compare_bytes_before(const RecordLayout& layout, const Field* block,
                                  const ChangeSite& site, const ChangePrinter& printer,
-                                 std::size_t next, int end)
+                                 std::size_t next, int end, int limit)
 {
     const std::uint8_t* was = field_base(site.old_record, block);
     const std::uint8_t* now = field_base(site.new_record, block);
     const int base = block != nullptr ? block->offset : 0;
     for (; next < layout.uninterpreted.size() && layout.uninterpreted[next].offset < end; ++next) {
         const ByteRange& range = layout.uninterpreted[next];
-        for (int at = range.offset; at < range.offset + range.width; ++at)
+        for (int at = range.offset; at < range.offset + range.width && base + at < limit; ++at)
             if (was[at] != now[at])
                 printer.byte(site, base + at, byte_container(layout, block, at));
     }
@@ -64,10 +64,13 @@ std::size_t compare_bytes_before(const RecordLayout& layout, const Field* block,
 }
 
 // Compares one field that is not a block: a text by its bytes, a bits field by its parts, any
-// other by its value.
+// other by its value. A field that reaches past limit, the record's bytes both files hold, is
+// not compared.
 void compare_field(const ChangeSite& site, const Field* block, const Field& f,
-                   const ChangePrinter& printer)
+                   const ChangePrinter& printer, int limit)
 {
+    const int base = block != nullptr ? block->offset : 0;
+    if (base + f.offset + f.width > limit) return;
     const std::uint8_t* was = field_base(site.old_record, block);
     const std::uint8_t* now = field_base(site.new_record, block);
     switch (f.type) {
@@ -87,37 +90,41 @@ void compare_field(const ChangeSite& site, const Field* block, const Field& f,
 }
 
 // Compares an oscillator block's fields and bytes in offset order, the block as their container.
-void compare_block(const ChangeSite& site, const Field& block, const ChangePrinter& printer)
+void compare_block(const ChangeSite& site, const Field& block, const ChangePrinter& printer,
+                   int limit)
 {
-    const auto width = static_cast<std::size_t>(block.width);
+    if (block.offset >= limit) return;
+    const int held = limit - block.offset < block.width ? limit - block.offset : block.width;
+    const auto width = static_cast<std::size_t>(held);
     if (std::memcmp(site.old_record + block.offset, site.new_record + block.offset, width) == 0)
         return;
     const RecordLayout& layout = *block.layout;
     std::size_t range = 0;
     for (const Field& f : layout.fields) {
-        range = compare_bytes_before(layout, &block, site, printer, range, f.offset);
-        compare_field(site, &block, f, printer);
+        range = compare_bytes_before(layout, &block, site, printer, range, f.offset, limit);
+        compare_field(site, &block, f, printer, limit);
     }
-    (void)compare_bytes_before(layout, &block, site, printer, range, layout.size);
+    (void)compare_bytes_before(layout, &block, site, printer, range, layout.size, limit);
 }
 
 }  // namespace
 
 bool compare_record(const RecordLayout& layout, const ChangeSite& site,
-                    const ChangePrinter& printer)
+                    const ChangePrinter& printer, int length)
 {
-    if (std::memcmp(site.old_record, site.new_record, static_cast<std::size_t>(layout.size)) == 0)
+    const int limit = length >= 0 && length < layout.size ? length : layout.size;
+    if (std::memcmp(site.old_record, site.new_record, static_cast<std::size_t>(limit)) == 0)
         return false;
     // The record's fields and bytes in offset order, each block's in its place.
     std::size_t range = 0;
     for (const Field& f : layout.fields) {
-        range = compare_bytes_before(layout, nullptr, site, printer, range, f.offset);
+        range = compare_bytes_before(layout, nullptr, site, printer, range, f.offset, limit);
         if (f.type == FieldType::block)
-            compare_block(site, f, printer);
+            compare_block(site, f, printer, limit);
         else
-            compare_field(site, nullptr, f, printer);
+            compare_field(site, nullptr, f, printer, limit);
     }
-    (void)compare_bytes_before(layout, nullptr, site, printer, range, layout.size);
+    (void)compare_bytes_before(layout, nullptr, site, printer, range, layout.size, limit);
     return true;
 }
 

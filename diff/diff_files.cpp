@@ -7,26 +7,22 @@
 
 #include "diff/compare_records.h"
 #include "diff/diff.h"
+#include "format/pcg_file.h"
+#include "format/program_label.h"
+#include "format/section_reader.h"
 #include "output/terminal.h"
 
 namespace pcgdump {
 
 namespace {
 
-// One of the two files: its path as the user typed it, its stream and its header.
-struct DiffFile {
-    const char* path;
-    std::FILE* stream;
-    PcgHeader header;
-};
-
 // The files are read in records of a few dozen bytes; a buffer each makes few, large reads.
 char old_read_buffer[std::size_t{64} * 1024];
 char new_read_buffer[std::size_t{64} * 1024];
 
-// The record of each file being compared; a program record is the largest.
-std::uint8_t old_record[program_record_size];
-std::uint8_t new_record[program_record_size];
+// The block each file's sections are read into: both readers are live at once.
+SectionBlock old_block;
+SectionBlock new_block;
 
 // A section as the comparison walks it.
 struct SectionKind {
@@ -45,30 +41,9 @@ constexpr SectionKind programs_kind{DiffSection::programs, programs_entry, &prog
 // Messages to standard error are the last word: a failure to write them has nowhere to be told,
 // so their results are dropped on purpose.
 
-// Opens a file and checks its header, with the report's messages for a file that cannot be
-// opened or read or is not a PCG file. Answers whether the file can be compared.
-bool open_file(DiffFile& file, char* read_buffer, std::size_t buffer_size)
-{
-    file.stream = std::fopen(file.path, "rb");
-    if (file.stream == nullptr) {
-        (void)std::fprintf(stderr, "%s: %s\n", shown_text(file.path).text, std::strerror(errno));
-        return false;
-    }
-    // Should the stream refuse the buffer, it keeps its own, and only the reads are smaller.
-    (void)std::setvbuf(file.stream, read_buffer, _IOFBF, buffer_size);
-    if (is_pcg_file(file.stream, &file.header) != 0) return true;
-    // A read that failed for a reason other than the end of the file (the path names a
-    // directory, say) is no verdict on the contents: report the reason instead.
-    if (std::ferror(file.stream))
-        (void)std::fprintf(stderr, "%s: %s\n", shown_text(file.path).text, std::strerror(errno));
-    else
-        (void)std::fprintf(stderr, "%s is not a KORG pcg file\n", shown_text(file.path).text);
-    return false;
-}
-
 // Says on standard error that a file's section ended before its size, and keeps it for the
 // end of the output.
-void note_ended(const DiffFile& file, bool in_new, const SectionKind& kind, std::int64_t read,
+void note_ended(const PcgFile& file, bool in_new, const SectionKind& kind, std::int64_t read,
                 std::int32_t size, DiffOutcome& outcome)
 {
     (void)std::fprintf(stderr,
@@ -95,80 +70,85 @@ bool chosen(const Selection& selection, DiffSection section, std::int32_t index)
     }
 }
 
-// Reads up to `size` bytes of a file's section, none where its section could not be reached;
-// answers how many arrived.
-std::size_t read_part(const DiffFile& file, bool reachable, std::uint8_t* buffer, int size)
-{
-    if (!reachable || size <= 0) return 0;
-    return std::fread(buffer, 1, static_cast<std::size_t>(size), file.stream);
-}
-
-// One section as both files have it, for the walk over its records.
+// One section as both files have it, each read by a reader of its own.
 struct SectionWalk {
     const SectionKind* kind;
     PcgSection section[2];
     std::int32_t count[2];  // whole records, 0 for a size of 0 or less
-    bool reachable[2];      // whether the stream stands at the section's first byte
+    SectionReader reader[2];
+    bool ended[2];  // the file's section has ended early and been said so
 };
 
-// Answers the walk of one section, each file's stream moved to its first byte.
-SectionWalk start_walk(const DiffFile (&files)[2], const SectionKind& kind)
+// Readies the walk of one section, a reader for each file at the section's start.
+void start_walk(SectionWalk& walk, const PcgFile (&files)[2], const SectionKind& kind)
 {
-    SectionWalk walk{&kind, {}, {}, {}};
+    SectionBlock* const blocks[2] = {&old_block, &new_block};
+    walk.kind = &kind;
     for (int k = 0; k < 2; ++k) {
         walk.section[k] = pcg_section(files[k].header, kind.entry);
         walk.count[k] = std::max(section_count(walk.section[k], kind.layout->size), 0);
-        walk.reachable[k] =
-            walk.section[k].size <= 0 || seek_section(files[k].stream, walk.section[k]);
+        walk.ended[k] = false;
+        (void)start_section(walk.reader[k], *blocks[k], files[k].stream, walk.section[k],
+                            static_cast<std::size_t>(kind.layout->size), walk.count[k]);
     }
-    return walk;
 }
 
-// Reads record `index` into each file's record buffer where that file's section holds it.
-// Answers false when a section ended early there, after saying so; what one file then holds
-// and the other lacks makes them differ, though no field can show it.
-bool read_records(const DiffFile (&files)[2], const SectionWalk& walk, std::int32_t index,
-                  bool (&held)[2], DiffOutcome& outcome)
+// Takes the next record of each file whose section holds one at this index into records, or
+// null; a section that ends early there is said so, once, and the bytes of the record it cut
+// off are counted in held. Answers, for each file, how many bytes of the record it holds.
+void take_records(const PcgFile (&files)[2], SectionWalk& walk, std::int32_t index,
+                  const std::uint8_t* (&records)[2], int (&held)[2], DiffOutcome& outcome)
 {
     const int record_size = walk.kind->layout->size;
-    std::uint8_t* records[2] = {old_record, new_record};
-    std::size_t got[2] = {};
-    bool cut = false;
     for (int k = 0; k < 2; ++k) {
-        held[k] = index < walk.count[k];
-        if (!held[k]) continue;
-        got[k] = read_part(files[k], walk.reachable[k], records[k], record_size);
-        if (got[k] == static_cast<std::size_t>(record_size)) continue;
+        records[k] = nullptr;
+        held[k] = 0;
+        if (index >= walk.count[k] || walk.ended[k]) continue;
+        records[k] = next_record(walk.reader[k]);
+        if (records[k] != nullptr) {
+            held[k] = record_size;
+            continue;
+        }
+        const SectionOutcome& read = walk.reader[k].outcome;
+        held[k] = static_cast<int>(read.partial);
+        if (held[k] > 0) records[k] = partial_record(walk.reader[k]);
+        walk.ended[k] = true;
         note_ended(files[k], k == 1, *walk.kind,
-                   std::int64_t{index} * record_size + static_cast<std::int64_t>(got[k]),
+                   std::int64_t{index} * record_size + static_cast<std::int64_t>(held[k]),
                    walk.section[k].size, outcome);
-        cut = true;
     }
-    if (cut && (got[0] != got[1] || std::memcmp(old_record, new_record, got[0]) != 0))
-        outcome.differ = true;
-    return !cut;
 }
 
 // Compares the bytes behind the two sections' last whole records, over the length both hold.
-void compare_tails(const DiffFile (&files)[2], const SectionWalk& walk,
-                   const ChangePrinter& printer, DiffOutcome& outcome)
+void compare_tails(const PcgFile (&files)[2], SectionWalk& walk, const ChangePrinter& printer,
+                   DiffOutcome& outcome)
 {
     const int record_size = walk.kind->layout->size;
-    std::uint8_t* records[2] = {old_record, new_record};
+    const std::uint8_t* tails[2] = {};
     std::size_t got[2] = {};
     for (int k = 0; k < 2; ++k) {
         const int tail = walk.section[k].size > 0 ? walk.section[k].size % record_size : 0;
-        got[k] = read_part(files[k], walk.reachable[k], records[k], tail);
-        if (got[k] < static_cast<std::size_t>(tail))
-            note_ended(
-                files[k], k == 1, *walk.kind,
-                std::int64_t{walk.count[k]} * record_size + static_cast<std::int64_t>(got[k]),
-                walk.section[k].size, outcome);
+        if (tail == 0 || walk.ended[k]) continue;
+        SectionReader& reader = walk.reader[k];
+        // With no whole record, the section's start has not been sought yet.
+        if (walk.count[k] == 0)
+            (void)start_section(reader, *reader.block, files[k].stream, walk.section[k],
+                                static_cast<std::size_t>(tail), 1);
+        else
+            continue_section(reader, static_cast<std::size_t>(tail), 1);
+        tails[k] = next_record(reader);
+        got[k] = static_cast<std::size_t>(tail);
+        if (tails[k] != nullptr) continue;
+        got[k] = reader.outcome.partial;
+        tails[k] = partial_record(reader);
+        note_ended(files[k], k == 1, *walk.kind,
+                   std::int64_t{walk.count[k]} * record_size + static_cast<std::int64_t>(got[k]),
+                   walk.section[k].size, outcome);
     }
     const ChangeSite site{walk.kind->section, std::max(walk.count[0], walk.count[1]), true,
-                          old_record, new_record};
+                          tails[0], tails[1]};
     for (std::size_t at = 0; at < std::min(got[0], got[1]); ++at) {
-        if (old_record[at] == new_record[at]) continue;
+        if (tails[0][at] == tails[1][at]) continue;
         printer.byte(site, static_cast<int>(at), nullptr);
         outcome.differ = true;
     }
@@ -176,24 +156,35 @@ void compare_tails(const DiffFile (&files)[2], const SectionWalk& walk,
 }
 
 // Compares one section of the two files, record by record as far as both go: the records both
-// hold, then those one holds beyond the other's count (added or removed), then the bytes behind
-// the last whole record. A section that ends early in either file ends the walk there.
-void compare_section(const DiffFile (&files)[2], const SectionKind& kind,
-                     const Selection& selection, const ChangePrinter& printer, DiffOutcome& outcome)
+// hold, field by field, as far as both hold them where a section ends early; then those one
+// holds and the other lacks, listed as added or removed; then the bytes behind the last whole
+// record.
+void compare_section(const PcgFile (&files)[2], const SectionKind& kind, const Selection& selection,
+                     const ChangePrinter& printer, DiffOutcome& outcome)
 {
-    const SectionWalk walk = start_walk(files, kind);
+    SectionWalk walk{};
+    start_walk(walk, files, kind);
     const std::int32_t last = std::max(walk.count[0], walk.count[1]);
     for (std::int32_t index = 0; index < last; ++index) {
-        bool held[2];
-        if (!read_records(files, walk, index, held, outcome)) return;
+        if ((walk.ended[0] || index >= walk.count[0]) && (walk.ended[1] || index >= walk.count[1]))
+            break;
+        const std::uint8_t* records[2];
+        int held[2];
+        take_records(files, walk, index, records, held, outcome);
         if (!chosen(selection, kind.section, index)) continue;
-        const ChangeSite site{kind.section, index, false, held[0] ? old_record : nullptr,
-                              held[1] ? new_record : nullptr};
-        if (held[0] && held[1]) {
-            if (compare_record(*kind.layout, site, printer)) outcome.differ = true;
-        } else {
+        // What one file holds of a record and the other lacks makes them differ, though no
+        // field may show it.
+        if (held[0] != held[1]) outcome.differ = true;
+        if (held[0] > 0 && held[1] > 0) {
+            const ChangeSite site{kind.section, index, false, records[0], records[1]};
+            if (compare_record(*kind.layout, site, printer, std::min(held[0], held[1])))
+                outcome.differ = true;
+        } else if (held[0] == kind.layout->size || held[1] == kind.layout->size) {
+            // A whole record that the other file lacks: added, or removed.
+            const bool in_old = held[0] == kind.layout->size;
+            const ChangeSite site{kind.section, index, false, in_old ? records[0] : nullptr,
+                                  in_old ? nullptr : records[1]};
             printer.record(site);
-            outcome.differ = true;
         }
         // Once output cannot be written, the rest of the comparison could only be dropped.
         if (out_error != 0) return;
@@ -218,14 +209,39 @@ bool whole_file(const Selection& selection)
     return selection.names && selection.drums && selection.programs && !selection.by_label;
 }
 
+// Names on standard error every program that the selection asks for by its label and that
+// neither file holds, and answers whether there was one: a comparison of nothing is trouble.
+bool program_in_neither(const Selection& selection, const PcgFile (&files)[2])
+{
+    if (!selection.by_label) return false;
+    const std::int32_t count =
+        std::max(program_count(files[0].header), program_count(files[1].header));
+    bool missing = false;
+    for (int slot = 0; slot < program_label_count; ++slot) {
+        if (!selection.label_chosen[slot] || holds_label(slot, count)) continue;
+        (void)std::fprintf(stderr, "pcgdump: no program %s in %s or in %s\n", program_label(slot),
+                           shown_text(files[0].path).text, shown_text(files[1].path).text);
+        missing = true;
+    }
+    for (int i = 0; i < selection.record_chosen_count; ++i) {
+        const std::int32_t index = selection.record_chosen[i];
+        if (index < count) continue;
+        (void)std::fprintf(stderr, "pcgdump: no program %s/%d in %s or in %s\n",
+                           program_label(index), static_cast<int>(index),
+                           shown_text(files[0].path).text, shown_text(files[1].path).text);
+        missing = true;
+    }
+    return missing;
+}
+
 }  // namespace
 
 int diff_paths(const char* old_path, const char* new_path, const Selection& selection, bool as_json)
 {
-    DiffFile files[2] = {{old_path, nullptr, {}}, {new_path, nullptr, {}}};
+    PcgFile files[2];
     // Both files are checked, so that each trouble is told at once.
-    const bool old_ok = open_file(files[0], old_read_buffer, sizeof old_read_buffer);
-    const bool new_ok = open_file(files[1], new_read_buffer, sizeof new_read_buffer);
+    const bool old_ok = open_pcg_file(files[0], old_path, old_read_buffer, sizeof old_read_buffer);
+    const bool new_ok = open_pcg_file(files[1], new_path, new_read_buffer, sizeof new_read_buffer);
 
     int status = diff_trouble;
     if (old_ok && new_ok) {
@@ -242,10 +258,12 @@ int diff_paths(const char* old_path, const char* new_path, const Selection& sele
                 compare_section(files, *kind, selection, printer, outcome);
         printer.end(outcome);
         status = outcome.differ ? diff_differ : diff_same;
+        if (program_in_neither(selection, files)) status = diff_trouble;
     }
-    // The files were only read: closing them can lose nothing.
-    for (DiffFile& file : files)
-        if (file.stream != nullptr) (void)std::fclose(file.stream);
+    // The files were only read: closing them can lose nothing. Standard input named twice is
+    // one stream, closed once.
+    if (files[1].stream == files[0].stream) files[1].stream = nullptr;
+    for (PcgFile& file : files) close_pcg_file(file);
 
     const int write_error = out_flush();
     if (write_error != 0) {

@@ -276,7 +276,8 @@ TEST(Diff, ASectionCutShortIsComparedAsFarAsBothGo)
 {
     // The demo holds the bytes the cut file lacks: they differ, though no field can show it.
     const DiffRun d = run_diff(demo_bytes(), cut_demo());
-    EXPECT_EQ(d.run.out, "");
+    EXPECT_EQ(d.run.out, diff_file_lines(d.old_path, d.new_path) +
+                             "\nENDED EARLY\nnew programs: after 10724 of its 10824 bytes\n");
     EXPECT_EQ(d.run.err, "pcgdump: " + d.new_path + ":" + cut_message);
     EXPECT_EQ(d.run.status, 1);
 

@@ -135,6 +135,43 @@ TEST(HtmlPage, TheHeadSaysWhichSectionsAreWhole)
     EXPECT_EQ(run.out.substr(run.out.size() - 16), "</body>\n</html>\n");
 }
 
+TEST(HtmlPage, TheHeadStatesTheStatusTheRunAnswersWithTheProgramsNotFound)
+{
+    const TempFile demo(demo_bytes());
+    struct Case {
+        std::vector<std::string> options;
+        const char* status;  // the head's words
+        const char* err;     // after "pcgdump: no program ", with the path behind
+        int exit;
+    };
+    const Case cases[] = {
+        {{"--program", "Dr9"},
+         "Exit status 4: every listing would be complete; the file holds no program Dr9.",
+         "Dr9",
+         4},
+        {{"--program", "Dr:", "--program", "D23", "--program", "Dr9"},
+         "Exit status 4: every listing would be complete; the file holds no program Dr9, Dr:.",
+         "Dr9",
+         4},
+        {{"--program", "Dr8"}, "Exit status 0: the report would be complete.", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--html"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(demo.path());
+        const ToolRun run = run_pcgdump(args);
+        SCOPED_TRACE(c.status);
+        EXPECT_NE(run.out.find(std::string("<strong id=\"status\">") + c.status + "</strong>"),
+                  std::string::npos);
+        if (c.err != nullptr)
+            EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
+                      std::string("pcgdump: no program ") + c.err + " in " + demo.path() + "\n");
+        else
+            EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, c.exit);
+    }
+}
+
 TEST(HtmlPage, FilesWithoutAReportHaveNoPageAndTheReportsMessage)
 {
     Bytes lower_case = PcgImage().bytes;

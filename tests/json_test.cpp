@@ -350,6 +350,18 @@ TEST(Json, ASectionThatEndsEarlySaysSoAndKeepsTheBytesItRead)
     EXPECT_NE(whole.out.find("\"read\":1,\"complete\":true,\"remainder\":\"FE\"\n"),
               std::string::npos)
         << whole.out;
+    // A tail of 5 bytes of which the file holds 2: the section is not complete.
+    PcgImage short_tail;
+    short_tail.section(names_entry, 88, 15);
+    short_tail.append(hex_bytes("41 00 00 00 00 00 00 00 00 00 FE FD"));
+    const TempFile cut(short_tail.bytes);
+    const ToolRun cut_run = run_pcgdump({"--json", cut.path()});
+    EXPECT_EQ(cut_run.status, exit_incomplete);
+    EXPECT_NE(cut_run.out.find("\"read\":1,\"complete\":false,\"remainder\":\"FEFD\"\n"),
+              std::string::npos)
+        << cut_run.out;
+    EXPECT_EQ(cut_run.err, "pcgdump: " + cut.path() +
+                               ": the program-name section ends early, after 12 of its 15 bytes\n");
 }
 
 TEST(Json, BadInputGetsWhatTheReportGets)
