@@ -28,11 +28,11 @@ struct SectionBlock {
 
 // How reading a section went, the one answer every form gives about it.
 struct SectionOutcome {
-    std::int32_t wanted = 0;   // the whole records asked for; 0 for a size of 0 or less
-    std::int32_t read = 0;     // the whole records handed out so far
-    bool reached = true;       // false when the section's start could not be sought
-    bool cut = false;          // a read came up short before every record asked for came
-    std::size_t partial = 0;   // the bytes of the record that the short read cut off
+    std::int32_t wanted = 0;  // the whole records asked for; 0 for a size of 0 or less
+    std::int32_t read = 0;    // the whole records handed out so far
+    bool reached = true;      // false when the section's start could not be sought
+    bool cut = false;         // a read came up short before every record asked for came
+    std::size_t partial = 0;  // the bytes of the record that the short read cut off
 
     // Answers whether every record asked for was handed out.
     constexpr bool complete() const { return reached && read == wanted; }
@@ -54,7 +54,7 @@ struct FileOutcome {
 
 struct SectionReader {
     SectionBlock* block = nullptr;
-    int descriptor = -1;      // the stream's descriptor, read at offset; -1: read the stream
+    int descriptor = -1;  // the stream's descriptor, read at offset; -1: read the stream
     std::FILE* stream = nullptr;
     std::int64_t offset = 0;  // where in the file the next read starts
     std::size_t record_size = 0;

@@ -1,6 +1,7 @@
 // A table per drum kit: one row per drum entry, its values and labels as the field model reads
 // them.
 #include <cstdio>
+#include <cstring>
 
 #include "html/html_text.h"
 #include "html/model_lookup.h"
@@ -65,11 +66,15 @@ void print_drum_row(const DrumEntry& entry, std::int32_t slot)
 bool print_drum_kits(const SectionState& drums)
 {
     out_printf("<section aria-labelledby=\"kits\">\n<h2 id=\"kits\">Drum kits</h2>\n");
-    const bool reached = drums.wanted <= 0 || seek_section(pcg_stream, drums.section);
+    SectionReader reader;
+    const bool reached = start_section(reader, page_block, pcg_stream, drums.section,
+                                       drum_entry_size, drums.wanted);
     std::int32_t read = 0;
     DrumEntry entry{};
-    while (reached && read < drums.wanted &&
-           std::fread(entry.bytes, sizeof entry.bytes, 1, pcg_stream) == 1) {
+    while (reached && read < drums.wanted) {
+        const std::uint8_t* const record = next_record(reader);
+        if (record == nullptr) break;
+        std::memcpy(entry.bytes, record, sizeof entry.bytes);
         const std::int32_t slot = read % drums_per_kit;
         if (slot == 0) {
             if (read > 0) end_kit();

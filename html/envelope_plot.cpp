@@ -3,9 +3,9 @@
 // scales them to the frame, so that the page claims no conversion to seconds or to any unit.
 #include <span>
 
+#include "format/program_label.h"
 #include "html/model_lookup.h"
 #include "html/page_parts.h"
-#include "format/program_label.h"
 #include "output/out.h"
 
 namespace pcgdump {

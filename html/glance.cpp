@@ -1,12 +1,13 @@
 // The programs at a glance: the 64 normal programs as a grid of banks by programs, then the
 // drum programs and the drum kits, each linking to its panel or its table.
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
-#include "html/model_lookup.h"
-#include "html/page_parts.h"
 #include "format/program_label.h"
 #include "format/section_reader.h"
+#include "html/model_lookup.h"
+#include "html/page_parts.h"
 #include "output/out.h"
 
 namespace pcgdump {
@@ -46,11 +47,9 @@ bool print_names_grid(const PageSections& sections, const Selection& selection)
 {
     const SectionState& names = sections.names;
     const bool reading = selection.names && names.wanted > 0;
-    static SectionBlock block;
     SectionReader reader;
-    const bool reached =
-        !reading || start_section(reader, block, pcg_stream, names.section, program_name_size,
-                                  names.wanted);
+    const bool reached = !reading || start_section(reader, page_block, pcg_stream, names.section,
+                                                   program_name_size, names.wanted);
     std::int32_t read = 0;
     bool more = reading && reached;
 
@@ -94,15 +93,19 @@ void print_drum_program_links(const PageSections& sections, const Selection& sel
         static_cast<long>(std::int64_t{programs.section.offset} +
                           std::int64_t{normal_program_count} * program_record_size);
     const bool any = programs.reachable && programs.present > normal_program_count;
-    if (!any || std::fseek(pcg_stream, first_drum, SEEK_SET) != 0) {
+    SectionReader reader;
+    if (!any || first_drum > INT32_MAX ||
+        !start_section(reader, page_block, pcg_stream,
+                       PcgSection{static_cast<std::int32_t>(first_drum), 0}, program_record_size,
+                       programs.present - normal_program_count)) {
         out_printf("<p>None.</p>\n");
         return;
     }
     constexpr const Field& name_field = model_field(program_record_layout, "name");
-    std::uint8_t record[program_record_size];
     bool listed = false;
     for (std::int32_t index = normal_program_count; index < programs.present; ++index) {
-        if (std::fread(record, sizeof record, 1, pcg_stream) != 1) break;
+        const std::uint8_t* const record = next_record(reader);
+        if (record == nullptr) break;
         if (!shows_program(selection, index)) continue;
         if (!listed) out_printf("<ul class=\"links\">\n");
         listed = true;

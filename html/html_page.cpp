@@ -3,15 +3,17 @@
 #include <cstdio>
 
 #include "format/pcg_file.h"
+#include "format/program_label.h"
 #include "format/run_status.h"
+#include "format/section_reader.h"
 #include "html/html.h"
 #include "html/html_text.h"
 #include "html/page_parts.h"
-#include "format/program_label.h"
-#include "format/section_reader.h"
 #include "output/out.h"
 
 namespace pcgdump {
+
+SectionBlock page_block;
 
 namespace {
 

@@ -95,7 +95,7 @@ void print_page_head(const PageSections& sections)
         out_printf("<p>The file's size cannot be told.");
     const int status = expected_status(sections);
     out_printf(" <strong id=\"status\">Exit status %d: %s", status,
-               status == exit_incomplete  ? "a listing would end early"
+               status == exit_incomplete ? "a listing would end early"
                : status == exit_complete ? "the report would be complete"
                                          : "every listing would be complete");
     if (sections.program_missing) {

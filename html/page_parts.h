@@ -7,6 +7,7 @@
 
 #include "format/field_model.h"
 #include "format/pcg_format.h"
+#include "format/section_reader.h"
 #include "format/selection.h"
 
 namespace pcgdump {
@@ -55,6 +56,9 @@ void print_name(const std::uint8_t* bytes, int length);
 
 // Writes a number as the report prints a field of this type.
 void print_field_number(const Field& field, const std::uint8_t* record);
+
+// The block every part reads its section into, one part after another.
+extern SectionBlock page_block;
 
 // ---- The parts, in page order -----------------------------------------------------------------
 

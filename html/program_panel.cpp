@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "format/program_label.h"
 #include "html/html_text.h"
 #include "html/model_lookup.h"
 #include "html/page_parts.h"
-#include "format/program_label.h"
 #include "output/out.h"
 
 namespace pcgdump {
@@ -152,12 +152,15 @@ bool print_program_panels(const PageSections& sections, const Selection& selecti
 {
     const SectionState& programs = sections.programs;
     out_printf("<section aria-labelledby=\"programs\">\n<h2 id=\"programs\">Program data</h2>\n");
-    const bool reached = programs.wanted <= 0 || seek_section(pcg_stream, programs.section);
+    SectionReader reader;
+    const bool reached = start_section(reader, page_block, pcg_stream, programs.section,
+                                       program_record_size, programs.wanted);
     std::int32_t read = 0;
     // Every record is read, chosen or not, so that a short one shows whatever was chosen.
-    while (reached && read < programs.wanted &&
-           std::fread(&program_record, sizeof program_record, 1, pcg_stream) == 1) {
-        if (shows_program(selection, read)) print_program_panel(read, record_at(program_record, 0));
+    while (reached && read < programs.wanted) {
+        const std::uint8_t* const record = next_record(reader);
+        if (record == nullptr) break;
+        if (shows_program(selection, read)) print_program_panel(read, record);
         ++read;
     }
     if (programs.wanted <= 0) out_printf("<p>The file holds no program records.</p>\n");

@@ -1,13 +1,13 @@
 #include <cstdio>
 #include <utility>
 
-#include "format/pcg_file.h"
-#include "format/section_reader.h"
 #include "format/field_model.h"
+#include "format/pcg_file.h"
 #include "format/pcg_format.h"
+#include "format/program_label.h"
+#include "format/section_reader.h"
 #include "json/json.h"
 #include "json/json_writer.h"
-#include "format/program_label.h"
 #include "output/out.h"
 
 namespace pcgdump {

@@ -628,8 +628,8 @@ void expect_truncations(const std::vector<long>& lengths)
                             ", lies outside the file\n";
             else
                 messages += start.substr(0, start.size() - 4) + "the file holds " +
-                            std::to_string(records_held(length - at, size, count)) +
-                            " of its " + std::to_string(count) + " " + records + "\n";
+                            std::to_string(records_held(length - at, size, count)) + " of its " +
+                            std::to_string(count) + " " + records + "\n";
         };
         say(names, 64, names_at, "program-name", "program names", 66, 10);
         say(drums, 120, drums_at, "drum-kit", "drum entries", 120, 22);

@@ -106,7 +106,8 @@ TEST(DiffInput, AProgramAskedForThatNeitherFileHoldsIsTrouble)
     const TempFile demo(demo_bytes());
     const ToolRun run = run_pcgdump({"--diff", "--program", "Dr9", demo.path(), demo.path()});
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "pcgdump: no program Dr9 in " + demo.path() + " or in " + demo.path() + "\n");
+    EXPECT_EQ(run.err,
+              "pcgdump: no program Dr9 in " + demo.path() + " or in " + demo.path() + "\n");
     EXPECT_EQ(run.status, 2);
     // One file holding it is enough: the record is then the comparison's removed one.
     const ToolRun held = run_pcgdump({"--diff", "--program", "Dr8", demo.path(), demo.path()});

@@ -310,9 +310,12 @@ TEST(Selection, AListingThatEndsEarlyOutweighsAMissingProgram)
                     "pcgdump: PATH: the file holds 2 of its 3 program records\n", 3);
     expect_selected({"--program", "D11", "--program", "D14"}, cut.bytes,
                     data + zero_program("D11", Kind::single, name_column(0)),
-                    "pcgdump: PATH: the file holds 2 of its 3 program records\npcgdump: no program D14 in PATH\n", 3);
+                    "pcgdump: PATH: the file holds 2 of its 3 program records\npcgdump: no program "
+                    "D14 in PATH\n",
+                    3);
     // A label within the count whose record the file cut off is no missing program.
-    expect_selected({"--program", "D13"}, cut.bytes, data, "pcgdump: PATH: the file holds 2 of its 3 program records\n", 3);
+    expect_selected({"--program", "D13"}, cut.bytes, data,
+                    "pcgdump: PATH: the file holds 2 of its 3 program records\n", 3);
 }
 
 TEST(Selection, AWriteErrorOutweighsAMissingProgram)
@@ -344,9 +347,11 @@ TEST(Selection, ANameListingCutShortStaysOpenAsInTheFullReport)
     Bytes names = name_records({"Organ", "Strings"});
     names.resize(15);
     cut.append(names);
-    expect_selected({"--names"}, cut.bytes, "3 PROGRAM NAMES: \n   D11       Organ", "pcgdump: PATH: the file holds 1 of its 3 program names\n", 3);
+    expect_selected({"--names"}, cut.bytes, "3 PROGRAM NAMES: \n   D11       Organ",
+                    "pcgdump: PATH: the file holds 1 of its 3 program names\n", 3);
     expect_selected({"--drums", "--names"}, cut.bytes,
-                    "3 PROGRAM NAMES: \n   D11       Organ" + empty_drum_listing, "pcgdump: PATH: the file holds 1 of its 3 program names\n", 3);
+                    "3 PROGRAM NAMES: \n   D11       Organ" + empty_drum_listing,
+                    "pcgdump: PATH: the file holds 1 of its 3 program names\n", 3);
     // A listing not shown is not read, and cannot end early.
     expect_selected({"--drums"}, cut.bytes, empty_drum_listing, "", 0);
 }
