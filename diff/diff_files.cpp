@@ -72,11 +72,11 @@ bool chosen(const Selection& selection, DiffSection section, std::int32_t index)
 
 // One section as both files have it, each read by a reader of its own.
 struct SectionWalk {
-    const SectionKind* kind;
-    PcgSection section[2];
-    std::int32_t count[2];  // whole records, 0 for a size of 0 or less
+    const SectionKind* kind = nullptr;
+    PcgSection section[2] = {};
+    std::int32_t count[2] = {};  // whole records, 0 for a size of 0 or less
     SectionReader reader[2];
-    bool ended[2];  // the file's section has ended early and been said so
+    bool ended[2] = {};  // the file's section has ended early and been said so
 };
 
 // Readies the walk of one section, a reader for each file at the section's start.
@@ -155,6 +155,27 @@ void compare_tails(const PcgFile (&files)[2], SectionWalk& walk, const ChangePri
     if (got[0] != got[1]) outcome.differ = true;
 }
 
+// Compares the record at this index as each file holds it: both in part or whole, as far as
+// both go; one whole and the other not at all, as added or removed.
+void compare_held(const SectionKind& kind, std::int32_t index,
+                  const std::uint8_t* const (&records)[2], const int (&held)[2],
+                  const ChangePrinter& printer, DiffOutcome& outcome)
+{
+    // What one file holds of a record and the other lacks makes them differ, though no field
+    // may show it.
+    if (held[0] != held[1]) outcome.differ = true;
+    if (held[0] > 0 && held[1] > 0) {
+        const ChangeSite site{kind.section, index, false, records[0], records[1]};
+        if (compare_record(*kind.layout, site, printer, std::min(held[0], held[1])))
+            outcome.differ = true;
+    } else if (held[0] == kind.layout->size || held[1] == kind.layout->size) {
+        const bool in_old = held[0] == kind.layout->size;
+        const ChangeSite site{kind.section, index, false, in_old ? records[0] : nullptr,
+                              in_old ? nullptr : records[1]};
+        printer.record(site);
+    }
+}
+
 // Compares one section of the two files, record by record as far as both go: the records both
 // hold, field by field, as far as both hold them where a section ends early; then those one
 // holds and the other lacks, listed as added or removed; then the bytes behind the last whole
@@ -171,21 +192,8 @@ void compare_section(const PcgFile (&files)[2], const SectionKind& kind, const S
         const std::uint8_t* records[2];
         int held[2];
         take_records(files, walk, index, records, held, outcome);
-        if (!chosen(selection, kind.section, index)) continue;
-        // What one file holds of a record and the other lacks makes them differ, though no
-        // field may show it.
-        if (held[0] != held[1]) outcome.differ = true;
-        if (held[0] > 0 && held[1] > 0) {
-            const ChangeSite site{kind.section, index, false, records[0], records[1]};
-            if (compare_record(*kind.layout, site, printer, std::min(held[0], held[1])))
-                outcome.differ = true;
-        } else if (held[0] == kind.layout->size || held[1] == kind.layout->size) {
-            // A whole record that the other file lacks: added, or removed.
-            const bool in_old = held[0] == kind.layout->size;
-            const ChangeSite site{kind.section, index, false, in_old ? records[0] : nullptr,
-                                  in_old ? nullptr : records[1]};
-            printer.record(site);
-        }
+        if (chosen(selection, kind.section, index))
+            compare_held(kind, index, records, held, printer, outcome);
         // Once output cannot be written, the rest of the comparison could only be dropped.
         if (out_error != 0) return;
     }

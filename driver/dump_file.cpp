@@ -45,7 +45,7 @@ void say_section(const char* title, const char* records, PcgSection section,
                            shown_text(pcg_path).text, title, static_cast<long>(section.size));
         return;
     }
-    if (outcome.complete()) return;
+    if (complete(outcome)) return;
     const std::int64_t count = section_count(section, record_size);
     if (!outcome.reached || (file_size >= 0 && section.offset >= file_size)) {
         (void)std::fprintf(stderr,
@@ -118,8 +118,10 @@ int dump_input(const Options& options)
     const bool is_pcg = open_report_input(options.path);
     int status = exit_no_report;
     FileOutcome outcome;
-    if (is_pcg) status = run_status(form_writer(options.form)(options.selection, outcome), false);
-    if (is_pcg) say_sections(outcome);
+    if (is_pcg) {
+        status = run_status(form_writer(options.form)(options.selection, outcome), false);
+        say_sections(outcome);
+    }
     close_report_input();
     status = finish_output(status);
     if (is_pcg && report_missing_programs(options.selection, pcg_path, program_count(pcg_header)) &&

@@ -33,24 +33,28 @@ struct SectionOutcome {
     bool reached = true;      // false when the section's start could not be sought
     bool cut = false;         // a read came up short before every record asked for came
     std::size_t partial = 0;  // the bytes of the record that the short read cut off
-
-    // Answers whether every record asked for was handed out.
-    constexpr bool complete() const { return reached && read == wanted; }
 };
+
+// Answers whether every record asked for was handed out.
+constexpr bool complete(const SectionOutcome& outcome)
+{
+    return outcome.reached && outcome.read == outcome.wanted;
+}
 
 // What a form read of the file's three sections, for the driver's messages and status; a
 // section the form does not show keeps shown false.
 struct FileOutcome {
     SectionOutcome names, drums, programs;
     bool names_shown = false, drums_shown = false, programs_shown = false;
-
-    // Answers whether every section shown was read whole.
-    constexpr bool complete() const
-    {
-        return (!names_shown || names.complete()) && (!drums_shown || drums.complete()) &&
-               (!programs_shown || programs.complete());
-    }
 };
+
+// Answers whether every section shown was read whole.
+constexpr bool complete(const FileOutcome& outcome)
+{
+    return (!outcome.names_shown || complete(outcome.names)) &&
+           (!outcome.drums_shown || complete(outcome.drums)) &&
+           (!outcome.programs_shown || complete(outcome.programs));
+}
 
 struct SectionReader {
     SectionBlock* block = nullptr;

@@ -67,8 +67,8 @@ bool print_drum_kits(const SectionState& drums)
 {
     out_printf("<section aria-labelledby=\"kits\">\n<h2 id=\"kits\">Drum kits</h2>\n");
     SectionReader reader;
-    const bool reached = start_section(reader, page_block, pcg_stream, drums.section,
-                                       drum_entry_size, drums.wanted);
+    const bool reached =
+        start_section(reader, page_block, pcg_stream, drums.section, drum_entry_size, drums.wanted);
     std::int32_t read = 0;
     DrumEntry entry{};
     while (reached && read < drums.wanted) {

@@ -121,7 +121,7 @@ SectionResult finish_section(SectionReader& reader, PcgSection section, std::int
 {
     SectionResult result{reader.outcome.read, reader.outcome, nullptr, 0};
     const std::int32_t tail = section.size > 0 ? section.size % record_size : 0;
-    if (reader.outcome.complete() && tail > 0) {
+    if (complete(reader.outcome) && tail > 0) {
         // With no whole record, the section's start has not been sought yet.
         if (count <= 0)
             (void)start_section(reader, json_block, pcg_stream, section,
@@ -147,7 +147,7 @@ void write_section_result(const SectionResult& result)
     json_key("read", true);
     json_int(result.read);
     json_key("complete");
-    json_bool(result.outcome.complete());
+    json_bool(complete(result.outcome));
     json_key("remainder");
     json_hex(result.remainder, result.remainder_size);
 }
@@ -321,7 +321,7 @@ bool write_json(const Selection& selection, FileOutcome& outcome)
     json_close_object(true);
     json_flush();
     out_printf("\n");
-    return outcome.complete();
+    return complete(outcome);
 }
 
 }  // namespace pcgdump

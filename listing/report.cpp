@@ -22,7 +22,7 @@ bool write_report(const Selection& selection, FileOutcome& outcome)
     if (selection.names) outcome.names = list_program_names();
     if (selection.drums) outcome.drums = list_drum_kits();
     if (selection.programs) outcome.programs = list_program_data(selection);
-    return outcome.complete();
+    return complete(outcome);
 }
 
 }  // namespace pcgdump

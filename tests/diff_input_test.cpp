@@ -70,7 +70,7 @@ TEST(DiffInput, RecordsTheCutFileLacksAreRemovedAndTheOneBothHoldInPartIsCompare
     Bytes cut = demo_cut_short();
     const auto programs = static_cast<std::size_t>(le32s(cut.data() + programs_entry));
     // D61's filter cutoff, within the 52 bytes of it that the cut file holds.
-    cut.at(programs + 40 * 164 + 40 + 10) ^= 0x01;
+    cut.at(programs + std::size_t{40} * 164 + 40 + 10) ^= 0x01;
     const DiffRun d = run_diff(demo_bytes(), cut);
     const std::vector<std::string> lines = change_lines(d.run.out);
     // D61's change, then the 25 records from D62 to Dr8.

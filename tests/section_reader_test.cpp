@@ -28,7 +28,7 @@ std::vector<std::uint8_t> pattern(std::size_t count)
 std::size_t read_all(std::FILE* stream, const std::vector<std::uint8_t>& file, std::int32_t offset,
                      std::size_t size, std::int32_t count)
 {
-    SectionBlock block;
+    SectionBlock block{};
     SectionReader reader;
     EXPECT_TRUE(start_section(reader, block, stream, PcgSection{offset, 0}, size, count));
     std::size_t records = 0;
@@ -44,7 +44,7 @@ std::size_t read_all(std::FILE* stream, const std::vector<std::uint8_t>& file, s
     }
     EXPECT_EQ(next_record(reader), nullptr);  // the end stays the end
     EXPECT_EQ(reader.outcome.read, static_cast<std::int32_t>(records));
-    EXPECT_EQ(reader.outcome.complete(), count <= 0 || records == static_cast<std::size_t>(count));
+    EXPECT_EQ(complete(reader.outcome), count <= 0 || records == static_cast<std::size_t>(count));
     // A record cut short keeps the bytes the file holds of it.
     const std::size_t at = static_cast<std::size_t>(offset) + records * size;
     const std::size_t left = at < file.size() ? file.size() - at : 0;
@@ -106,15 +106,15 @@ TEST(SectionReader, EndsAfterTheLastWholeRecordOfASectionCutShort)
 TEST(SectionReader, AFailedSeekEndsASectionThatPromisedRecords)
 {
     const TempStream on_disk(pattern(100));
-    SectionBlock block;
+    SectionBlock block{};
     SectionReader reader;
     EXPECT_FALSE(start_section(reader, block, on_disk.stream, PcgSection{-1, 0}, 22, 1));
     EXPECT_FALSE(reader.outcome.reached);
-    EXPECT_FALSE(reader.outcome.complete());
+    EXPECT_FALSE(complete(reader.outcome));
     // With nothing to read, no seek is made, and nothing fails.
     EXPECT_TRUE(start_section(reader, block, on_disk.stream, PcgSection{-1, 0}, 22, 0));
     EXPECT_EQ(next_record(reader), nullptr);
-    EXPECT_TRUE(reader.outcome.complete());
+    EXPECT_TRUE(complete(reader.outcome));
 }
 
 TEST(SectionReader, TwoReadersWithBlocksOfTheirOwnAreLiveAtOnce)
@@ -122,7 +122,7 @@ TEST(SectionReader, TwoReadersWithBlocksOfTheirOwnAreLiveAtOnce)
     const std::vector<std::uint8_t> file = pattern(60000);
     const TempStream first(file);
     const TempStream second(file);
-    SectionBlock blocks[2];
+    SectionBlock blocks[2]{};
     SectionReader readers[2];
     ASSERT_TRUE(start_section(readers[0], blocks[0], first.stream, PcgSection{0, 0}, 164, 300));
     ASSERT_TRUE(start_section(readers[1], blocks[1], second.stream, PcgSection{164, 0}, 164, 299));
@@ -135,16 +135,13 @@ TEST(SectionReader, TwoReadersWithBlocksOfTheirOwnAreLiveAtOnce)
         ASSERT_NE(first_record, nullptr);
         ASSERT_NE(second_record, nullptr);
         EXPECT_NE(first_record, second_record);
-        const auto at = file.begin() + std::ptrdiff_t{index} * 164;
-        ASSERT_EQ(std::vector<std::uint8_t>(first_record, first_record + 164),
-                  std::vector<std::uint8_t>(at, at + 164))
-            << index;
-        ASSERT_EQ(std::vector<std::uint8_t>(second_record, second_record + 164),
-                  std::vector<std::uint8_t>(at, at + 164))
-            << index;
+        const std::vector<std::uint8_t> expected(file.begin() + std::ptrdiff_t{index} * 164,
+                                                 file.begin() + std::ptrdiff_t{index + 1} * 164);
+        ASSERT_EQ(std::vector<std::uint8_t>(first_record, first_record + 164), expected) << index;
+        ASSERT_EQ(std::vector<std::uint8_t>(second_record, second_record + 164), expected) << index;
     }
-    EXPECT_TRUE(readers[0].outcome.complete());
-    EXPECT_TRUE(readers[1].outcome.complete());
+    EXPECT_TRUE(complete(readers[0].outcome));
+    EXPECT_TRUE(complete(readers[1].outcome));
 }
 
 TEST(SectionReader, TheTailAfterTheRecordsIsOneRecordOfItsOwnSizeAndItsShortReadShows)
@@ -152,14 +149,14 @@ TEST(SectionReader, TheTailAfterTheRecordsIsOneRecordOfItsOwnSizeAndItsShortRead
     // Two records of 10 bytes and a tail of 5, of which the file holds 3.
     const std::vector<std::uint8_t> file = pattern(23);
     const TempStream on_disk(file);
-    SectionBlock block;
+    SectionBlock block{};
     SectionReader reader;
     ASSERT_TRUE(start_section(reader, block, on_disk.stream, PcgSection{0, 25}, 10, 2));
     ASSERT_NE(next_record(reader), nullptr);
     ASSERT_NE(next_record(reader), nullptr);
     continue_section(reader, 5, 1);
     EXPECT_EQ(next_record(reader), nullptr);
-    EXPECT_FALSE(reader.outcome.complete());
+    EXPECT_FALSE(complete(reader.outcome));
     EXPECT_EQ(reader.outcome.read, 2);
     EXPECT_EQ(reader.outcome.partial, 3U);
     EXPECT_EQ(partial_record(reader)[0], file[20]);
