@@ -44,6 +44,11 @@ floppy=$work/floppy.pcg
 big=$work/64mb.pcg
 "$build/pcg_generate" --size 1474560 "$floppy"
 "$build/pcg_generate" --size 67108864 "$big"
+# The same sections with random bytes for records: every code the tables do not hold, every
+# sign, names of any bytes.
+random=$work/64mb-random.pcg
+head -c 88 "$big" >"$random"
+head -c $(($(wc -c <"$big") - 88)) /dev/urandom >>"$random"
 
 progress_open=0  # 1 while a line of progress on standard error waits for its end
 
@@ -141,6 +146,9 @@ measure_throughput "1.44 MB" "$floppy"
 measure_throughput "64 MB" "$big"
 measure_throughput "64 MB --json" --json "$big"
 measure_throughput "64 MB --html" --html "$big"
+measure_throughput "random" "$random"
+measure_throughput "random --json" --json "$random"
+measure_throughput "random --html" --html "$random"
 target_row="64 MB"  # the row the report's throughput target is set on
 
 # The runs of one throughput sample of an input: a single run of a small file is over in a few
@@ -267,6 +275,7 @@ for ((mib = 1; mib < 64; ++mib)); do
 done
 diff_seconds=""
 diff_kib=""
+cmp_seconds=""
 printf 'comparison round' >&2
 for ((round = 1; round <= rounds; ++round)); do
     printf ' %d' "$round" >&2
@@ -275,20 +284,32 @@ for ((round = 1; round <= rounds; ++round)); do
     read -r t kib <<<"${result##*$'\n'}"
     diff_seconds+=" $t"
     diff_kib+=" $kib"
+    # cmp -l reads both files whole, as the comparison does; plain cmp stops at the first byte.
+    result=$("$timer" --status 1 1 cmp -l "$big" "$changed" 2>&1) ||
+        fail "$result" cmp -l "$big" "$changed"
+    read -r t kib <<<"${result##*$'\n'}"
+    cmp_seconds+=" $t"
 done
 echo >&2
 diff_t=$(median_of "$diff_seconds")
 diff_peak=$(median_of "$diff_kib")
 diff_ms=$(calc '%.1f' "$diff_t * 1000")
+cmp_t=$(median_of "$cmp_seconds")
+cmp_ms=$(calc '%.1f' "$cmp_t * 1000")
 echo
 echo "Comparison: pcgdump --diff on two 64 MB files, stdout to /dev/null"
 printf '  %-8s %8s ms %8s MB/s %6s MB\n' "64 MB" "$diff_ms" \
     "$(calc '%.1f' "2 * $(file_bytes "$big") / $diff_t / 1048576")" "$(mb "$diff_peak")"
+printf '  %-8s %8s ms %8s MB/s\n' "cmp -l" "$cmp_ms" \
+    "$(calc '%.1f' "2 * $(file_bytes "$big") / $cmp_t / 1048576")"
 
 json_pipe=$(ratio "64 MB --json" pipe "$big")
 json_null=$(ratio "64 MB --json" null "$big")
 html_pipe=$(ratio "64 MB --html" pipe "$big")
 html_null=$(ratio "64 MB --html" null "$big")
+random_pipe=$(ratio "random" pipe "$random")
+random_json=$(ratio "random --json" pipe "$random")
+random_html=$(ratio "random --html" pipe "$random")
 
 echo
 echo "Targets"
@@ -297,14 +318,19 @@ printf '  %-11s %-41s %s\n' throughput "at least x8 xxd's, 64 MB, through a pipe
 printf '  %-11s %-41s %s\n' start-up "at most x1.1 cat's" "$(verdict "$startup <= 1.1")"
 printf '  %-11s %-41s %s\n' memory "under 4 MB, 64 MB within 10%, pipe too" \
     "$(verdict "$memory_ok")"
-printf '  %-11s %-41s %s\n' --json "at least x2 xxd's through a pipe, 4 MB" \
-    "$(verdict "$json_pipe >= 2 && $json_kib < 4096")"
-printf '  %-11s %-41s %s\n' --html "at least x1 xxd's through a pipe, 4 MB" \
-    "$(verdict "$html_pipe >= 1 && $html_kib < 4096")"
-printf '  %-11s %-41s %s\n' --diff "under 4 MB on two 64 MB files" "$(verdict "$diff_peak < 4096")"
+printf '  %-11s %-41s %s\n' random "at least x6 xxd's, random records, a pipe" \
+    "$(verdict "$random_pipe >= 6")"
+printf '  %-11s %-41s %s\n' --json "at least x5 xxd's through a pipe, 4 MB" \
+    "$(verdict "$json_pipe >= 5 && $random_json >= 5 && $json_kib < 4096")"
+printf '  %-11s %-41s %s\n' --html "at least x4 xxd's through a pipe, 4 MB" \
+    "$(verdict "$html_pipe >= 4 && $random_html >= 4 && $html_kib < 4096")"
+printf '  %-11s %-41s %s\n' --diff "under 4 MB, as fast as cmp -l, 64 MB" \
+    "$(verdict "$diff_peak < 4096 && $diff_t <= $cmp_t")"
 echo
 echo "json x$json_pipe xxd (x$json_null to /dev/null), $(mb "$json_kib") MB |" \
-    "html x$html_pipe xxd (x$html_null), $(mb "$html_kib") MB | diff $diff_ms ms, $(mb "$diff_peak") MB"
+    "html x$html_pipe xxd (x$html_null), $(mb "$html_kib") MB | diff $diff_ms ms" \
+    "(cmp -l $cmp_ms ms), $(mb "$diff_peak") MB"
+echo "random records: report x$random_pipe xxd, json x$random_json, html x$random_html, through a pipe"
 echo "throughput x$throughput xxd through a pipe (x$throughput_null to /dev/null) |" \
     "start-up x$startup cat | memory $(mb "$demo_kib") MB demo, $(mb "$big_kib") MB 64 MB ($growth%)," \
     "$(mb "$pipe_kib") MB pipe"

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "format/pcg_format.h"
+#include "format/selection.h"
 
 namespace pcgdump {
 
@@ -47,6 +48,16 @@ struct FileOutcome {
     SectionOutcome names, drums, programs;
     bool names_shown = false, drums_shown = false, programs_shown = false;
 };
+
+// Answers the outcome of a form, before it reads, that shows what the selection chooses.
+constexpr FileOutcome shown_outcome(const Selection& selection)
+{
+    FileOutcome outcome;
+    outcome.names_shown = selection.names;
+    outcome.drums_shown = selection.drums;
+    outcome.programs_shown = selection.programs;
+    return outcome;
+}
 
 // Answers whether every section shown was read whole.
 constexpr bool complete(const FileOutcome& outcome)

@@ -149,9 +149,7 @@ void print_page_end(const PageSections& sections, bool complete)
 bool write_html(const Selection& selection, FileOutcome& outcome)
 {
     const PageSections sections = measure_sections(selection);
-    outcome.names_shown = selection.names;
-    outcome.drums_shown = selection.drums;
-    outcome.programs_shown = selection.programs;
+    outcome = shown_outcome(selection);
     outcome.names = measured_outcome(sections.names);
     outcome.drums = measured_outcome(sections.drums);
     outcome.programs = measured_outcome(sections.programs);

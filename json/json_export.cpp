@@ -312,9 +312,7 @@ bool write_json(const Selection& selection, FileOutcome& outcome)
     json_path_text(pcg_path);
     write_header();
     // Every chosen listing is written, whatever became of the one before it.
-    outcome.names_shown = selection.names;
-    outcome.drums_shown = selection.drums;
-    outcome.programs_shown = selection.programs;
+    outcome = shown_outcome(selection);
     if (selection.names) outcome.names = write_names();
     if (selection.drums) outcome.drums = write_drums();
     if (selection.programs) outcome.programs = write_programs(selection);

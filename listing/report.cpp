@@ -16,9 +16,7 @@ bool write_report(const Selection& selection, FileOutcome& outcome)
         out_printf("\nKORG PCG file %s\n\n", pcg_path);
 
     // Every chosen listing runs, whatever became of the one before it.
-    outcome.names_shown = selection.names;
-    outcome.drums_shown = selection.drums;
-    outcome.programs_shown = selection.programs;
+    outcome = shown_outcome(selection);
     if (selection.names) outcome.names = list_program_names();
     if (selection.drums) outcome.drums = list_drum_kits();
     if (selection.programs) outcome.programs = list_program_data(selection);

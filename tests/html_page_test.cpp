@@ -163,11 +163,10 @@ TEST(HtmlPage, TheHeadStatesTheStatusTheRunAnswersWithTheProgramsNotFound)
         SCOPED_TRACE(c.status);
         EXPECT_NE(run.out.find(std::string("<strong id=\"status\">") + c.status + "</strong>"),
                   std::string::npos);
-        if (c.err != nullptr)
-            EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
-                      std::string("pcgdump: no program ") + c.err + " in " + demo.path() + "\n");
-        else
-            EXPECT_EQ(run.err, "");
+        const std::string err = c.err != nullptr ? std::string("pcgdump: no program ") + c.err +
+                                                       " in " + demo.path() + "\n"
+                                                 : "";
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), err);
         EXPECT_EQ(run.status, c.exit);
     }
 }

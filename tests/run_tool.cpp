@@ -153,13 +153,17 @@ void expect_dump(const Bytes& bytes, const std::string& after_title, int status,
     EXPECT_EQ(run.out, report_title(file.path()) + after_title) << what;
     // A listing that ended early is said on standard error, a line for each section, in words
     // the section messages' own test checks; a complete one is said only of a negative size.
-    if (status == 3) EXPECT_NE(run.err, "") << what;
+    if (status == 3) {
+        EXPECT_NE(run.err, "") << what;
+    }
     const std::string start = "pcgdump: " + file.path() + ": the ";
     for (std::size_t at = 0; at < run.err.size();) {
         const std::size_t end = run.err.find('\n', at);
         const std::string line = run.err.substr(at, end - at);
         EXPECT_EQ(line.substr(0, start.size()), start) << what;
-        if (status != 3) EXPECT_NE(line.find("is negative"), std::string::npos) << what;
+        if (status != 3) {
+            EXPECT_NE(line.find("is negative"), std::string::npos) << what;
+        }
         at = end == std::string::npos ? run.err.size() : end + 1;
     }
     EXPECT_EQ(run.status, status) << what;

@@ -50,11 +50,12 @@ std::size_t read_all(std::FILE* stream, const std::vector<std::uint8_t>& file, s
     const std::size_t left = at < file.size() ? file.size() - at : 0;
     const std::size_t partial = count > 0 && records < static_cast<std::size_t>(count) ? left : 0;
     EXPECT_EQ(reader.outcome.partial, partial < size ? partial : 0U);
-    if (reader.outcome.partial > 0)
+    if (reader.outcome.partial > 0) {
         EXPECT_EQ(
             std::vector<std::uint8_t>(partial_record(reader),
                                       partial_record(reader) + reader.outcome.partial),
             std::vector<std::uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(at), file.end()));
+    }
     return records;
 }
 
