@@ -284,8 +284,9 @@ for ((round = 1; round <= rounds; ++round)); do
     read -r t kib <<<"${result##*$'\n'}"
     diff_seconds+=" $t"
     diff_kib+=" $kib"
-    # cmp -l reads both files whole, as the comparison does; plain cmp stops at the first byte.
-    result=$("$timer" --status 1 1 cmp -l "$big" "$changed" 2>&1) ||
+    # cmp -l reads both files whole, as the comparison does: plain cmp stops at the first byte
+    # that differs, and so does cmp -l when its output goes to /dev/null.
+    result=$("$timer" --pipe --status 1 1 cmp -l "$big" "$changed" 2>&1) ||
         fail "$result" cmp -l "$big" "$changed"
     read -r t kib <<<"${result##*$'\n'}"
     cmp_seconds+=" $t"
