@@ -59,6 +59,8 @@ PageSections measure_sections(const Selection& selection)
         if (selection.by_label && selection.label_chosen[slot] &&
             !holds_label(slot, program_count(pcg_header)))
             missing = true;
+    for (int i = 0; i < selection.record_chosen_count; ++i)
+        if (selection.record_chosen[i] >= program_count(pcg_header)) missing = true;
     return PageSections{
         .file_size = size,
         .names = section_state("Program names", "names", "names", names_entry, program_name_size,

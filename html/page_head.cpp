@@ -110,6 +110,14 @@ void print_page_head(const PageSections& sections)
             html_text(program_label(slot));
             separator = ", ";
         }
+        for (int i = 0; i < sections.selection->record_chosen_count; ++i) {
+            const std::int32_t index = sections.selection->record_chosen[i];
+            if (index < program_count(pcg_header)) continue;
+            out_printf("%s", separator);
+            html_text(program_label(index));
+            out_printf("/%d", static_cast<int>(index));
+            separator = ", ";
+        }
     }
     out_printf(".</strong></p>\n");
     out_printf(
