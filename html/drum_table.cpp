@@ -12,22 +12,14 @@ namespace pcgdump {
 
 namespace {
 
-// A column of the table after the slot: its heading and the field it shows.
-struct DrumColumn {
-    const char* heading;
-    const Field* field;
-};
-
 constexpr const RecordLayout& drum = drum_entry_layout;
 
-constexpr DrumColumn drum_columns[] = {
-    {"Sound", &model_field(drum, "sound_plus_one")},
-    {"Key", &model_field(drum, "key")},
-    {"Level offset", &model_field(drum, "level_offset")},
-    {"D value", &model_field(drum, "d_value")},
-    {"EX", &model_field(drum, "ex_code")},
-    {"Pan", &model_field(drum, "pan")},
-    {"Output pair", &model_field(drum, "cd_pair")},
+// The columns of the table after the slot, each headed by its field's name for people.
+constexpr const Field* drum_columns[] = {
+    &model_field(drum, "sound_plus_one"), &model_field(drum, "key"),
+    &model_field(drum, "level_offset"),   &model_field(drum, "d_value"),
+    &model_field(drum, "ex_code"),        &model_field(drum, "pan"),
+    &model_field(drum, "cd_pair"),
 };
 
 // Closes the table of a kit.
@@ -40,7 +32,13 @@ void begin_kit(std::int32_t kit)
         "<section class=\"kit\" id=\"kit-%d\">\n<h3>Drum kit Dr%d</h3>\n<table>\n"
         "<thead><tr><th>Slot</th>",
         kit, kit);
-    for (const DrumColumn& column : drum_columns) out_printf("<th>%s</th>", column.heading);
+    for (const Field* column : drum_columns) {
+        out_printf("<th title=\"");
+        html_text(column->description);
+        out_printf("\">");
+        html_text(column->title);
+        out_printf("</th>");
+    }
     out_printf("</tr></thead>\n<tbody>\n");
 }
 
@@ -49,13 +47,13 @@ void begin_kit(std::int32_t kit)
 void print_drum_row(const DrumEntry& entry, std::int32_t slot)
 {
     out_printf("<tr><td>%02d</td>", slot);
-    for (const DrumColumn& column : drum_columns) {
+    for (const Field* column : drum_columns) {
         out_printf("<td>");
-        const char* label = field_label(*column.field, entry.bytes, FieldPlace::record);
+        const char* label = field_label(*column, entry.bytes, FieldPlace::record);
         if (label != nullptr)
             html_text(label);
         else
-            print_field_number(*column.field, entry.bytes);
+            print_field_number(*column, entry.bytes);
         out_printf("</td>");
     }
     out_printf("</tr>\n");

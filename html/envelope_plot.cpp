@@ -4,6 +4,7 @@
 #include <span>
 
 #include "format/program_label.h"
+#include "html/html_text.h"
 #include "html/model_lookup.h"
 #include "html/page_parts.h"
 #include "output/out.h"
@@ -127,7 +128,8 @@ void print_words(const EnvelopeShape& shape, const std::uint8_t* base)
 {
     out_printf("from ");
     if (shape.start != nullptr) {
-        out_printf("%s ", shape.start->report_label);
+        html_text(shape.start->report_label);
+        out_printf(" ");
         print_field_number(*shape.start, base);
     } else {
         out_printf("0");
@@ -137,12 +139,16 @@ void print_words(const EnvelopeShape& shape, const std::uint8_t* base)
             out_printf(", held");
             continue;
         }
-        out_printf(", %s ", stage.time->report_label);
+        out_printf(", ");
+        html_text(stage.time->report_label);
+        out_printf(" ");
         print_field_number(*stage.time, base);
         if (stage.level == nullptr) {
             out_printf(" to 0");
         } else {
-            out_printf(" to %s ", stage.level->report_label);
+            out_printf(" to ");
+            html_text(stage.level->report_label);
+            out_printf(" ");
             print_field_number(*stage.level, base);
         }
     }
@@ -151,7 +157,9 @@ void print_words(const EnvelopeShape& shape, const std::uint8_t* base)
 // Writes the frame, the axes and their labels of a plot whose lines end at most `across`.
 void print_axes(const char* title, int across)
 {
-    out_printf("<text class=\"title\" x=\"%d\" y=\"16\">%s</text>\n", frame_left, title);
+    out_printf("<text class=\"title\" x=\"%d\" y=\"16\">", frame_left);
+    html_text(title);
+    out_printf("</text>\n");
     out_printf("<rect class=\"frame\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"/>\n", frame_left,
                frame_top, frame_width, frame_height);
     out_printf("<line class=\"zero\" x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\"/>\n", frame_left,
@@ -183,8 +191,10 @@ void print_legend(std::span<const EnvelopeLine> lines)
     for (const EnvelopeLine& line : lines) {
         out_printf(
             "<line class=\"line %s\" x1=\"%d\" y1=\"26\" x2=\"%d\" y2=\"26\"/>"
-            "<text x=\"%d\" y=\"30\">%s</text>\n",
-            line.style, x, x + 22, x + 26, line.name);
+            "<text x=\"%d\" y=\"30\">",
+            line.style, x, x + 22, x + 26);
+        html_text(line.name);
+        out_printf("</text>\n");
         x += 70;
     }
 }
@@ -200,11 +210,21 @@ void print_plot(const EnvelopeShape& shape, std::span<const EnvelopeLine> lines,
     }
     out_printf(
         "<figure class=\"plot %s\">\n<svg width=\"340\" height=\"%d\" viewBox=\"0 0 340 "
-        "%d\" role=\"img\">\n<title>%s of %s: ",
-        shape.kind, plot_height, plot_height, shape.title, program_label(index));
+        "%d\" role=\"img\">\n<title>",
+        shape.kind, plot_height, plot_height);
+    html_text(shape.title);
+    out_printf(" of ");
+    html_text(program_label(index));
+    out_printf(": ");
     const char* separator = "";
     for (const EnvelopeLine& line : lines) {
-        if (lines.size() > 1) out_printf("%s%s, %s line, ", separator, line.name, line.drawn);
+        if (lines.size() > 1) {
+            html_text(separator);
+            html_text(line.name);
+            out_printf(", ");
+            html_text(line.drawn);
+            out_printf(" line, ");
+        }
         print_words(shape, line.base);
         separator = "; ";
     }

@@ -6,6 +6,7 @@
 
 #include "format/program_label.h"
 #include "format/section_reader.h"
+#include "html/html_text.h"
 #include "html/model_lookup.h"
 #include "html/page_parts.h"
 #include "output/out.h"
@@ -28,7 +29,9 @@ void print_grid_cell(std::int32_t index, const char* name, bool linked)
     } else {
         out_printf("<td class=\"none\">");
     }
-    out_printf("<span class=\"num\">%s</span>", program_label(index));
+    out_printf("<span class=\"num\">");
+    html_text(program_label(index));
+    out_printf("</span>");
     if (name != nullptr) {
         constexpr const Field& field = model_field(name_record_layout, "name");
         const auto* bytes =
@@ -111,7 +114,9 @@ void print_drum_program_links(const PageSections& sections, const Selection& sel
         listed = true;
         out_printf("<li><a href=\"#");
         print_program_anchor(index);
-        out_printf("\"><span class=\"num\">%s</span>", program_label(index));
+        out_printf("\"><span class=\"num\">");
+        html_text(program_label(index));
+        out_printf("</span>");
         print_name(record, text_length(name_field, record));
         out_printf("</a></li>\n");
     }

@@ -25,13 +25,14 @@ std::int64_t stream_size(std::FILE* stream)
 }
 
 // Works out one section's state: how many of the records its listing reads lie in the file.
-SectionState section_state(const char* title, const char* id, const char* records, int entry,
-                           std::int32_t record_size, std::int32_t limit, std::int64_t file_size,
-                           bool shown)
+SectionState section_state(const char* title, const char* id, const char* records,
+                           const char* record, int entry, std::int32_t record_size,
+                           std::int32_t limit, std::int64_t file_size, bool shown)
 {
     SectionState state{.title = title,
                        .id = id,
                        .records = records,
+                       .record = record,
                        .section = pcg_section(pcg_header, entry),
                        .count = 0,
                        .wanted = 0,
@@ -63,12 +64,14 @@ PageSections measure_sections(const Selection& selection)
         if (selection.record_chosen[i] >= program_count(pcg_header)) missing = true;
     return PageSections{
         .file_size = size,
-        .names = section_state("Program names", "names", "names", names_entry, program_name_size,
-                               normal_program_count, size, selection.names),
-        .drums = section_state("Drum kits", "drums", "drum entries", drums_entry, drum_entry_size,
-                               unlimited, size, selection.drums),
-        .programs = section_state("Program data", "programs", "program records", programs_entry,
-                                  program_record_size, unlimited, size, selection.programs),
+        .names =
+            section_state("Program names", "names", "program names", "program name", names_entry,
+                          program_name_size, normal_program_count, size, selection.names),
+        .drums = section_state("Drum kits", "drums", "drum entries", "drum entry", drums_entry,
+                               drum_entry_size, unlimited, size, selection.drums),
+        .programs =
+            section_state("Program data", "programs", "program records", "program record",
+                          programs_entry, program_record_size, unlimited, size, selection.programs),
         .selection = &selection,
         .program_missing = missing,
     };
@@ -107,7 +110,15 @@ void print_program_anchor(std::int32_t index) { out_printf("program-%d", index);
 void print_name(const std::uint8_t* bytes, int length)
 {
     if (length == 0) return;
-    out_printf("<span class=\"name\">");
+    int blanks = 0;
+    while (blanks < length && bytes[blanks] == ' ') ++blanks;
+    // A span of blanks alone looks empty to a reader, whom its tooltip tells, and to an HTML
+    // checker, which would drop it but for the break opportunity before the blanks.
+    if (blanks == length)
+        out_printf("<span class=\"name\" title=\"%d blank%s\"><wbr>", length,
+                   length == 1 ? "" : "s");
+    else
+        out_printf("<span class=\"name\">");
     html_name(bytes, length);
     out_printf("</span>");
 }
@@ -125,15 +136,62 @@ void print_field_number(const Field& field, const std::uint8_t* record)
     }
 }
 
+namespace {
+
+// Writes a number of a section's records with the word for them: "1 drum entry", "2 drum
+// entries".
+void print_records(const SectionState& state, std::int32_t count)
+{
+    out_printf("%d ", count);
+    html_text(count == 1 ? state.record : state.records);
+}
+
+}  // namespace
+
+void print_section_words(const SectionState& state, std::int32_t held)
+{
+    if (state.section.size < 0) {
+        out_printf("The section's size, %d, is negative: it holds no ", state.section.size);
+        html_text(state.records);
+        out_printf(".");
+    } else if (state.wanted <= 0) {
+        out_printf("The section holds no ");
+        html_text(state.records);
+        out_printf(".");
+    } else if (held < state.wanted) {
+        out_printf("The file holds %d of its ", held);
+        print_records(state, state.count);
+        out_printf(".");
+    } else if (state.wanted < state.count) {
+        // The names beyond the 64 normal programs are never listed.
+        out_printf("The file holds the first %d of its ", held);
+        print_records(state, state.count);
+        out_printf(", all that are listed.");
+    } else if (held == 1) {
+        out_printf("The file holds its one ");
+        html_text(state.record);
+        out_printf(".");
+    } else {
+        out_printf("The file holds all ");
+        print_records(state, held);
+        out_printf(".");
+    }
+}
+
 void print_section_end(const SectionState& state, std::int32_t read, bool reached)
 {
     out_printf("<p class=\"ended\" id=\"%s-end\">", state.id);
-    if (!reached)
-        out_printf("%s cannot be reached: the file cannot be read at offset %d.", state.title,
-                   state.section.offset);
-    else
-        out_printf("%s ends early: the file holds %d of its %d %s.", state.title, read,
-                   state.wanted, state.records);
+    if (!reached) {
+        out_printf(
+            "The file cannot be read at offset %d, where the section begins, so the page shows "
+            "none of its ",
+            state.section.offset);
+        html_text(state.records);
+        out_printf(".");
+    } else {
+        print_section_words(state, read);
+        out_printf(" The rest are missing.");
+    }
     out_printf("</p>\n");
 }
 

@@ -42,35 +42,40 @@ constexpr const char* style_sheet =
     "border-radius:8px;padding:0 6px;margin-left:.4em}\n"
     ".plots{display:flex;flex-wrap:wrap;gap:6px 14px}figure{margin:0}"
     "figcaption{font-size:11px;color:var(--muted);max-width:340px}\n"
-    ".blocks{display:grid;grid-template-columns:repeat(auto-fill,minmax(250px,1fr));"
-    "gap:0 18px}.blocks th{font-weight:normal;color:var(--muted)}\n"
+    ".blocks{display:grid;grid-template-columns:repeat(auto-fill,minmax(340px,1fr));"
+    "gap:0 18px}.blocks th{font-weight:normal}.blocks td{white-space:nowrap}"
+    ".blocks th,.blocks td{vertical-align:baseline}"
+    ".blocks .group th{font-weight:bold;padding-top:4px}.blocks .part th{padding-left:1.2em}"
+    ".raw{color:var(--muted);font-size:12px}\n"
     "svg text{font-size:11px;fill:var(--muted)}svg .title{font-size:12px;font-weight:bold;"
     "fill:var(--ink)}\n"
     ".frame{fill:#fbfbfc;stroke:var(--rule)}.zero{stroke:#9aa3b0;stroke-dasharray:2 3}\n"
     ".line{fill:none;stroke-width:2;vector-effect:non-scaling-stroke}"
     ".osc1{stroke:var(--osc1)}.osc2{stroke:var(--osc2);stroke-dasharray:7 4}\n";
 
-// Writes one section's row: where it lies, its record count, and whether it is whole.
+// Writes one section's row: where it lies, its record count, and in a sentence how much of it
+// the file holds.
 void print_section_row(const SectionState& state)
 {
     const bool complete = state.complete();
-    out_printf("<tr%s><th>%s</th><td>%d</td><td>%d</td><td>%d</td><td>",
-               complete ? "" : " class=\"short\"", state.title, state.section.offset,
+    out_printf("<tr%s><th>", complete ? "" : " class=\"short\"");
+    html_text(state.title);
+    out_printf("</th><td>%d</td><td>%d</td><td>%d</td><td>", state.section.offset,
                state.section.size, state.count);
     // Only a listing the page shows has a place where it ends to link to.
     const bool linked = !complete && state.shown;
     if (linked) out_printf("<a href=\"#%s-end\">", state.id);
-    if (state.wanted <= 0)
-        out_printf("complete: empty");
-    else if (!state.reachable)
-        out_printf("cannot be reached");
-    else if (!complete)
-        out_printf("ends early: the file holds %d of its %d %s", state.present, state.wanted,
+    // A section the page cannot measure: it lies before the file, or the file's size is unknown.
+    if (state.wanted > 0 && !state.reachable && state.section.offset < 0)
+        out_printf("The file cannot be read at offset %d, where the section begins.",
+                   state.section.offset);
+    else if (state.wanted > 0 && !state.reachable)
+        out_printf("How many of its %d %s the file holds cannot be told.", state.count,
                    state.records);
     else
-        out_printf("complete");
+        print_section_words(state, state.present);
     if (linked) out_printf("</a>");
-    if (!state.shown) out_printf(" (not shown)");
+    if (!state.shown) out_printf(" The page does not show this section.");
     out_printf("</td></tr>\n");
 }
 

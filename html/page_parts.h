@@ -16,7 +16,8 @@ namespace pcgdump {
 struct SectionState {
     const char* title;     // "Program names", as the page names the section
     const char* id;        // its anchors begin with this: "names-end"
-    const char* records;   // what its records are called: "names"
+    const char* records;   // what its records are called: "program names"
+    const char* record;    // and one of them: "program name"
     PcgSection section;    // from the header's directory
     std::int32_t count;    // the records its size makes room for
     std::int32_t wanted;   // those its listing reads: the count, but at most 64 names
@@ -51,7 +52,8 @@ bool has_panel(const PageSections& sections, const Selection& selection, std::in
 // Writes the anchor name of a program's panel, "program-N" with the program's index.
 void print_program_anchor(std::int32_t index);
 
-// Writes a name from the file as a span of its own, or nothing for an empty one.
+// Writes a name from the file as a span of its own, or nothing for an empty one; a name of
+// blanks alone says so in its tooltip.
 void print_name(const std::uint8_t* bytes, int length);
 
 // Writes a number as the report prints a field of this type.
@@ -80,6 +82,10 @@ void print_envelope_plots(std::int32_t index, const std::uint8_t* record, Progra
 
 // A table for every drum kit; answers false when the drum kits ended early.
 bool print_drum_kits(const SectionState& drums);
+
+// Writes, as a sentence, how much of a section the file holds when held of its records lie in
+// it: "The file holds 40 of its 66 program records."
+void print_section_words(const SectionState& state, std::int32_t held);
 
 // Says where a listing ended early, under the anchor the head links to: after read records
 // of the listing's wanted, or unreachable.

@@ -1,5 +1,6 @@
 // A panel per program: its number, name and kind, its envelope plots, and its settings block
-// by block, as the field model places them in the report's blocks and labels them.
+// by block, as the field model places them in the report's blocks, each field under its name
+// for people, its label first and its number and bytes beside it.
 #include <cstdio>
 #include <cstring>
 
@@ -44,67 +45,119 @@ void print_label(const char* label)
     html_text(label, length);
 }
 
-// Writes the report's label of a field, without the '=' or ':' that joins it to its value in
-// the report's lines; a field the report shows without a label is named by its description.
-void print_field_heading(const Field& field)
+// Writes a field's bytes as they lie in the file, each in hexadecimal.
+void print_raw_bytes(const std::uint8_t* bytes, int width)
 {
-    const char* label = field.report_label[0] != '\0' ? field.report_label : field.description;
-    std::size_t length = std::strlen(label);
-    while (length > 1 && (label[length - 1] == '=' || label[length - 1] == ':')) --length;
-    html_text(label, length);
+    for (int at = 0; at < width; ++at) {
+        if (at > 0) out_printf(" ");
+        out_printf("0x%02X", bytes[at]);
+    }
 }
 
-// Writes the decoded parts of a bit field: each part's name and its label, or its number.
-void print_parts(const Field& field, std::uint8_t byte)
+// Writes which bits of its byte a part is read from: "bit 5", "bits 0-4", "bits 0 and 4".
+void print_part_bits(const FieldPart& part)
 {
-    const char* separator = "";
+    const unsigned mask =
+        part.kind == PartKind::number ? unsigned{part.mask} << part.shift : unsigned{part.mask};
+    int first = -1;
+    int last = -1;
+    int count = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        if ((mask >> bit & 1U) == 0) continue;
+        if (first < 0) first = bit;
+        last = bit;
+        ++count;
+    }
+    if (count == 1)
+        out_printf("bit %d", first);
+    else if (count == last - first + 1)
+        out_printf("bits %d-%d", first, last);
+    else
+        out_printf("bits %d and %d", first, last);
+}
+
+// Writes a row of its own for each part of a bit field: the part's name, its label or its
+// number, and, in the quieter column, its number and the bits it is read from.
+void print_part_rows(const Field& field, std::uint8_t byte)
+{
     for (const FieldPart& part : field.parts) {
-        out_printf("%s%s: ", separator, part.name);
+        out_printf("<tr class=\"part\"><th title=\"");
+        html_text(part.description);
+        out_printf("\">");
+        html_text(part.title);
+        out_printf("</th><td>");
         const char* label = part_label(part, byte);
         if (label != nullptr)
             print_label(label);
         else
             out_printf("%d", part_value(part, byte));
-        separator = "; ";
+        out_printf("</td><td class=\"raw\">");
+        // A sign's value is its label; the other parts' numbers stand beside their labels.
+        if (label != nullptr && part.kind != PartKind::sign)
+            out_printf("%d (", part_value(part, byte));
+        print_part_bits(part);
+        if (label != nullptr && part.kind != PartKind::sign) out_printf(")");
+        out_printf("</td></tr>\n");
     }
 }
 
-// Writes one row of a block's table: the field's label, its number as the report prints it,
-// and its label or its parts where it has them. prefix names the oscillator of a field of the
-// oscillator block that the oscillator section shows.
-void print_field_row(const Field& field, const std::uint8_t* base, FieldPlace place,
-                     ProgramKind kind, const char* prefix)
+// Answers the label the page shows for a field at this place, or nullptr for none.
+const char* shown_label(const Field& field, const std::uint8_t* base, FieldPlace place,
+                        ProgramKind kind)
 {
-    out_printf("<tr><th title=\"");
+    // A drum program's oscillator mode is not consulted; the report says "Drum".
+    if (field.label == LabelKind::osc_mode && kind == ProgramKind::drum) return "Drum";
+    return field_label(field, base, place);
+}
+
+// Writes one row of a block's table: the field's name, its label (or its number where it has
+// none), and in a quieter column its number and its bytes. A bit field's row is followed by a
+// row for each of its parts.
+void print_field_row(const Field& field, const std::uint8_t* base, FieldPlace place,
+                     ProgramKind kind)
+{
+    const char* label = shown_label(field, base, place, kind);
+    out_printf("<tr%s><th", field.parts.empty() ? "" : " class=\"bits\"");
+    // A bit field without a label of its own has only its byte to show beside its name.
+    if (!field.parts.empty() && label == nullptr) out_printf(" colspan=\"2\"");
+    out_printf(" title=\"");
     html_text(field.description);
-    out_printf("\">%s", prefix);
-    print_field_heading(field);
-    out_printf("</th><td>");
-    print_field_number(field, base);
-    out_printf("</td>");
-    if (!field.parts.empty()) {
-        out_printf("<td>");
-        print_parts(field, base[field.offset]);
-        out_printf("</td>");
-    } else if (field.label == LabelKind::osc_mode && kind == ProgramKind::drum) {
-        // A drum program's oscillator mode is not consulted; the report says "Drum".
-        out_printf("<td>Drum</td>");
-    } else if (const char* label = field_label(field, base, place); label != nullptr) {
+    out_printf("\">");
+    html_text(field.title);
+    out_printf("</th>");
+    if (label != nullptr) {
         out_printf("<td>");
         print_label(label);
-        out_printf("</td>");
+        out_printf("</td><td class=\"raw\">");
+        if (field.parts.empty()) {
+            print_field_number(field, base);
+            out_printf(" (");
+            print_raw_bytes(base + field.offset, field.width);
+            out_printf(")");
+        } else {
+            print_raw_bytes(base + field.offset, field.width);
+        }
+    } else if (field.parts.empty()) {
+        out_printf("<td>");
+        print_field_number(field, base);
+        out_printf("</td><td class=\"raw\">");
+        print_raw_bytes(base + field.offset, field.width);
+    } else {
+        out_printf("<td class=\"raw\">");
+        print_raw_bytes(base + field.offset, field.width);
     }
-    out_printf("</tr>\n");
+    out_printf("</td></tr>\n");
+    if (!field.parts.empty()) print_part_rows(field, base[field.offset]);
 }
 
 // Writes the rows of the fields of one layout that a block shows at this place.
 void print_block_rows(const RecordLayout& layout, ReportBlock block, const std::uint8_t* base,
-                      FieldPlace place, ProgramKind kind, const char* prefix)
+                      FieldPlace place, ProgramKind kind)
 {
     for (const Field& field : layout.fields) {
         if (field.block != block || field.type == FieldType::text) continue;
         if (!field_shown(field, place, kind)) continue;
-        print_field_row(field, base, place, kind, prefix);
+        print_field_row(field, base, place, kind);
     }
 }
 
@@ -114,22 +167,32 @@ void print_block(const PanelBlock& panel, const std::uint8_t* record, ProgramKin
 {
     const bool of_osc = panel.place != FieldPlace::record;
     if (of_osc && !field_shown(osc_field(panel.place), panel.place, kind)) return;
-    out_printf("<section>\n<h4>%s</h4>\n<table><tbody>\n", block_title(panel.block, panel.place));
+    out_printf("<section>\n<h4>");
+    html_text(block_title(panel.block, panel.place));
+    out_printf("</h4>\n<table><tbody>\n");
     if (of_osc) {
         print_block_rows(osc_block_layout, panel.block, record + osc_field(panel.place).offset,
-                         panel.place, kind, "");
+                         panel.place, kind);
     } else {
-        print_block_rows(program_record_layout, panel.block, record, FieldPlace::record, kind, "");
-        // The oscillator section also shows each oscillator's level, PEG, output pair and pan.
-        if (panel.block == ReportBlock::oscillator) {
-            for (const FieldPlace place : {FieldPlace::osc1, FieldPlace::osc2}) {
-                if (!field_shown(osc_field(place), place, kind)) continue;
-                print_block_rows(osc_block_layout, panel.block, record + osc_field(place).offset,
-                                 place, kind, place == FieldPlace::osc1 ? "Osc 1 " : "Osc 2 ");
-            }
+        print_block_rows(program_record_layout, panel.block, record, FieldPlace::record, kind);
+    }
+    out_printf("</tbody>\n");
+    // The oscillator section also shows each oscillator's level, PEG, output pair and pan, in a
+    // group of rows under the oscillator's name.
+    if (panel.block == ReportBlock::oscillator) {
+        for (const FieldPlace place : {FieldPlace::osc1, FieldPlace::osc2}) {
+            const Field& osc = osc_field(place);
+            if (!field_shown(osc, place, kind)) continue;
+            out_printf("<tbody>\n<tr class=\"group\"><th colspan=\"3\" title=\"");
+            html_text(osc.description);
+            out_printf("\">");
+            html_text(osc.title);
+            out_printf("</th></tr>\n");
+            print_block_rows(osc_block_layout, panel.block, record + osc.offset, place, kind);
+            out_printf("</tbody>\n");
         }
     }
-    out_printf("</tbody></table>\n</section>\n");
+    out_printf("</table>\n</section>\n");
 }
 
 }  // namespace
@@ -139,7 +202,9 @@ void print_program_panel(std::int32_t index, const std::uint8_t* record)
     const ProgramKind kind = program_kind(index, record);
     out_printf("<article class=\"program %s\" id=\"", program_kind_name(kind));
     print_program_anchor(index);
-    out_printf("\">\n<h3><span class=\"num\">%s</span>", program_label(index));
+    out_printf("\">\n<h3><span class=\"num\">");
+    html_text(program_label(index));
+    out_printf("</span>");
     print_name(record, text_length(name_field, record));
     out_printf("<span class=\"kind\">%s</span></h3>\n", program_kind_name(kind));
     print_envelope_plots(index, record, kind);

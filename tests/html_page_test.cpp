@@ -116,14 +116,16 @@ TEST(HtmlPage, TheHeadSaysWhichSectionsAreWhole)
         "<p>110 bytes. <strong id=\"status\">Exit status 3: a listing would end early."
         "</strong></p>\n",
         "<tr class=\"short\"><th>Program names</th><td>-1</td><td>10</td><td>1</td><td><a "
-        "href=\"#names-end\">cannot be reached</a></td></tr>\n",
+        "href=\"#names-end\">The file cannot be read at offset -1, where the section begins.</a>"
+        "</td></tr>\n",
         "<tr class=\"short\"><th>Drum kits</th><td>88</td><td>44</td><td>2</td><td><a "
-        "href=\"#drums-end\">ends early: the file holds 1 of its 2 drum entries</a></td></tr>\n",
-        "<tr><th>Program data</th><td>0</td><td>0</td><td>0</td><td>complete: empty</td></tr>\n",
-        "<p class=\"ended\" id=\"names-end\">Program names cannot be reached: the file cannot be "
-        "read at offset -1.</p>\n",
-        "<p class=\"ended\" id=\"drums-end\">Drum kits ends early: the file holds 1 of its 2 drum "
-        "entries.</p>\n",
+        "href=\"#drums-end\">The file holds 1 of its 2 drum entries.</a></td></tr>\n",
+        "<tr><th>Program data</th><td>0</td><td>0</td><td>0</td><td>The section holds no program "
+        "records.</td></tr>\n",
+        "<p class=\"ended\" id=\"names-end\">The file cannot be read at offset -1, where the "
+        "section begins, so the page shows none of its program names.</p>\n",
+        "<p class=\"ended\" id=\"drums-end\">The file holds 1 of its 2 drum entries. The rest are "
+        "missing.</p>\n",
         "<p>The file holds no program records.</p>\n",
     };
     for (const char* piece : expected) EXPECT_NE(run.out.find(piece), std::string::npos) << piece;
@@ -274,8 +276,8 @@ TEST(HtmlPage, SaysSoWhenTheFileReadsOtherwiseThanItsSizePromised)
     EXPECT_EQ(status, 3);
     EXPECT_NE(html.find("<strong id=\"status\">Exit status 0: the report would be complete."),
               std::string::npos);
-    EXPECT_NE(html.find("<p class=\"ended\" id=\"programs-end\">Program data ends early: the "
-                        "file holds 1 of its 2 program records.</p>\n"),
+    EXPECT_NE(html.find("<p class=\"ended\" id=\"programs-end\">The file holds 1 of its 2 "
+                        "program records. The rest are missing.</p>\n"),
               std::string::npos);
     EXPECT_NE(html.find("<footer><p class=\"ended\">The file read otherwise than its size "
                         "promised: the exit status is 3.</p></footer>\n</body>\n</html>\n"),
@@ -330,7 +332,8 @@ TEST(HtmlPage, ShowsOnlyWhatTheSelectionChose)
                         "class=\"name\">Two</span></a></td><td class=\"none\"><span "
                         "class=\"num\">D13</span><span class=\"name\">Three</span></td>"),
               std::string::npos);
-    EXPECT_NE(html.find("ends early: the file holds 27 of its 1000 drum entries (not shown)"),
+    EXPECT_NE(html.find("The file holds 27 of its 1000 drum entries. The page does not show this "
+                        "section."),
               std::string::npos);
     EXPECT_NE(html.find("Exit status 0: the report would be complete."), std::string::npos);
     EXPECT_EQ(html.find("Drum kit Dr"), std::string::npos);
@@ -361,6 +364,169 @@ TEST(HtmlPage, ShowsOnlyWhatTheSelectionChose)
     EXPECT_NE(one.find("<h3>Drum programs</h3>\n<p>None.</p>\n"), std::string::npos);
     EXPECT_EQ(occurrences(one, "<article class=\"program "), 1);
     EXPECT_EQ(tidy_complaints(one), "");
+}
+
+// A file of program records, each named as given, the rest of its bytes 0.
+Bytes programs_file(const std::vector<std::string>& names)
+{
+    Bytes records;
+    for (const std::string& name : names) {
+        const Bytes record = program_bytes(name);
+        records.insert(records.end(), record.begin(), record.end());
+    }
+    PcgImage image;
+    image.add_section(programs_entry, records);
+    return image.bytes;
+}
+
+TEST(HtmlPage, TheHeadSaysInASentenceHowMuchOfEachSectionTheFileHolds)
+{
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* row;  // the head's row of the section
+    };
+    std::vector<std::string> seventy_names(70, "N");
+    const Case cases[] = {
+        {"two program records", programs_file({"One", "Two"}),
+         "<tr><th>Program data</th><td>88</td><td>328</td><td>2</td><td>The file holds all 2 "
+         "program records.</td></tr>\n"},
+        {"one drum entry", PcgImage().add_section(drums_entry, Bytes(drum_entry_size, 0)).bytes,
+         "<tr><th>Drum kits</th><td>88</td><td>22</td><td>1</td><td>The file holds its one drum "
+         "entry.</td></tr>\n"},
+        {"no drum entries", PcgImage().bytes,
+         "<tr><th>Drum kits</th><td>0</td><td>0</td><td>0</td><td>The section holds no drum "
+         "entries.</td></tr>\n"},
+        {"a negative size", PcgImage().section(names_entry, pcg_header_size, -10).bytes,
+         "<tr><th>Program names</th><td>88</td><td>-10</td><td>-1</td><td>The section's size, "
+         "-10, is negative: it holds no program names.</td></tr>\n"},
+        {"more names than programs",
+         PcgImage().add_section(names_entry, name_records(seventy_names)).bytes,
+         "<tr><th>Program names</th><td>88</td><td>700</td><td>70</td><td>The file holds the "
+         "first 64 of its 70 program names, all that are listed.</td></tr>\n"},
+        {"a record behind the file's end",
+         PcgImage().section(programs_entry, pcg_header_size, program_record_size).bytes,
+         "<tr class=\"short\"><th>Program data</th><td>88</td><td>164</td><td>1</td><td><a "
+         "href=\"#programs-end\">The file holds 0 of its 1 program record.</a></td></tr>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int status = -1;
+        const std::string html = page_of(c.bytes, Selection{}, status);
+        EXPECT_NE(html.find(c.row), std::string::npos);
+    }
+
+    // A stream that cannot seek cannot tell its size, and the page says what it cannot know.
+    ShrinkingFile file{programs_file({"One", "Two"}), 88 + 2 * program_record_size};
+    std::FILE* stream = fopencookie(&file, "rb", {shrinking_read, nullptr, nullptr, nullptr});
+    int status = -1;
+    const std::string html = page_of_stream(stream, Selection{}, status);
+    EXPECT_NE(html.find("<p>The file's size cannot be told."), std::string::npos);
+    EXPECT_NE(html.find("<td><a href=\"#programs-end\">How many of its 2 program records the "
+                        "file holds cannot be told.</a></td>"),
+              std::string::npos);
+}
+
+TEST(HtmlPage, ShowsEverySettingByItsNameAndABitFieldsPartsAsRowsOfTheirOwn)
+{
+    constexpr int osc1 = 40;  // the first oscillator's block in the record
+    PcgImage image;
+    image.add_section(programs_entry,
+                      program_bytes("Named", {{11, 0x03},         // mono, hold on
+                                              {12, 11},           // PianoPad 1
+                                              {29, 0xA1},         // SAW UP, OSC on, SYNC
+                                              {osc1 + 11, 60},    // C3 in VDF 1
+                                              {osc1 + 38, 0x13},  // AT -, DT +, ST 0, RT 0
+                                              {osc1 + 42, 0x21},  // C=1, D=2
+                                              {osc1 + 46, 15},    // CNT
+                                              {143, 0x08}}));     // effect 2 alone on
+    int status = -1;
+    const std::string html = page_of(image.bytes, Selection{}, status);
+    EXPECT_EQ(status, 0);
+    const char* const expected[] = {
+        "<h4>1: OSCILLATOR</h4>\n<table><tbody>\n"
+        "<tr><th title=\"0 one oscillator, else two; not consulted for drum programs\">Oscillator "
+        "mode</th><td>Single</td><td class=\"raw\">00 (0x00)</td></tr>\n"
+        "<tr class=\"bits\"><th colspan=\"2\" title=\"bit 0 monophonic, bit 1 hold\">Voice</th>"
+        "<td class=\"raw\">0x03</td></tr>\n"
+        "<tr class=\"part\"><th title=\"monophonic (else polyphonic)\">Mono/Poly</th><td>Mono</td>"
+        "<td class=\"raw\">1 (bit 0)</td></tr>\n"
+        "<tr class=\"part\"><th title=\"hold on\">Hold</th><td>On</td><td class=\"raw\">1 (bit 1)"
+        "</td></tr>\n"
+        "<tr><th title=\"oscillator 1&#39;s sound number\">Oscillator 1 sound</th><td>PianoPad 1"
+        "</td><td class=\"raw\">011 (0x0B 0x00)</td></tr>\n"
+        "<tr><th title=\"oscillator envelope level S\">Pitch envelope level S</th><td>+00</td>"
+        "<td class=\"raw\">0x00</td></tr>\n",
+        "<tbody>\n<tr class=\"group\"><th colspan=\"3\" title=\"oscillator 1&#39;s block\">"
+        "Oscillator 1</th></tr>\n"
+        "<tr><th title=\"pitch-envelope intensity\">Pitch envelope intensity</th><td>+00</td>"
+        "<td class=\"raw\">0x00</td></tr>\n"
+        "<tr><th title=\"oscillator level\">Level</th><td>00</td><td class=\"raw\">0x00</td>"
+        "</tr>\n"
+        "<tr class=\"bits\"><th title=\"output pair: C in bits 0-3, D in bits 4-7\">Output pair"
+        "</th><td>C=1  D=2</td><td class=\"raw\">0x21</td></tr>\n"
+        "<tr class=\"part\"><th title=\"the value after &quot;C=&quot;\">Output C</th><td>1</td>"
+        "<td class=\"raw\">bits 0-3</td></tr>\n"
+        "<tr class=\"part\"><th title=\"the value after &quot;D=&quot;\">Output D</th><td>2</td>"
+        "<td class=\"raw\">bits 4-7</td></tr>\n"
+        "<tr><th title=\"pan position of the oscillator\">Pan</th><td>CNT</td><td class=\"raw\">"
+        "15 (0x0F)</td></tr>\n</tbody>\n</table>\n</section>\n",
+        "<tr><th title=\"filter keyboard-tracking key, a note\">Keyboard tracking key</th><td>C3"
+        "</td><td class=\"raw\">60 (0x3C)</td></tr>\n",
+        "<tr class=\"bits\"><th colspan=\"2\" title=\"signs of the filter keyboard-tracking time "
+        "modulation\">Keyboard tracking time signs</th><td class=\"raw\">0x13</td></tr>\n"
+        "<tr class=\"part\"><th title=\"sign for envelope time AT\">AT sign</th><td>-</td>"
+        "<td class=\"raw\">bits 0 and 4</td></tr>\n"
+        "<tr class=\"part\"><th title=\"sign for envelope time DT\">DT sign</th><td>+</td>"
+        "<td class=\"raw\">bits 1 and 5</td></tr>\n"
+        "<tr class=\"part\"><th title=\"sign for envelope time ST\">ST sign</th><td>0</td>"
+        "<td class=\"raw\">bits 2 and 6</td></tr>\n",
+        "<tr class=\"part\"><th title=\"modulation-generator waveform\">MG waveform</th>"
+        "<td>SAW UP</td><td class=\"raw\">1 (bits 0-4)</td></tr>\n"
+        "<tr class=\"part\"><th title=\"&quot;OSC&quot; switch on\">MG OSC switch</th><td>ON</td>"
+        "<td class=\"raw\">1 (bit 5)</td></tr>\n"
+        "<tr class=\"part\"><th title=\"&quot;SYNC&quot; switch on\">MG SYNC switch</th>"
+        "<td>SYNC</td><td class=\"raw\">1 (bit 7)</td></tr>\n",
+        "<tr class=\"part\"><th title=\"effect 1 on (bit 0 or 1)\">Effect 1 on</th><td>OFF</td>"
+        "<td class=\"raw\">0 (bits 0-1)</td></tr>\n"
+        "<tr class=\"part\"><th title=\"effect 2 on (bit 2 or 3)\">Effect 2 on</th><td>ON</td>"
+        "<td class=\"raw\">1 (bits 2-3)</td></tr>\n",
+    };
+    for (const char* piece : expected) EXPECT_NE(html.find(piece), std::string::npos) << piece;
+    // No setting is shown by the model's name for it or by the report's joined labels.
+    for (const char* internal :
+         {">voice_flags", "mono: ", "Hold, Mono/Polyphonic", "VDFMG, OSC", "FX1 :ON", "fx1_on"})
+        EXPECT_EQ(html.find(internal), std::string::npos) << internal;
+    EXPECT_EQ(tidy_complaints(html), "");
+}
+
+TEST(HtmlPage, EscapesTheDrumProgramsLabelsAndShowsNamesOfBlanks)
+{
+    // 80 records: the drum programs 64 to 79 run through Dr7 to Dr> twice.
+    std::vector<std::string> names(80, "P");
+    names[0] = "   ";
+    names[1] = " ";
+    int status = -1;
+    const std::string html = page_of(programs_file(names), Selection{}, status);
+    EXPECT_EQ(status, 0);
+    const char* const expected[] = {
+        "<li><a href=\"#program-69\"><span class=\"num\">Dr&lt;</span><span class=\"name\">P"
+        "</span></a></li>\n",
+        "<li><a href=\"#program-79\"><span class=\"num\">Dr&gt;</span>",
+        "<article class=\"program drum\" id=\"program-77\">\n<h3><span class=\"num\">Dr&lt;</span>",
+        "<title>Pitch envelope of Dr&gt;: from S +00",
+        "<tr><th title=\"0 one oscillator, else two; not consulted for drum programs\">Oscillator "
+        "mode</th><td>Drum</td><td class=\"raw\">00 (0x00)</td></tr>\n",
+        "<h3><span class=\"num\">D11</span><span class=\"name\" title=\"3 blanks\"><wbr>   </span>",
+        "<h3><span class=\"num\">D12</span><span class=\"name\" title=\"1 blank\"><wbr> </span>",
+    };
+    for (const char* piece : expected) EXPECT_NE(html.find(piece), std::string::npos) << piece;
+    // Two links and two headings of each; never the label unescaped.
+    EXPECT_EQ(occurrences(html, "<span class=\"num\">Dr&lt;</span>"), 4);
+    EXPECT_EQ(occurrences(html, "<span class=\"num\">Dr&gt;</span>"), 4);
+    EXPECT_EQ(html.find("Dr<"), std::string::npos);
+    EXPECT_EQ(html.find("Dr>"), std::string::npos);
+    EXPECT_EQ(tidy_complaints(html), "");
 }
 
 }  // namespace
