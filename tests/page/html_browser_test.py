@@ -27,8 +27,8 @@ HELD = 50
 # The elements the page is made of; anything else in the DOM came from somewhere else.
 PAGE_ELEMENTS = set(
     "html head meta title style body header h1 code p strong table caption thead tbody tr th td "
-    "nav h2 h3 h4 a span ul li main section article div figure svg text rect line g polyline "
-    "figcaption footer".split()
+    "nav h2 h3 h4 a span wbr ul li main section article div figure svg text rect line g "
+    "polyline figcaption footer".split()
 )
 
 # Gathers what the checks need from the rendered page.
@@ -48,6 +48,18 @@ DOM_FACTS = r"""
       number: a.querySelector('h3 .num').textContent,
       name: a.querySelector('h3 .name') ? a.querySelector('h3 .name').textContent : null,
       blocks: all(a, '.blocks h4').map(h => h.textContent),
+      rows: Object.fromEntries(all(a, '.blocks section').map(s => [
+        s.querySelector('h4').textContent,
+        all(s, 'tr').map(tr => Array.from(tr.cells).map(c => c.innerText))])),
+      rowClasses: all(a, '.blocks tr').map(tr => tr.className),
+      quiet: (() => {
+        const raw = a.querySelector('.blocks td.raw');
+        if (!raw) return null;
+        const label = raw.previousElementSibling;
+        return {raw: getComputedStyle(raw).color, label: getComputedStyle(label).color,
+                rawSize: parseFloat(getComputedStyle(raw).fontSize),
+                labelSize: parseFloat(getComputedStyle(label).fontSize)};
+      })(),
       plots: all(a, 'figure.plot').map(f => ({
         kind: f.classList[1],
         title: f.querySelector('svg > title').textContent,
@@ -57,6 +69,7 @@ DOM_FACTS = r"""
     grid: all(document, 'table.grid tbody td').map(td => ({
       number: td.querySelector('.num').textContent,
       name: td.querySelector('.name') ? td.querySelector('.name').textContent : null,
+      tooltip: td.querySelector('.name') ? td.querySelector('.name').title : null,
       href: td.querySelector('a') ? td.querySelector('a').getAttribute('href') : null})),
     kits: all(document, 'section.kit').map(s => ({
       id: s.id, heading: s.querySelector('h3').textContent,
@@ -67,13 +80,15 @@ DOM_FACTS = r"""
 })()
 """
 
-# The region of the first double program's heading and plots.
+# The region of the first double program's heading, plots and first row of settings blocks.
 PANEL_CLIP = r"""
 (() => {
   const panel = document.querySelector('article.program.double');
-  const top = panel.getBoundingClientRect(), plots = panel.querySelector('.plots').getBoundingClientRect();
+  const top = panel.getBoundingClientRect();
+  const blocks = Array.from(panel.querySelectorAll('.blocks section'), s => s.getBoundingClientRect());
+  const bottom = Math.max(...blocks.filter(b => b.top === blocks[0].top).map(b => b.bottom));
   return {x: top.left + scrollX, y: top.top + scrollY, width: top.width,
-          height: plots.bottom - top.top + 8};
+          height: bottom - top.top + 8};
 })()
 """
 
@@ -135,8 +150,9 @@ def program_record(name, stored):
     return bytes(record)
 
 
-# The hostile names: each is a piece of markup that must show as text.
+# The hostile names: each is a piece of markup that must show as text; then a name of blanks.
 HOSTILE_NAMES = [b"<script>", b'"><img src', b"</td></tr>", b"&amp;<b>"]
+BLANK_NAME = b"   "
 
 # Program 0, single: the pitch envelope S -10, AT 20, A +100, DT 30, RT 40, R -20; oscillator 1's
 # filter envelope AT 10 A +50 DT 20 B -30 ST 30 S +40 RT 15 R +5, its amplifier envelope AT 5
@@ -170,6 +186,8 @@ def check_hand_built(checks, facts, path, problems):
                  "the hostile names show as text in the grid")
     checks.equal([c["href"] for c in grid[:3]], ["#program-0", "#program-1", None],
                  "the cells of the programs with panels link to them")
+    checks.equal((grid[4]["name"], grid[4]["tooltip"]), ("   ", "3 blanks"),
+                 "a name of blanks keeps its blanks, and its tooltip says so")
     checks.equal([c["number"] for c in grid[::9]], ["D11", "D22", "D33", "D44", "D55", "D66",
                                                    "D77", "D88"], "the grid is bank by program")
 
@@ -186,6 +204,8 @@ def check_hand_built(checks, facts, path, problems):
         checks.equal([(p["kind"], len(p["lines"])) for p in panel["plots"]],
                      list(zip(["pitch", "filter", "amp"], counts)),
                      "the plots of " + panel["number"])
+
+    check_settings(checks, panels[0])
 
     single = {p["kind"]: p for p in panels[0]["plots"]}
     checks.equal(single["pitch"]["lines"][0]["points"], "0,-10 20,100 50,0 100,0 140,-20",
@@ -222,6 +242,62 @@ def check_hand_built(checks, facts, path, problems):
         "rows": [["00", "011", "C2", "-02", "+03", "EX1", "CNT", "C=1  D=2"],
                  ["01", "---", "C-1", "+00", "+00", "---", "L15", "C=0  D=0"]]}],
         "the drum kit's table: slot, sound, key, level offset, D, EX, pan, output pair")
+
+
+# The visible rows of D11's oscillator and effect blocks: each field by its name, its label or
+# its number, and in the quieter column its number and bytes; a bit field's parts in rows of
+# their own; the oscillator's own fields under its name.
+SINGLE_OSCILLATOR_ROWS = [
+    ["Oscillator mode", "Single", "00 (0x00)"],
+    ["Voice", "0x00"],
+    ["Mono/Poly", "Poly", "0 (bit 0)"],
+    ["Hold", "Off", "0 (bit 1)"],
+    ["Oscillator 1 sound", "A.Piano 1", "000 (0x00 0x00)"],
+    ["Pitch envelope level S", "-10", "0xF6"],
+    ["Pitch envelope time AT", "20", "0x14"],
+    ["Pitch envelope level A", "+100", "0x64"],
+    ["Pitch envelope time DT", "30", "0x1E"],
+    ["Pitch envelope time RT", "40", "0x28"],
+    ["Pitch envelope level R", "-20", "0xEC"],
+    ["Pitch envelope value T", "+00", "0x00"],
+    ["Pitch envelope value L", "+00", "0x00"],
+    ["Oscillator 1"],
+    ["Pitch envelope intensity", "+00", "0x00"],
+    ["Level", "00", "0x00"],
+    ["Output pair", "C=0 D=0", "0x00"],
+    ["Output C", "0", "bits 0-3"],
+    ["Output D", "0", "bits 4-7"],
+    ["Pan", "L15", "00 (0x00)"],
+]
+SINGLE_EFFECT_ROWS = [
+    ["Effect 1 type", "FX???", "00 (0x00)"],
+    ["Effect 2 type", "FX???", "00 (0x00)"],
+    ["Effect switches", "0x00"],
+    ["Effect 1 on", "OFF", "0 (bits 0-1)"],
+    ["Effect 2 on", "OFF", "0 (bits 2-3)"],
+    ["Effect 1 modulation source", "NONE", "00 (0x00)"],
+    ["Effect 1 modulation intensity", "+00", "0x00"],
+    ["Effect 2 modulation source", "NONE", "00 (0x00)"],
+    ["Effect 2 modulation intensity", "+00", "0x00"],
+]
+
+
+def check_settings(checks, panel):
+    rows = panel["rows"]
+    checks.equal(rows["1: OSCILLATOR"], SINGLE_OSCILLATOR_ROWS,
+                 "the oscillator block's rows as a person reads them")
+    checks.equal(rows["8: EFFECT"], SINGLE_EFFECT_ROWS, "the effect block's rows")
+    checks.equal(rows["7: VDF MG/JS"][0:4], [["Modulation generator", "0x00"],
+                                             ["MG waveform", "TRIANGLE", "0 (bits 0-4)"],
+                                             ["MG OSC switch", "OFF", "0 (bit 5)"],
+                                             ["MG SYNC switch", "OFF", "0 (bit 7)"]],
+                 "the modulation generator's parts, each a row with its label")
+    checks.equal(panel["rowClasses"][1:4], ["bits", "part", "part"],
+                 "a bit field's row, then a row for each part")
+    quiet = panel["quiet"]
+    checks.check(quiet is not None and quiet["raw"] != quiet["label"] and
+                 quiet["rawSize"] < quiet["labelSize"],
+                 "the number and the bytes stand in a quieter column", quiet)
 
 
 # ---- The demo against its report ----------------------------------------------------------------
@@ -310,7 +386,7 @@ def main():
         folder = os.path.join(work, "<script>alert(1)<")
         os.mkdir(folder)
         hostile = os.path.join(folder, "script>\"><img src=x onerror=alert(1)>.pcg")
-        names = b"".join(name_record(n) for n in HOSTILE_NAMES)
+        names = b"".join(name_record(n) for n in HOSTILE_NAMES + [BLANK_NAME])
         programs = program_record(b"<img src=x", SINGLE) + program_record(b"</script>", DOUBLE)
         with open(hostile, "wb") as out:
             out.write(pcg_file(names, DRUM_ENTRY + bytes(22), programs))
@@ -344,11 +420,12 @@ def main():
             shot = os.path.join(out_dir, "html-demo.png")
             browser.screenshot(session, shot)
             print("screenshot of the demo's page: " + shot)
-            # The heading and the plots of the first double program, as the README shows them.
+            # The heading, the plots and the first settings of the first double program, as the
+            # README shows them.
             clip = browser.evaluate(session, PANEL_CLIP)
             shot = os.path.join(out_dir, "html-demo-panel.png")
             browser.screenshot(session, shot, clip)
-            print("screenshot of a panel's plots: " + shot)
+            print("screenshot of a panel's plots and settings: " + shot)
         finally:
             browser.close()
     print("%d passed, %d failed" % (checks.passed, checks.failed))
