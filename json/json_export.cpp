@@ -7,6 +7,7 @@
 #include "format/program_label.h"
 #include "format/section_reader.h"
 #include "json/json.h"
+#include "json/json_outside.h"
 #include "json/json_writer.h"
 #include "output/out.h"
 
@@ -141,9 +142,14 @@ SectionResult finish_section(SectionReader& reader, PcgSection section, std::int
     return result;
 }
 
-// Writes what a section's reading came to, after its records.
-void write_section_result(const SectionResult& result)
+// Writes what a section's reading came to, after its records, and notes the run of the file
+// that its records and remainder took in.
+void write_section_result(int section, PcgSection place, int record_size,
+                          const SectionResult& result)
 {
+    json_note_covered(section, place.offset,
+                      std::int64_t{result.read} * record_size +
+                          static_cast<std::int64_t>(result.remainder_size));
     json_key("read", true);
     json_int(result.read);
     json_key("complete");
@@ -170,6 +176,8 @@ void write_header()
         json_key(name, true);
         json_int(count);
     }
+    json_key("size", true);
+    json_int(static_cast<long>(json_input_size()));
     json_close_object(true);
 }
 
@@ -199,7 +207,7 @@ SectionOutcome write_names()
     }
     json_close_array(reader.outcome.read > 0);
     const SectionResult result = finish_section(reader, section, count, program_name_size);
-    write_section_result(result);
+    write_section_result(0, section, program_name_size, result);
     json_close_object(true);
     return result.outcome;
 }
@@ -259,7 +267,7 @@ SectionOutcome write_drums()
     }
     json_close_array(any);
     const SectionResult result = finish_section(reader, section, count, drum_entry_size);
-    write_section_result(result);
+    write_section_result(1, section, drum_entry_size, result);
     json_close_object(true);
     return result.outcome;
 }
@@ -297,7 +305,7 @@ SectionOutcome write_programs(const Selection& selection)
     }
     json_close_array(any);
     const SectionResult result = finish_section(reader, section, count, program_record_size);
-    write_section_result(result);
+    write_section_result(2, section, program_record_size, result);
     json_close_object(true);
     return result.outcome;
 }
@@ -307,6 +315,7 @@ SectionOutcome write_programs(const Selection& selection)
 bool write_json(const Selection& selection, FileOutcome& outcome)
 {
     json_begin();
+    json_outside_begin();
     json_open_object();
     json_key("path", true);
     json_path_text(pcg_path);
@@ -316,6 +325,9 @@ bool write_json(const Selection& selection, FileOutcome& outcome)
     if (selection.names) outcome.names = write_names();
     if (selection.drums) outcome.drums = write_drums();
     if (selection.programs) outcome.programs = write_programs(selection);
+    // Only a document of the whole file holds the bytes outside its records.
+    if (selection.names && selection.drums && selection.programs && !selection.by_label)
+        write_outside();
     json_close_object(true);
     json_flush();
     out_printf("\n");
