@@ -23,7 +23,9 @@ JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX       ?= /usr/local
 
 GENERATOR  := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
-CONFIGURE   = cmake -S . -B $(1) $(GENERATOR) -DPCGDUMP_WERROR=$(WERROR) $(2) >/dev/null
+# Every build needs RapidJSON's headers, which a fresh machine may lack.
+CONFIGURE   = .ci/install-deps "/usr/include/rapidjson/reader.h rapidjson-dev" >/dev/null && \
+              cmake -S . -B $(1) $(GENERATOR) -DPCGDUMP_WERROR=$(WERROR) $(2) >/dev/null
 
 # Sanitizer reports must stop the run, never scroll past.
 SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \

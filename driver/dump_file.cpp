@@ -12,6 +12,7 @@
 #include "listing/listing.h"
 #include "output/out.h"
 #include "output/terminal.h"
+#include "revert/revert.h"
 
 namespace pcgdump {
 
@@ -140,6 +141,7 @@ int run(const Options& options)
     case Action::usage_error: return exit_usage;
     case Action::dump: break;
     }
+    if (options.revert) return revert_file(options.path, options.output_path);
     out_masks_control_bytes = stdout_is_terminal();
     if (options.compare)
         return diff_paths(options.path, options.new_path, options.selection,

@@ -67,6 +67,21 @@ bool compare_files(Options& options, const char* /*argument*/)
     return true;
 }
 
+// Makes the run turn a JSON document back into the file instead of printing one.
+bool revert_document(Options& options, const char* /*argument*/)
+{
+    options.revert = true;
+    return true;
+}
+
+// Names the file that -r writes.
+bool write_to(Options& options, const char* path)
+{
+    if (path[0] == '\0') return false;
+    options.output_path = path;
+    return true;
+}
+
 // Makes the run do something else than print the file, which ends the reading of options.
 template <Action action>
 bool act(Options& options, const char* /*argument*/)
@@ -102,6 +117,10 @@ constexpr OptionRow option_rows[] = {
      print_as<OutputForm::html>, nullptr, ""},
     {"diff", '\0', nullptr, "compare FILE, the old file, with the file after it, NEW",
      compare_files, nullptr, "json"},
+    {"revert", 'r', nullptr, "turn FILE, a JSON document of --json, back into the PCG file",
+     revert_document, nullptr, ""},
+    {"output", 'o', "OUT", "with -r, write the file to OUT instead of standard output", write_to,
+     "invalid output file", nullptr},
     {"names", '\0', nullptr, "show the program names", show_listing<&Selection::names>, nullptr,
      nullptr},
     {"drums", '\0', nullptr, "show the drum kits", show_listing<&Selection::drums>, nullptr,
@@ -222,6 +241,16 @@ Options take_files(Options options, int argc, char** argv, int at)
         return wrong(options);
     }
     options.path = argv[at];
+    if (options.output_path != nullptr && !options.revert) {
+        (void)std::fprintf(stderr, "pcgdump: -o is for -r; try 'pcgdump --help'\n");
+        return wrong(options);
+    }
+    if (options.revert && options.listing_chosen) {
+        (void)std::fprintf(stderr,
+                           "pcgdump: -r writes the whole file and takes no listing; try 'pcgdump "
+                           "--help'\n");
+        return wrong(options);
+    }
     if (options.compare) {
         if (at + 1 == argc) {
             (void)std::fprintf(stderr,

@@ -29,6 +29,8 @@ struct Options {
     const char* path = nullptr;   // the file as the user typed it; "-" is standard input
     bool compare = false;         // --diff: compare path, the old file, with new_path
     const char* new_path = nullptr;
+    bool revert = false;                // -r: path is a JSON document to turn back into the file
+    const char* output_path = nullptr;  // -o: where -r writes the file; standard output if none
 };
 
 // Reads the arguments after the program name: the options, up to "--" or the first argument

@@ -1,0 +1,1002 @@
+#include "revert/document_reader.h"
+
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "format/field_model.h"
+#include "output/out_format.h"
+#include "revert/field_input.h"
+#include "revert/json_input.h"
+
+namespace pcgdump {
+
+namespace {
+
+// The deepest the document's shape goes: the document, its object, a section, its array, a
+// kit and its entries, a record, an oscillator block, a field and a part.
+constexpr int max_depth = 12;
+
+// The longest key kept for a message; longer ones are cut.
+constexpr std::size_t key_max = 40;
+
+// The most bytes one entry of "outside" may hold.
+constexpr std::size_t outside_max = 4096;
+
+// The largest size a document may give the file.
+constexpr std::int64_t size_max = std::int64_t{1} << 40;
+
+// What a frame of the document is.
+enum class Ctx : std::uint8_t {
+    root,          // before and around the document's one value
+    top,           // the document's object
+    section,       // "names", "drums" or "programs"
+    records,       // a section's array of records
+    kits,          // the drum section's array of kits
+    kit,           // one kit
+    entries,       // a kit's array of entries
+    record,        // the header, a record or an oscillator block
+    field,         // a field given as an object: its value, its label, its parts
+    part,          // a part of a bit field given as an object
+    outside,       // the array of bytes outside the records
+    outside_item,  // one run of those bytes
+};
+
+// The kinds of record frame; each has its own members beside its fields.
+enum class RecordKind : std::uint8_t { header, name, drum, program, block };
+
+// The members of a record beside its fields, numbered from extra_base.
+enum Extra : std::uint8_t {
+    extra_index,
+    extra_program,
+    extra_kind,
+    extra_raw,
+    extra_slot,
+    extra_text_raw,  // the text field's bytes, under its name with "_raw"
+    extra_names_count,
+    extra_drums_count,
+    extra_programs_count,
+    extra_size,
+    extra_count,
+};
+constexpr int extra_base = input_fields_max;
+static_assert(extra_base + extra_count <= 64);
+
+constexpr const char* extra_names[extra_count] = {
+    "index", "program", "kind", "raw", "slot", "", "names_count", "drums_count", "programs_count",
+    "size"};
+
+// Answers the bit of a member.
+constexpr std::uint64_t bit(int member) { return std::uint64_t{1} << member; }
+
+// Answers the bits of the extras a record of this kind has; all of them are required.
+constexpr std::uint64_t extras_of(RecordKind kind)
+{
+    switch (kind) {
+    case RecordKind::header:
+        return bit(extra_base + extra_raw) | bit(extra_base + extra_text_raw) |
+               bit(extra_base + extra_names_count) | bit(extra_base + extra_drums_count) |
+               bit(extra_base + extra_programs_count) | bit(extra_base + extra_size);
+    case RecordKind::name:
+        return bit(extra_base + extra_index) | bit(extra_base + extra_program) |
+               bit(extra_base + extra_text_raw);
+    case RecordKind::drum:
+        return bit(extra_base + extra_index) | bit(extra_base + extra_slot) |
+               bit(extra_base + extra_raw);
+    case RecordKind::program:
+        return bit(extra_base + extra_index) | bit(extra_base + extra_program) |
+               bit(extra_base + extra_kind) | bit(extra_base + extra_raw) |
+               bit(extra_base + extra_text_raw);
+    default: return 0;
+    }
+}
+
+// How the messages name each kind of record, in the order of RecordKind.
+constexpr const char* record_titles[] = {"the header", "a name record", "a drum entry",
+                                         "a program record", "an oscillator block"};
+
+// The members of the objects that are not records, in the order of their numbers.
+constexpr const char* top_members[] = {"path", "header", "names", "drums", "programs", "outside"};
+constexpr const char* names_members[] = {"records", "read", "complete", "remainder"};
+constexpr const char* drums_members[] = {"kits", "read", "complete", "remainder"};
+constexpr const char* kit_members[] = {"kit", "entries"};
+constexpr const char* value_members[] = {"value", "label"};
+constexpr const char* outside_members[] = {"offset", "bytes"};
+constexpr int top_header = 1;
+constexpr int top_outside = 5;
+
+// The sections' layouts, in their order.
+constexpr const RecordLayout* section_layouts[3] = {&name_record_layout, &drum_entry_layout,
+                                                    &program_record_layout};
+
+// One open object or array of the document.
+struct Frame {
+    Ctx ctx = Ctx::root;
+    RecordKind kind = RecordKind::header;
+    int section = -1;
+    const RecordLayout* layout = nullptr;
+    int place = 0;  // where the fields go: 0 the record's own, 1 osc1, 2 osc2
+    FieldPlace field_place = FieldPlace::record;
+    const Field* field = nullptr;  // a field or part frame's field
+    int field_index = 0;
+    int part_index = -1;     // a part frame's part
+    std::uint64_t seen = 0;  // the members met so far, by number
+    std::int64_t items = 0;  // an array's elements so far
+    int member = -1;         // the number of the member whose value comes next
+    int hint = 0;            // the field expected next, in the layout's order
+    char key[key_max + 4] = {};
+    bool has_label = false;  // a field or part frame's label, until the frame ends
+    char label[input_label_max + 4] = {};
+};
+
+// What a value is expected to be.
+struct Expect {
+    enum Kind : std::uint8_t { object, array, integer, boolean, hex, hex_max, text, string, sign };
+    Kind kind = object;
+    std::int64_t low = 0;  // an integer's range
+    std::int64_t high = 0;
+    int bytes = 0;  // a hex string's bytes, a text's characters
+};
+
+// Answers the expectation of an integer in a range.
+Expect expect_integer(std::int64_t low, std::int64_t high)
+{
+    return Expect{Expect::integer, low, high, 0};
+}
+
+// Answers a text with the bytes a terminal would act on shown as \xNN, cut at a length.
+const char* shown(const char* text)
+{
+    static char buffer[4 * (key_max + input_label_max) + 8];
+    std::size_t at = 0;
+    for (const char* t = text; *t != '\0' && at + 8 < sizeof buffer; ++t) {
+        const auto c = static_cast<unsigned char>(*t);
+        if (c < 0x20 || c == 0x7F)
+            at += format_into(buffer + at, sizeof buffer - at, "\\x%02X", c);
+        else
+            buffer[at++] = static_cast<char>(c);
+    }
+    buffer[at] = '\0';
+    return buffer;
+}
+
+// Keeps a key or a label for the messages, cut with "..." when longer than `max`.
+void keep_text(char* to, std::size_t max, const char* text, std::size_t length)
+{
+    const std::size_t kept = length > max ? max : length;
+    std::memcpy(to, text, kept);
+    std::memcpy(to + kept, length > max ? "..." : "", length > max ? 4 : 1);
+}
+
+// Answers the value of a hexadecimal digit, upper case only, or -1.
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Decodes upper-case hexadecimal into bytes; answers false for a digit that is not one.
+bool decode_hex(const char* text, std::size_t length, std::uint8_t* to)
+{
+    for (std::size_t i = 0; i + 1 < length; i += 2) {
+        const int high = hex_digit(text[i]);
+        const int low = hex_digit(text[i + 1]);
+        if (high < 0 || low < 0) return false;
+        to[i / 2] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    return length % 2 == 0;
+}
+
+// Answers a member's number among names, or -1.
+int find_member(const char* const* names, int count, const char* key, std::size_t length)
+{
+    for (int i = 0; i < count; ++i)
+        if (std::strlen(names[i]) == length && std::memcmp(names[i], key, length) == 0) return i;
+    return -1;
+}
+
+// Answers whether a name is the key.
+bool is_key(const char* name, const char* key, std::size_t length)
+{
+    return std::strncmp(name, key, length) == 0 && name[length] == '\0';
+}
+
+// The handler that RapidJSON's reader calls for each token of the document.
+class DocumentHandler {
+public:
+    void reset(JsonInput* input, FilePlan* plan, const char* name)
+    {
+        json_ = input;
+        plan_ = plan;
+        name_ = name;
+        frames_[0] = Frame{};
+        depth_ = 1;
+        stopped_ = false;
+        failed_ = false;
+    }
+
+    bool Null() { return wrong_type(begin_value(), "null"); }
+    bool Bool(bool b);
+    bool Int(int i) { return integer(i); }
+    bool Uint(unsigned u) { return integer(u); }
+    bool Int64(std::int64_t i) { return integer(i); }
+    bool Uint64(std::uint64_t u);
+    bool Double(double d);
+    bool RawNumber(const char* /*text*/, rapidjson::SizeType /*length*/, bool /*copy*/)
+    {
+        return false;
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool /*copy*/);
+    bool StartObject();
+    bool Key(const char* text, rapidjson::SizeType length, bool /*copy*/);
+    bool EndObject(rapidjson::SizeType /*count*/);
+    bool StartArray();
+    bool EndArray(rapidjson::SizeType /*count*/);
+
+    // Whether the handler stopped the reading, and whether for a failed write.
+    [[nodiscard]] bool stopped() const { return stopped_; }
+    [[nodiscard]] bool failed() const { return failed_; }
+
+    // Writes the JSON Pointer of the place being read into `to`; with `member`, the member or
+    // element whose value is being read is part of it.
+    void pointer(char* to, std::size_t size, bool member) const;
+
+    // Refuses the document with a message about the value being read (or, without `member`,
+    // about the object being closed), at an offset of the document.
+    bool refuse_at(std::size_t offset, bool member, const char* why);
+
+private:
+    Frame& top() { return frames_[depth_ - 1]; }
+
+    bool refuse(bool member, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    bool fail_write();
+    Frame& begin_value();
+    bool push(const Frame& frame);
+    bool integer(std::int64_t value);
+    bool wrong_type(const Frame& f, const char* found);
+    [[nodiscard]] Expect expect(const Frame& f) const;
+    bool store_integer(Frame& f, std::int64_t value);
+    bool store_string(Frame& f, const char* text, std::size_t length);
+    bool store_text(Frame& f, const Field& field, const char* text, std::size_t length);
+    bool open_object(Frame& f);
+    int record_member(Frame& f, const char* key, std::size_t length);
+    int field_member(const Frame& f, const char* key, std::size_t length);
+    bool end_record(Frame& f);
+    bool end_field(Frame& f);
+    bool end_part(Frame& f);
+    bool end_top(Frame& f);
+    bool require(const Frame& f, std::uint64_t required, const char* const* names);
+    FieldInput& field_input(const Frame& f) { return field_of(record_, f.place, f.field_index); }
+
+    JsonInput* json_ = nullptr;
+    FilePlan* plan_ = nullptr;
+    const char* name_ = "";
+    Frame frames_[max_depth];
+    int depth_ = 0;
+    bool stopped_ = false;
+    bool failed_ = false;
+    RecordInput record_;
+    std::uint8_t bytes_[program_record_size] = {};
+    std::int64_t outside_offset_ = 0;
+    std::size_t outside_size_ = 0;
+    std::uint8_t outside_bytes_[outside_max] = {};
+};
+
+// Appends a key to a pointer, escaped as JSON Pointer escapes '~' and '/', and with bytes that
+// a terminal would act on shown as \xNN.
+std::size_t append_key(char* to, std::size_t at, std::size_t size, const char* key)
+{
+    for (const char* k = key; *k != '\0' && at + 6 < size; ++k) {
+        const auto c = static_cast<unsigned char>(*k);
+        if (c == '~' || c == '/') {
+            to[at++] = '~';
+            to[at++] = c == '~' ? '0' : '1';
+        } else if (c < 0x20 || c == 0x7F) {
+            at += format_into(to + at, size - at, "\\x%02X", c);
+        } else {
+            to[at++] = static_cast<char>(c);
+        }
+    }
+    to[at] = '\0';
+    return at;
+}
+
+void DocumentHandler::pointer(char* to, std::size_t size, bool member) const
+{
+    std::size_t at = 0;
+    to[0] = '\0';
+    for (int i = 1; i < depth_; ++i) {
+        const Frame& f = frames_[i];
+        if (i == depth_ - 1 && !member) break;
+        if (at + 24 >= size) break;
+        const bool is_array = f.ctx == Ctx::records || f.ctx == Ctx::kits ||
+                              f.ctx == Ctx::entries || f.ctx == Ctx::outside;
+        if (is_array) {
+            if (f.items == 0) break;
+            at += format_into(to + at, size - at, "/%ld", static_cast<long>(f.items - 1));
+        } else {
+            if (f.member < 0 && f.key[0] == '\0') break;
+            to[at++] = '/';
+            at = append_key(to, at, size, f.key);
+        }
+    }
+}
+
+bool DocumentHandler::refuse_at(std::size_t offset, bool member, const char* why)
+{
+    char where[512];
+    pointer(where, sizeof where, member);
+    (void)std::fprintf(stderr, "pcgdump: %s:%ld:%ld: %s%s%s\n", name_, json_->line(),
+                       json_->column(offset), where, where[0] != '\0' ? ": " : "", why);
+    stopped_ = true;
+    return false;
+}
+
+bool DocumentHandler::refuse(bool member, const char* format, ...)
+{
+    char why[512];
+    va_list args;
+    va_start(args, format);
+    (void)std::vsnprintf(why, sizeof why, format, args);
+    va_end(args);
+    // The place is the value's last character, which the reader has just taken.
+    const std::size_t told = json_->Tell();
+    return refuse_at(told > 0 ? told - 1 : 0, member, why);
+}
+
+bool DocumentHandler::fail_write()
+{
+    (void)std::fprintf(stderr, "pcgdump: cannot write a temporary file: %s\n",
+                       std::strerror(errno));
+    stopped_ = true;
+    failed_ = true;
+    return false;
+}
+
+Frame& DocumentHandler::begin_value()
+{
+    Frame& f = top();
+    if (f.ctx == Ctx::records || f.ctx == Ctx::kits || f.ctx == Ctx::entries ||
+        f.ctx == Ctx::outside)
+        ++f.items;
+    return f;
+}
+
+bool DocumentHandler::push(const Frame& frame)
+{
+    if (depth_ == max_depth) return refuse(true, "nested too deep");
+    frames_[depth_++] = frame;
+    return true;
+}
+
+Expect DocumentHandler::expect(const Frame& f) const
+{
+    switch (f.ctx) {
+    case Ctx::root: return Expect{Expect::object};
+    case Ctx::top:
+        if (f.member == 0) return Expect{Expect::string};
+        return Expect{f.member == top_outside ? Expect::array : Expect::object};
+    case Ctx::section:
+        switch (f.member) {
+        case 0: return Expect{Expect::array};
+        case 1: return expect_integer(0, INT32_MAX);
+        case 2: return Expect{Expect::boolean};
+        default:
+            return Expect{Expect::hex_max, 0, 0, section_layouts[f.section]->size - 1};
+        }
+    case Ctx::kit: return Expect{f.member == 0 ? Expect::string : Expect::array};
+    case Ctx::record: {
+        if (f.member >= extra_base) {
+            switch (f.member - extra_base) {
+            case extra_index: return expect_integer(0, INT32_MAX);
+            case extra_slot: return expect_integer(0, drums_per_kit - 1);
+            case extra_raw: return Expect{Expect::hex, 0, 0, f.layout->size};
+            case extra_text_raw:
+                for (const Field& field : f.layout->fields)
+                    if (field.type == FieldType::text)
+                        return Expect{Expect::hex, 0, 0, field.width};
+                return Expect{Expect::hex};
+            case extra_size: return expect_integer(pcg_header_size, size_max);
+            case extra_program:
+            case extra_kind: return Expect{Expect::string};
+            default: return expect_integer(INT32_MIN, INT32_MAX);
+            }
+        }
+        const Field& field = f.layout->fields[static_cast<std::size_t>(f.member)];
+        switch (field.type) {
+        case FieldType::text: return Expect{Expect::text, 0, 0, field.width};
+        case FieldType::raw: return Expect{Expect::hex, 0, 0, field.width};
+        case FieldType::block:
+        case FieldType::bits: return Expect{Expect::object};
+        default:
+            if (field.label != LabelKind::none) return Expect{Expect::object};
+            return expect_integer(field_min(field), field_max(field));
+        }
+    }
+    case Ctx::field: {
+        if (f.member == 0) return expect_integer(field_min(*f.field), field_max(*f.field));
+        if (f.member == 1) return Expect{Expect::string};
+        const FieldPart& part = f.field->parts[static_cast<std::size_t>(f.member - 2)];
+        if (part.kind == PartKind::sign) return Expect{Expect::sign};
+        if (part.kind == PartKind::flag || part.label != LabelKind::none)
+            return Expect{Expect::object};
+        return expect_integer(0, part.mask);
+    }
+    case Ctx::part: {
+        if (f.member == 1) return Expect{Expect::string};
+        const FieldPart& part = f.field->parts[static_cast<std::size_t>(f.part_index)];
+        if (part.kind == PartKind::flag) return Expect{Expect::boolean};
+        return expect_integer(0, part.mask);
+    }
+    case Ctx::outside_item:
+        if (f.member == 0) return expect_integer(0, size_max);
+        return Expect{Expect::hex_max, 0, 0, static_cast<int>(outside_max)};
+    default: return Expect{Expect::object};  // the elements of every array are objects
+    }
+}
+
+// Writes what an expectation asks for, for the messages.
+void describe(const Expect& e, char* to, std::size_t size)
+{
+    switch (e.kind) {
+    case Expect::object: (void)format_into(to, size, "an object"); return;
+    case Expect::array: (void)format_into(to, size, "an array"); return;
+    case Expect::integer:
+        (void)format_into(to, size, "an integer from %ld to %ld", static_cast<long>(e.low),
+                          static_cast<long>(e.high));
+        return;
+    case Expect::boolean: (void)format_into(to, size, "true or false"); return;
+    case Expect::hex:
+        (void)format_into(to, size, "%d bytes in upper-case hexadecimal, two digits a byte",
+                          e.bytes);
+        return;
+    case Expect::hex_max:
+        (void)format_into(to, size, "at most %d bytes in upper-case hexadecimal, two digits a byte",
+                          e.bytes);
+        return;
+    case Expect::text:
+        (void)format_into(to, size, "a text of at most %d characters, each U+0000 to U+00FF",
+                          e.bytes);
+        return;
+    case Expect::string: (void)format_into(to, size, "a string"); return;
+    default: (void)format_into(to, size, "a sign: \"0\", \"+\", \"-\" or \"?\""); return;
+    }
+}
+
+bool DocumentHandler::wrong_type(const Frame& f, const char* found)
+{
+    char wanted[96];
+    describe(expect(f), wanted, sizeof wanted);
+    return refuse(true, "expected %s, found %s", wanted, found);
+}
+
+bool DocumentHandler::Bool(bool b)
+{
+    Frame& f = begin_value();
+    if (expect(f).kind != Expect::boolean) return wrong_type(f, b ? "true" : "false");
+    if (f.ctx == Ctx::part) {
+        PartInput& part = field_input(f).parts[f.part_index];
+        part.has_value = true;
+        part.value = b ? 1 : 0;
+    }
+    return true;  // a section's "complete" says what the file was, and is not needed
+}
+
+bool DocumentHandler::Uint64(std::uint64_t u)
+{
+    if (u <= static_cast<std::uint64_t>(INT64_MAX)) return integer(static_cast<std::int64_t>(u));
+    char found[48];
+    (void)format_into(found, sizeof found, "the number %lu", static_cast<unsigned long>(u));
+    return wrong_type(begin_value(), found);
+}
+
+bool DocumentHandler::Double(double d)
+{
+    char found[48];
+    (void)std::snprintf(found, sizeof found, "the number %g", d);
+    return wrong_type(begin_value(), found);
+}
+
+bool DocumentHandler::integer(std::int64_t value)
+{
+    Frame& f = begin_value();
+    const Expect e = expect(f);
+    char found[48];
+    (void)format_into(found, sizeof found, "%ld", static_cast<long>(value));
+    if (e.kind != Expect::integer) {
+        char with[64];
+        (void)format_into(with, sizeof with, "the number %s", found);
+        return wrong_type(f, with);
+    }
+    if (value < e.low || value > e.high) {
+        char wanted[96];
+        describe(e, wanted, sizeof wanted);
+        return refuse(true, "expected %s, found %s", wanted, found);
+    }
+    return store_integer(f, value);
+}
+
+bool DocumentHandler::store_integer(Frame& f, std::int64_t value)
+{
+    switch (f.ctx) {
+    case Ctx::section:
+        if (f.member == 1) plan_->sections[f.section].read = value;
+        return true;
+    case Ctx::record: {
+        if (f.member == extra_base + extra_size) plan_->size = value;
+        if (f.member >= extra_base) return true;  // indexes and counts follow from the places
+        FieldInput& in = field_of(record_, f.place, f.member);
+        in.has_value = true;
+        in.value = value;
+        return true;
+    }
+    case Ctx::field: {
+        FieldInput& in = field_input(f);
+        if (f.member == 0) {
+            in.has_value = true;
+            in.value = value;
+        } else {
+            PartInput& part = in.parts[f.member - 2];
+            part.has_value = true;
+            part.value = static_cast<int>(value);
+        }
+        return true;
+    }
+    case Ctx::part: {
+        PartInput& part = field_input(f).parts[f.part_index];
+        part.has_value = true;
+        part.value = static_cast<int>(value);
+        return true;
+    }
+    case Ctx::outside_item: outside_offset_ = value; return true;
+    default: return true;
+    }
+}
+
+bool DocumentHandler::store_text(Frame& f, const Field& field, const char* text,
+                                 std::size_t length)
+{
+    FieldInput& in = field_of(record_, f.place, f.member);
+    int count = 0;
+    for (std::size_t i = 0; i < length;) {
+        // The reader has checked the UTF-8; a code point above U+00FF maps to no byte.
+        const auto lead = static_cast<unsigned char>(text[i]);
+        unsigned code = lead;
+        std::size_t width = 1;
+        if (lead >= 0xC0) {
+            width = lead >= 0xF0 ? 4 : (lead >= 0xE0 ? 3 : 2);
+            code = lead & (0x3FU >> (width - 1));
+            for (std::size_t k = 1; k < width && i + k < length; ++k)
+                code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3FU);
+        }
+        if (code > 0xFF || count == field.width) {
+            char wanted[96];
+            describe(Expect{Expect::text, 0, 0, field.width}, wanted, sizeof wanted);
+            if (code > 0xFF) return refuse(true, "expected %s, found U+%04X", wanted, code);
+            return refuse(true, "expected %s, found more", wanted);
+        }
+        in.bytes[count++] = static_cast<std::uint8_t>(code);
+        i += width;
+    }
+    in.has_bytes = true;
+    in.byte_count = count;
+    return true;
+}
+
+bool DocumentHandler::String(const char* text, rapidjson::SizeType length, bool /*copy*/)
+{
+    Frame& f = begin_value();
+    const Expect e = expect(f);
+    const std::size_t size = length;
+    switch (e.kind) {
+    case Expect::string:
+        if ((f.ctx == Ctx::field || f.ctx == Ctx::part) && f.member == 1) {
+            f.has_label = true;
+            keep_text(f.label, input_label_max, text, size);
+        }
+        return true;
+    case Expect::sign: {
+        if (size != 1 || std::strchr("0+-?", text[0]) == nullptr) {
+            char wanted[96];
+            describe(e, wanted, sizeof wanted);
+            char found[key_max + 8];
+            keep_text(found, key_max, text, size);
+            return refuse(true, "expected %s, found \"%s\"", wanted, shown(found));
+        }
+        PartInput& part = field_input(f).parts[f.member - 2];
+        part.has_value = true;
+        part.value = text[0];
+        return true;
+    }
+    case Expect::text:
+        return store_text(f, f.layout->fields[static_cast<std::size_t>(f.member)], text, size);
+    case Expect::hex:
+    case Expect::hex_max: {
+        const auto most = static_cast<std::size_t>(e.bytes);
+        const bool fits = e.kind == Expect::hex ? size == 2 * most : size <= 2 * most;
+        std::uint8_t* into = bytes_;
+        if (f.ctx == Ctx::outside_item) into = outside_bytes_;
+        if (!fits || !decode_hex(text, size, into)) {
+            char wanted[96];
+            describe(e, wanted, sizeof wanted);
+            if (!fits)
+                return refuse(true, "expected %s, found %zu digits", wanted, size);
+            return refuse(true, "expected %s, found a character that is no such digit", wanted);
+        }
+        const std::size_t count = size / 2;
+        if (f.ctx == Ctx::outside_item) {
+            outside_size_ = count;
+        } else if (f.ctx == Ctx::section) {
+            plan_->sections[f.section].remainder_size = count;
+            std::memcpy(plan_->sections[f.section].remainder, bytes_, count);
+        } else if (f.member == extra_base + extra_raw) {
+            record_.has_raw = true;
+            std::memcpy(record_.raw, bytes_, count);
+        } else if (f.member == extra_base + extra_text_raw) {
+            for (std::size_t i = 0; i < f.layout->fields.size(); ++i) {
+                if (f.layout->fields[i].type != FieldType::text) continue;
+                FieldInput& in = field_of(record_, f.place, static_cast<int>(i));
+                in.has_raw = true;
+                std::memcpy(in.raw, bytes_, count);
+            }
+        } else {
+            FieldInput& in = field_of(record_, f.place, f.member);
+            in.has_bytes = true;
+            in.byte_count = static_cast<int>(count);
+            std::memcpy(in.bytes, bytes_, count);
+        }
+        return true;
+    }
+    default: return wrong_type(f, "a string");
+    }
+}
+
+bool DocumentHandler::StartObject()
+{
+    Frame& f = begin_value();
+    if (expect(f).kind != Expect::object) return wrong_type(f, "an object");
+    return open_object(f);
+}
+
+bool DocumentHandler::open_object(Frame& f)
+{
+    Frame child;
+    switch (f.ctx) {
+    case Ctx::root: child.ctx = Ctx::top; break;
+    case Ctx::top:
+        if (f.member == top_header) {
+            child.ctx = Ctx::record;
+            child.kind = RecordKind::header;
+            child.layout = &header_layout;
+            clear_record_input(record_);
+        } else {
+            child.ctx = Ctx::section;
+            child.section = f.member - 2;
+        }
+        break;
+    case Ctx::records:
+        child.ctx = Ctx::record;
+        child.kind = f.section == 0 ? RecordKind::name : RecordKind::program;
+        child.layout = section_layouts[f.section];
+        child.section = f.section;
+        clear_record_input(record_);
+        break;
+    case Ctx::kits: child.ctx = Ctx::kit; break;
+    case Ctx::entries:
+        child.ctx = Ctx::record;
+        child.kind = RecordKind::drum;
+        child.layout = &drum_entry_layout;
+        child.section = 1;
+        clear_record_input(record_);
+        break;
+    case Ctx::outside:
+        child.ctx = Ctx::outside_item;
+        outside_size_ = 0;
+        break;
+    case Ctx::record: {
+        const Field& field = f.layout->fields[static_cast<std::size_t>(f.member)];
+        if (field.type == FieldType::block) {
+            child.ctx = Ctx::record;
+            child.kind = RecordKind::block;
+            child.layout = field.layout;
+            child.place = block_place(field) == FieldPlace::osc2 ? 2 : 1;
+            child.field_place = block_place(field);
+        } else {
+            child.ctx = Ctx::field;
+            child.field = &field;
+            child.field_index = f.member;
+            child.place = f.place;
+            child.field_place = f.field_place;
+            (void)field_input(child);
+        }
+        break;
+    }
+    case Ctx::field:
+        child = f;
+        child.ctx = Ctx::part;
+        child.part_index = f.member - 2;
+        child.has_label = false;
+        break;
+    default: break;
+    }
+    child.seen = 0;
+    child.member = -1;
+    child.key[0] = '\0';
+    child.hint = 0;
+    return push(child);
+}
+
+bool DocumentHandler::StartArray()
+{
+    Frame& f = begin_value();
+    if (expect(f).kind != Expect::array) return wrong_type(f, "an array");
+    Frame child;
+    child.section = f.section;
+    if (f.ctx == Ctx::top) child.ctx = Ctx::outside;
+    if (f.ctx == Ctx::section) child.ctx = f.section == 1 ? Ctx::kits : Ctx::records;
+    if (f.ctx == Ctx::kit) {
+        child.ctx = Ctx::entries;
+        child.section = 1;
+    }
+    return push(child);
+}
+
+bool DocumentHandler::EndArray(rapidjson::SizeType /*count*/)
+{
+    --depth_;
+    return true;
+}
+
+int DocumentHandler::record_member(Frame& f, const char* key, std::size_t length)
+{
+    const auto& fields = f.layout->fields;
+    // Documents come in the layout's order: the field after the last one is tried first.
+    const auto count = static_cast<int>(fields.size());
+    if (f.hint < count && is_key(fields[static_cast<std::size_t>(f.hint)].name, key, length))
+        return f.hint++;
+    for (int i = 0; i < count; ++i) {
+        if (!is_key(fields[static_cast<std::size_t>(i)].name, key, length)) continue;
+        f.hint = i + 1;
+        return i;
+    }
+    const std::uint64_t extras = extras_of(f.kind);
+    for (int e = 0; e < extra_count; ++e) {
+        if ((extras & bit(extra_base + e)) == 0) continue;
+        if (e == extra_text_raw) {
+            for (const Field& field : fields) {
+                const std::size_t name_length = std::strlen(field.name);
+                if (field.type == FieldType::text && length == name_length + 4 &&
+                    std::memcmp(key, field.name, name_length) == 0 &&
+                    std::memcmp(key + name_length, "_raw", 4) == 0)
+                    return extra_base + e;
+            }
+        } else if (is_key(extra_names[e], key, length)) {
+            return extra_base + e;
+        }
+    }
+    return -1;
+}
+
+int DocumentHandler::field_member(const Frame& f, const char* key, std::size_t length)
+{
+    if (is_key("value", key, length)) return 0;
+    if (f.ctx == Ctx::part) {
+        const FieldPart& part = f.field->parts[static_cast<std::size_t>(f.part_index)];
+        if (is_key("label", key, length) && part.label != LabelKind::none) return 1;
+        return -1;
+    }
+    if (is_key("label", key, length) && f.field->label != LabelKind::none) return 1;
+    for (std::size_t i = 0; i < f.field->parts.size(); ++i)
+        if (is_key(f.field->parts[i].name, key, length)) return 2 + static_cast<int>(i);
+    return -1;
+}
+
+bool DocumentHandler::Key(const char* text, rapidjson::SizeType length, bool /*copy*/)
+{
+    Frame& f = top();
+    keep_text(f.key, key_max, text, length);
+    const std::size_t size = length;
+    int member = -1;
+    const char* title = "the document";
+    switch (f.ctx) {
+    case Ctx::top: member = find_member(top_members, 6, text, size); break;
+    case Ctx::section:
+        member = find_member(f.section == 1 ? drums_members : names_members, 4, text, size);
+        title = "a section";
+        break;
+    case Ctx::kit:
+        member = find_member(kit_members, 2, text, size);
+        title = "a kit";
+        break;
+    case Ctx::record:
+        member = record_member(f, text, size);
+        title = record_titles[static_cast<int>(f.kind)];
+        break;
+    case Ctx::field:
+    case Ctx::part:
+        member = field_member(f, text, size);
+        title = f.ctx == Ctx::part ? "the part's object" : "the field's object";
+        break;
+    case Ctx::outside_item:
+        member = find_member(outside_members, 2, text, size);
+        title = "an entry of \"outside\"";
+        break;
+    default: break;
+    }
+    f.member = member;
+    if (member < 0) return refuse(true, "unknown member in %s", title);
+    if ((f.seen & bit(member)) != 0) return refuse(true, "a member given twice");
+    f.seen |= bit(member);
+    return true;
+}
+
+bool DocumentHandler::require(const Frame& f, std::uint64_t required, const char* const* names)
+{
+    const std::uint64_t lacking = required & ~f.seen;
+    if (lacking == 0) return true;
+    const int member = __builtin_ctzll(lacking);
+    const char* name = "";
+    if (names != nullptr) {
+        name = names[member];
+    } else if (member < extra_base) {
+        name = f.layout->fields[static_cast<std::size_t>(member)].name;
+    } else if (member == extra_base + extra_text_raw) {
+        for (const Field& field : f.layout->fields)
+            if (field.type == FieldType::text) {
+                char key[key_max];
+                (void)format_into(key, sizeof key, "%s_raw", field.name);
+                return refuse(false, "missing member \"%s\"", key);
+            }
+    } else {
+        name = extra_names[member - extra_base];
+    }
+    return refuse(false, "missing member \"%s\"", name);
+}
+
+bool DocumentHandler::end_record(Frame& f)
+{
+    const std::uint64_t fields = bit(static_cast<int>(f.layout->fields.size())) - 1;
+    if (!require(f, fields | extras_of(f.kind), nullptr)) return false;
+    if (f.kind == RecordKind::block) return true;
+    int part = -1;
+    const Field* const wrong = compose_record(*f.layout, record_, bytes_, &part);
+    if (wrong != nullptr)
+        return refuse(false, "the part \"%s\" of %s disagrees with the field's value",
+                      wrong->parts[static_cast<std::size_t>(part)].name, wrong->name);
+    if (f.kind == RecordKind::header) {
+        std::memcpy(plan_->header, bytes_, pcg_header_size);
+        return true;
+    }
+    const auto size = static_cast<std::size_t>(f.layout->size);
+    return spool_record(*plan_, f.section, bytes_, size) || fail_write();
+}
+
+bool DocumentHandler::end_field(Frame& f)
+{
+    FieldInput& in = field_input(f);
+    const Field& field = *f.field;
+    if (f.has_label) {
+        if (in.has_value) {
+            if (!label_matches(field, f.field_place, in.value, f.label))
+                return refuse(false, "the label \"%s\" and the value %lld disagree",
+                              shown(f.label), static_cast<long long>(in.value));
+            return true;
+        }
+        const std::int64_t value = value_of_label(field, f.field_place, f.label);
+        if (value == -2)
+            return refuse(false,
+                          "\"%s\" is a fallback label, which names no value; give the value",
+                          shown(f.label));
+        if (value < 0) return refuse(false, "no value has the label \"%s\"", shown(f.label));
+        in.has_value = true;
+        in.value = value;
+        return true;
+    }
+    bool parts = false;
+    for (std::size_t i = 0; i < field.parts.size(); ++i) parts = parts || in.parts[i].has_value;
+    if (in.has_value || parts) return true;
+    return refuse(false, field.label != LabelKind::none ? "missing member \"value\" or \"label\""
+                                                        : "missing member \"value\"");
+}
+
+bool DocumentHandler::end_part(Frame& f)
+{
+    PartInput& in = field_input(f).parts[f.part_index];
+    const FieldPart& part = f.field->parts[static_cast<std::size_t>(f.part_index)];
+    if (f.has_label) {
+        if (in.has_value) {
+            if (!part_label_matches(part, in.value, f.label))
+                return refuse(false, "the label \"%s\" and the value %d disagree", shown(f.label),
+                              in.value);
+            return true;
+        }
+        const int value = part_value_of_label(part, f.label);
+        if (value == -2)
+            return refuse(false,
+                          "\"%s\" is a fallback label, which names no value; give the value",
+                          shown(f.label));
+        if (value < 0) return refuse(false, "no value has the label \"%s\"", shown(f.label));
+        in.has_value = true;
+        in.value = value;
+        return true;
+    }
+    if (in.has_value) return true;
+    return refuse(false, part.label != LabelKind::none ? "missing member \"value\" or \"label\""
+                                                       : "missing member \"value\"");
+}
+
+bool DocumentHandler::end_top(Frame& f)
+{
+    if ((f.seen & bit(top_header)) == 0) return refuse(false, "missing member \"header\"");
+    constexpr std::uint64_t whole = bit(2) | bit(3) | bit(4) | bit(top_outside);
+    if ((f.seen & whole) != whole)
+        return refuse(false,
+                      "the document holds only part of the file, as --names, --drums, "
+                      "--programs or --program make it; -r needs the document of the whole file");
+    return require(f, bit(0), top_members);
+}
+
+bool DocumentHandler::EndObject(rapidjson::SizeType /*count*/)
+{
+    Frame& f = top();
+    bool ok = true;
+    switch (f.ctx) {
+    case Ctx::top: ok = end_top(f); break;
+    case Ctx::section: ok = require(f, 0x0F, f.section == 1 ? drums_members : names_members); break;
+    case Ctx::kit: ok = require(f, 0x03, kit_members); break;
+    case Ctx::record: ok = end_record(f); break;
+    case Ctx::field: ok = end_field(f); break;
+    case Ctx::part: ok = end_part(f); break;
+    case Ctx::outside_item:
+        ok = require(f, 0x03, outside_members) &&
+             (spool_outside(outside_offset_, outside_bytes_, outside_size_) || fail_write());
+        break;
+    default: break;
+    }
+    if (!ok) return false;
+    --depth_;
+    return true;
+}
+
+// The run's reader, handler and input, kept out of the stack: the input holds a large block.
+DocumentHandler handler;
+JsonInput json_input;
+
+}  // namespace
+
+ReadResult read_document(int fd, const char* name, FilePlan& plan)
+{
+    json_input.reset(fd);
+    handler.reset(&json_input, &plan, name);
+    rapidjson::Reader reader;
+    constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
+    const rapidjson::ParseResult result = reader.Parse<flags>(json_input, handler);
+    if (json_input.read_error() != 0) {
+        (void)std::fprintf(stderr, "pcgdump: %s: %s\n", name,
+                           std::strerror(json_input.read_error()));
+        return ReadResult::failed;
+    }
+    if (handler.stopped()) return handler.failed() ? ReadResult::failed : ReadResult::refused;
+    if (result.IsError()) {
+        // RapidJSON's own words, as a phrase: its first letter lower case, no full stop.
+        char why[160];
+        (void)format_into(why, sizeof why, "not JSON: %s",
+                          rapidjson::GetParseError_En(result.Code()));
+        why[10] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[10])));
+        const std::size_t length = std::strlen(why);
+        if (length > 0 && why[length - 1] == '.') why[length - 1] = '\0';
+        (void)handler.refuse_at(result.Offset(), true, why);
+        return ReadResult::refused;
+    }
+    plan.end_line = json_input.line();
+    plan.end_column = json_input.column(json_input.Tell());
+    return ReadResult::done;
+}
+
+}  // namespace pcgdump

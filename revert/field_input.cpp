@@ -1,0 +1,252 @@
+#include "revert/field_input.h"
+
+#include <cstring>
+
+namespace pcgdump {
+
+namespace {
+
+// Answers the length of a text without its trailing blanks, which some labels carry to keep
+// the report's columns.
+std::size_t trimmed_length(const char* text)
+{
+    std::size_t length = std::strlen(text);
+    while (length > 0 && text[length - 1] == ' ') --length;
+    return length;
+}
+
+// Answers whether two labels are the same, trailing blanks aside.
+bool same_label(const char* shown, const char* given)
+{
+    if (shown == nullptr) return false;
+    const std::size_t length = trimmed_length(shown);
+    return length == trimmed_length(given) && std::memcmp(shown, given, length) == 0;
+}
+
+// Writes a field's value into its bytes as the field's type reads it; a masked u8 changes its
+// own bits alone.
+void set_field_value(const Field& field, std::uint8_t* record, std::int64_t value)
+{
+    std::uint8_t* const p = record + field.offset;
+    const auto v = static_cast<std::uint32_t>(value);
+    switch (field.type) {
+    case FieldType::u8: {
+        const auto bits = static_cast<std::uint32_t>(field.mask) << field.shift;
+        p[0] = static_cast<std::uint8_t>((p[0] & ~bits) | ((v << field.shift) & bits));
+        return;
+    }
+    case FieldType::s8:
+    case FieldType::bits: p[0] = static_cast<std::uint8_t>(v); return;
+    case FieldType::u16le:
+    case FieldType::s16le:
+        p[0] = static_cast<std::uint8_t>(v);
+        p[1] = static_cast<std::uint8_t>(v >> 8);
+        return;
+    case FieldType::s32le:
+        for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+        return;
+    default: return;
+    }
+}
+
+// Answers the byte with a part set to a value; a part that already holds the value leaves the
+// byte as it is, so that bits the part reads but does not need keep their state.
+std::uint8_t apply_part(const FieldPart& part, std::uint8_t byte, int value)
+{
+    if (part_value(part, byte) == value) return byte;
+    const unsigned b = byte;
+    switch (part.kind) {
+    case PartKind::flag: {
+        // A flag on where any of its bits is set is set by its lowest bit.
+        const unsigned lowest = part.mask & (~part.mask + 1U);
+        return static_cast<std::uint8_t>(value != 0 ? (b | lowest) : (b & ~unsigned{part.mask}));
+    }
+    case PartKind::number: {
+        const unsigned bits = unsigned{part.mask} << part.shift;
+        return static_cast<std::uint8_t>((b & ~bits) |
+                                         ((static_cast<unsigned>(value) << part.shift) & bits));
+    }
+    default: {
+        // A sign is two bits: segment s for "+", s and s + 4 for "-", s + 4 alone for "?".
+        const unsigned low = 1U << part.shift;
+        const unsigned high = 1U << (part.shift + 4);
+        unsigned set = 0;
+        if (value == '+') set = low;
+        if (value == '-') set = low | high;
+        if (value == '?') set = high;
+        return static_cast<std::uint8_t>((b & ~(low | high)) | set);
+    }
+    }
+}
+
+// Answers the highest value of a flag or number part; the lowest is 0.
+int part_max(const FieldPart& part) { return part.kind == PartKind::flag ? 1 : part.mask; }
+
+// The sign characters, the values a sign part takes.
+constexpr char signs[] = {'0', '+', '-', '?'};
+
+// Makes a text field's bytes from a new text: the text, a NUL behind it, and behind that the
+// bytes that lay behind the old text's NUL where they were, else NULs, so that a record keeps
+// the padding it had. The same text leaves the bytes as they are.
+void set_text(const Field& field, std::uint8_t* record, const FieldInput& in)
+{
+    std::uint8_t* const p = record + field.offset;
+    const int old_length = text_length(field, record);
+    if (in.byte_count == old_length &&
+        std::memcmp(p, in.bytes, static_cast<std::size_t>(old_length)) == 0)
+        return;
+    for (int at = 0; at < field.width; ++at) {
+        if (at < in.byte_count)
+            p[at] = in.bytes[at];
+        else if (at == in.byte_count || at <= old_length)
+            p[at] = 0;
+    }
+}
+
+// Makes one field's bytes from what was given for it; answers false, with the part, when a
+// bit field's parts disagree with both its value and its raw byte.
+bool compose_field(const Field& field, const FieldInput& in, std::uint32_t stamp,
+                   std::uint8_t* record, int* part)
+{
+    if (in.stamp != stamp) return true;
+    switch (field.type) {
+    case FieldType::text:
+        if (in.has_raw)
+            std::memcpy(record + field.offset, in.raw, static_cast<std::size_t>(field.width));
+        if (in.has_bytes) set_text(field, record, in);
+        return true;
+    case FieldType::raw:
+        if (in.has_bytes)
+            std::memcpy(record + field.offset, in.bytes, static_cast<std::size_t>(field.width));
+        return true;
+    case FieldType::bits: {
+        const std::uint8_t base = record[field.offset];
+        const auto value = in.has_value ? static_cast<std::uint8_t>(in.value) : base;
+        std::uint8_t byte = value;
+        for (std::size_t i = 0; i < field.parts.size(); ++i) {
+            const PartInput& p = in.parts[i];
+            if (!p.has_value) continue;
+            const FieldPart& fp = field.parts[i];
+            if (value == base) {
+                byte = apply_part(fp, byte, p.value);
+            } else if (p.value != part_value(fp, value) && p.value != part_value(fp, base)) {
+                // The value was changed, and the part too, to something else again.
+                *part = static_cast<int>(i);
+                return false;
+            }
+        }
+        record[field.offset] = byte;
+        return true;
+    }
+    case FieldType::block: return true;
+    default:
+        if (in.has_value) set_field_value(field, record, in.value);
+        return true;
+    }
+}
+
+}  // namespace
+
+void clear_record_input(RecordInput& input)
+{
+    ++input.stamp;
+    input.has_raw = false;
+}
+
+FieldInput& field_of(RecordInput& input, int place, int index)
+{
+    FieldInput& field = input.fields[place][index];
+    if (field.stamp != input.stamp) {
+        field = FieldInput{};
+        field.stamp = input.stamp;
+    }
+    return field;
+}
+
+std::int64_t field_min(const Field& field)
+{
+    switch (field.type) {
+    case FieldType::s8: return -128;
+    case FieldType::s16le: return -32768;
+    case FieldType::s32le: return -2147483648LL;
+    default: return 0;
+    }
+}
+
+std::int64_t field_max(const Field& field)
+{
+    switch (field.type) {
+    case FieldType::u8: return field.mask;
+    case FieldType::s8: return 127;
+    case FieldType::u16le: return 65535;
+    case FieldType::s16le: return 32767;
+    case FieldType::s32le: return 2147483647LL;
+    case FieldType::bits: return 255;
+    default: return 0;
+    }
+}
+
+bool label_matches(const Field& field, FieldPlace place, std::int64_t value, const char* label)
+{
+    std::uint8_t record[program_record_size] = {};
+    set_field_value(field, record, value);
+    return same_label(field_label(field, record, place), label);
+}
+
+std::int64_t value_of_label(const Field& field, FieldPlace place, const char* label)
+{
+    std::int64_t found = -1;
+    int matches = 0;
+    for (std::int64_t value = field_min(field); value <= field_max(field); ++value) {
+        if (!label_matches(field, place, value, label)) continue;
+        if (matches++ == 0) found = value;
+    }
+    // Several values share a label the vocabulary falls back on, such as "Multi???"; a label
+    // that several values show for a reason of their own ("Double") names the first of them.
+    if (matches > 1 && std::strchr(label, '?') != nullptr) return -2;
+    return found;
+}
+
+bool part_label_matches(const FieldPart& part, int value, const char* label)
+{
+    return same_label(part_label(part, apply_part(part, 0, value)), label);
+}
+
+int part_value_of_label(const FieldPart& part, const char* label)
+{
+    int found = -1;
+    int matches = 0;
+    if (part.kind == PartKind::sign) {
+        for (const char sign : signs)
+            if (part_label_matches(part, sign, label) && matches++ == 0) found = sign;
+        return found;
+    }
+    for (int value = 0; value <= part_max(part); ++value)
+        if (part_label_matches(part, value, label) && matches++ == 0) found = value;
+    if (matches > 1 && std::strchr(label, '?') != nullptr) return -2;
+    return found;
+}
+
+const Field* compose_record(const RecordLayout& layout, const RecordInput& input,
+                            std::uint8_t* record, int* part)
+{
+    const auto size = static_cast<std::size_t>(layout.size);
+    if (input.has_raw)
+        std::memcpy(record, input.raw, size);
+    else
+        std::memset(record, 0, size);
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+        const Field& field = layout.fields[i];
+        if (!compose_field(field, input.fields[0][i], input.stamp, record, part)) return &field;
+        if (field.type != FieldType::block) continue;
+        const auto& inner_input = input.fields[block_place(field) == FieldPlace::osc2 ? 2 : 1];
+        for (std::size_t j = 0; j < field.layout->fields.size(); ++j) {
+            const Field& inner = field.layout->fields[j];
+            if (!compose_field(inner, inner_input[j], input.stamp, record + field.offset, part))
+                return &inner;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace pcgdump

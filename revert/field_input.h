@@ -1,0 +1,83 @@
+// What a JSON document gives for the fields of one record, gathered as the document is read,
+// and the record's bytes made from it: its raw bytes first, then every field's value over them,
+// on the field model's tables. A field given by its label alone is turned back into its value
+// here, by asking the model's own label routines which value shows that label.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "format/field_model.h"
+
+namespace pcgdump {
+
+// The longest label a document may give; no label the model shows is longer.
+inline constexpr std::size_t input_label_max = 40;
+
+// The most parts a bit field has, and the most fields a layout has.
+inline constexpr int input_parts_max = 4;
+inline constexpr int input_fields_max = 48;
+
+// One part of a bit field as the document gives it, its label already turned into its value.
+struct PartInput {
+    bool has_value = false;
+    int value = 0;  // 0 or 1 for a flag, the code for a number, the sign character for a sign
+};
+
+// One field as the document gives it, a label already turned into its value. A field belongs
+// to the record being read only when its stamp is the record's, so that a new record clears
+// its fields by taking a new stamp instead of by writing them all.
+struct FieldInput {
+    std::uint32_t stamp = 0;
+    bool has_value = false;
+    std::int64_t value = 0;
+    // A text field's text, or a raw field's bytes.
+    bool has_bytes = false;
+    int byte_count = 0;
+    std::uint8_t bytes[16] = {};
+    // A text field's bytes given under its name with "_raw".
+    bool has_raw = false;
+    std::uint8_t raw[16] = {};
+    PartInput parts[input_parts_max];
+};
+
+// A record's fields at their places: the record's own, then the two oscillator blocks.
+struct RecordInput {
+    FieldInput fields[3][input_fields_max];
+    std::uint32_t stamp = 1;
+    bool has_raw = false;  // the record's raw bytes were given
+    std::uint8_t raw[program_record_size] = {};
+};
+
+// Starts a new record: no field of the last one belongs to it.
+void clear_record_input(RecordInput& input);
+
+// Answers a field of the record being read, made empty when it belonged to an earlier one.
+FieldInput& field_of(RecordInput& input, int place, int index);
+
+
+// Answers the lowest and highest value a field (not text, raw or block) may hold.
+std::int64_t field_min(const Field& field);
+std::int64_t field_max(const Field& field);
+
+// Answers the value whose label, at this place, is `label` (trailing blanks aside), or -1 when
+// no value shows it, or -2 when it is a fallback label that several values show. A bit field's
+// value is its whole byte.
+std::int64_t value_of_label(const Field& field, FieldPlace place, const char* label);
+
+// Answers whether the value shows this label at this place (trailing blanks aside).
+bool label_matches(const Field& field, FieldPlace place, std::int64_t value, const char* label);
+
+// Answers a part's value for a label, -1 when none shows it, -2 for a fallback label.
+int part_value_of_label(const FieldPart& part, const char* label);
+
+// Answers whether the part's value shows this label.
+bool part_label_matches(const FieldPart& part, int value, const char* label);
+
+// Makes the record's bytes from what was given: the raw bytes (zeros where none were given),
+// then each field. Answers nullptr, or the field whose parts disagree with its value and with
+// the raw byte both, which the caller reports; `part` is then that part's index.
+const Field* compose_record(const RecordLayout& layout, const RecordInput& input,
+                            std::uint8_t* record, int* part);
+
+}  // namespace pcgdump

@@ -1,0 +1,61 @@
+// The files that pcgdump -r writes: scratch files without a name, and the output, which
+// appears whole or not at all. Every call to the system that writing them needs (mkstemp,
+// rename, fsync, isatty, pread, pwrite) is here, so that another system's calls can go beside
+// them.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+
+namespace pcgdump {
+
+// Where the file goes: a temporary file beside OUT that is renamed over it at the end, or a
+// scratch file copied at the end to standard output (or to OUT when OUT is a device or a pipe,
+// which no rename can replace).
+struct OutputTarget {
+    int fd = -1;                          // the file being written
+    const char* path = nullptr;           // OUT, or nullptr for standard output
+    bool renamed = false;                 // written beside OUT, to be renamed over it
+    char temp_path[PATH_MAX + 32] = {};  // the temporary file's name while it has one
+};
+
+// Answers a descriptor of a new, empty file that no name reaches, in TMPDIR or the system's
+// temporary directory, or -1 after saying why on standard error.
+int open_scratch_file();
+
+// Opens a document for reading; answers -1 with errno set when it cannot.
+int open_document(const char* path);
+
+// Answers whether the descriptor is a terminal.
+bool is_terminal(int fd);
+
+// Answers whether OUT names the file open on the descriptor.
+bool is_same_file(const char* out_path, int fd);
+
+// Readies the target for OUT, or for standard output when out_path is nullptr. Answers false
+// after saying why on standard error.
+bool open_output(OutputTarget& target, const char* out_path);
+
+// Writes the bytes at an offset of the descriptor; answers false, with errno set, when it
+// cannot.
+bool write_at(int fd, const std::uint8_t* bytes, std::size_t count, std::int64_t offset);
+
+// Reads up to count bytes at an offset; answers how many came, or -1 with errno set.
+std::int64_t read_at(int fd, std::uint8_t* bytes, std::size_t count, std::int64_t offset);
+
+// Sets the size of the file on the descriptor.
+bool set_file_size(int fd, std::int64_t size);
+
+// Puts the finished file in place: renames the temporary file over OUT once its bytes are on
+// the disk, or copies the scratch file to standard output or to OUT. Answers false after saying
+// why on standard error, with nothing left behind.
+bool commit_output(OutputTarget& target, std::int64_t size);
+
+// Removes what the target wrote; OUT stays as it was.
+void discard_output(OutputTarget& target);
+
+// Closes a descriptor that was only a scratch file.
+void close_scratch(int fd);
+
+}  // namespace pcgdump

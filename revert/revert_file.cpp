@@ -1,0 +1,88 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "revert/document_reader.h"
+#include "revert/file_layout.h"
+#include "revert/file_output.h"
+#include "revert/revert.h"
+
+namespace pcgdump {
+
+namespace {
+
+// The file as the document describes it; large enough to be kept out of the stack.
+FilePlan plan;
+
+// Reads the document and writes the file it describes into the target from its start, and
+// answers the exit status; the file's size goes to `size`.
+int write_from_document(int doc_fd, const char* name, OutputTarget& target, std::int64_t* size)
+{
+    plan = FilePlan{};
+    layout_begin();
+    const ReadResult read = read_document(doc_fd, name, plan);
+    if (read != ReadResult::done) {
+        layout_end();
+        return read == ReadResult::refused ? revert_refused : revert_failed;
+    }
+    const char* member = "";
+    const char* why = "";
+    const LayoutResult laid = write_file(plan, target, &member, &why);
+    const int error = errno;
+    layout_end();
+    if (laid == LayoutResult::refused) {
+        (void)std::fprintf(stderr, "pcgdump: %s:%ld:%ld: %s: %s\n", name, plan.end_line,
+                           plan.end_column, member, why);
+        return revert_refused;
+    }
+    if (laid == LayoutResult::failed) {
+        (void)std::fprintf(stderr, "pcgdump: cannot write the file: %s\n", std::strerror(error));
+        return revert_failed;
+    }
+    *size = plan.size;
+    return revert_written;
+}
+
+}  // namespace
+
+int revert_file(const char* doc_path, const char* out_path)
+{
+    const bool from_stdin = std::strcmp(doc_path, "-") == 0;
+    const char* const name = from_stdin ? "(standard input)" : doc_path;
+    const int doc_fd = from_stdin ? 0 : open_document(doc_path);
+    if (doc_fd < 0) {
+        (void)std::fprintf(stderr, "pcgdump: %s: %s\n", doc_path, std::strerror(errno));
+        return revert_failed;
+    }
+    int status = revert_refused;
+    if (out_path != nullptr && is_same_file(out_path, doc_fd)) {
+        (void)std::fprintf(stderr,
+                           "pcgdump: %s is the document being read; it is not written over\n",
+                           out_path);
+    } else if (out_path == nullptr && is_terminal(1)) {
+        (void)std::fprintf(stderr,
+                           "pcgdump: the PCG file is binary and is not written to a terminal; "
+                           "use -o OUT or redirect standard output\n");
+    } else {
+        OutputTarget target;
+        std::int64_t size = 0;
+        status = revert_failed;
+        if (open_output(target, out_path)) {
+            status = write_from_document(doc_fd, name, target, &size);
+            if (status == revert_written && !commit_output(target, size)) status = revert_failed;
+            discard_output(target);
+        }
+    }
+    if (!from_stdin) close_scratch(doc_fd);
+    return status;
+}
+
+int revert_into(int doc_fd, const char* name, int out_fd)
+{
+    OutputTarget target;
+    target.fd = out_fd;
+    std::int64_t size = 0;
+    return write_from_document(doc_fd, name, target, &size);
+}
+
+}  // namespace pcgdump
