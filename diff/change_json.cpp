@@ -43,7 +43,7 @@ void json_site(const ChangeSite& site, const char* change)
                    site.index % drums_per_kit);
         return;
     }
-    if (site.section == DiffSection::header) return;
+    if (site.section == DiffSection::header || site.section == DiffSection::outside) return;
     char program[16];
     site_program(program, sizeof program, site.index);
     out_printf(", \"program\": \"%s\"", program);
@@ -139,7 +139,9 @@ void json_byte_change(const ChangeSite& site, int offset, const Field* container
 {
     json_site(site, "changed");
     const bool raw = container != nullptr && container->type == FieldType::raw;
-    json_field_members(container != nullptr ? container->name : nullptr, offset, "",
+    // A byte outside the records is at its offset in the file.
+    const int shown = site.section == DiffSection::outside ? site.index + offset : offset;
+    json_field_members(container != nullptr ? container->name : nullptr, shown, "",
                        raw ? container->report_label : "");
     out_printf(", \"uninterpreted\": true");
     const auto at = static_cast<std::size_t>(offset);
@@ -151,6 +153,13 @@ void json_byte_change(const ChangeSite& site, int offset, const Field* container
 void json_record(const ChangeSite& site)
 {
     json_site(site, site.new_record != nullptr ? "added" : "removed");
+    if (site.section == DiffSection::outside) {
+        const std::uint8_t* const bytes = site_record(site);
+        out_printf(", \"bytes\": \"");
+        for (int i = 0; i < site.count; ++i) out_printf("%02X", bytes[i]);
+        out_printf("\"}");
+        return;
+    }
     if (site.section == DiffSection::names) {
         const std::uint8_t* record = site_record(site);
         out_printf(", \"name\": ");

@@ -19,6 +19,7 @@ const char* section_key(DiffSection section)
     case DiffSection::header: return "header";
     case DiffSection::names: return "names";
     case DiffSection::drums: return "drums";
+    case DiffSection::outside: return "outside";
     default: return "programs";
     }
 }
@@ -35,6 +36,8 @@ void site_where(char* buffer, std::size_t size, const ChangeSite& site)
 {
     if (site.section == DiffSection::header) {
         (void)format_into(buffer, size, "header");
+    } else if (site.section == DiffSection::outside) {
+        (void)format_into(buffer, size, "outside");
     } else if (site.tail) {
         (void)format_into(buffer, size, "%s tail", section_key(site.section));
     } else if (site.section == DiffSection::drums) {

@@ -140,6 +140,7 @@ void print_heading(const ChangeSite& site)
         else
             out_printf("\nDRUMKIT Dr%d\n", site.index / drums_per_kit + first_drum_kit);
         return;
+    case DiffSection::outside: out_printf("\nOUTSIDE THE RECORDS\n"); return;
     case DiffSection::programs: break;
     }
     if (site.tail) {
@@ -239,7 +240,11 @@ void text_byte(const ChangeSite& site, int offset, const Field* container)
 {
     begin_line(site);
     const auto at = static_cast<std::size_t>(offset);
-    out_printf("byte 0x%02X", static_cast<unsigned>(offset));
+    // A byte outside the records is shown at its offset in the file.
+    if (site.section == DiffSection::outside)
+        out_printf("byte 0x%02lX", static_cast<unsigned long>(site.index) + at);
+    else
+        out_printf("byte 0x%02X", static_cast<unsigned>(offset));
     if (container != nullptr) out_printf(" (%s)", container->name);
     out_printf(": 0x%02X -> 0x%02X\n", site.old_record[at], site.new_record[at]);
 }
@@ -247,6 +252,14 @@ void text_byte(const ChangeSite& site, int offset, const Field* container)
 void text_record(const ChangeSite& site)
 {
     begin_line(site);
+    if (site.section == DiffSection::outside) {
+        const std::uint8_t* const bytes = site_record(site);
+        out_printf("%s %d bytes at 0x%02X:", site.new_record != nullptr ? "added" : "removed",
+                   site.count, static_cast<unsigned>(site.index));
+        for (int i = 0; i < site.count; ++i) out_printf(" %02X", bytes[i]);
+        out_printf("\n");
+        return;
+    }
     out_printf("%s", site.new_record != nullptr ? "added" : "removed");
     if (site.section == DiffSection::names || site.section == DiffSection::programs) {
         const std::uint8_t* record = site_record(site);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diff/compare_outside.h"
 #include "diff/compare_records.h"
 #include "diff/diff.h"
 #include "format/pcg_file.h"
@@ -264,6 +265,11 @@ int diff_paths(const char* old_path, const char* new_path, const Selection& sele
         for (const SectionKind* kind : {&names_kind, &drums_kind, &programs_kind})
             if (out_error == 0 && section_chosen(selection, kind->section))
                 compare_section(files, *kind, selection, printer, outcome);
+        // The bytes outside the records belong to no listing, like the header.
+        if (out_error == 0 && whole_file(selection) &&
+            compare_outside(files[0].stream, files[0].header, files[1].stream, files[1].header,
+                            printer))
+            outcome.differ = true;
         printer.end(outcome);
         status = outcome.differ ? diff_differ : diff_same;
         if (program_in_neither(selection, files)) status = diff_trouble;

@@ -117,7 +117,7 @@ constexpr OptionRow option_rows[] = {
      print_as<OutputForm::html>, nullptr, ""},
     {"diff", '\0', nullptr, "compare FILE, the old file, with the file after it, NEW",
      compare_files, nullptr, "json"},
-    {"revert", 'r', nullptr, "turn FILE, a JSON document of --json, back into the PCG file",
+    {"revert", 'r', nullptr, "turn DOC, a document of --json, back into the PCG file",
      revert_document, nullptr, ""},
     {"output", 'o', "OUT", "with -r, write the file to OUT instead of standard output", write_to,
      "invalid output file", nullptr},
@@ -320,6 +320,7 @@ void print_help()
     out_printf(
         "Usage: pcgdump [OPTION]... FILE\n"
         "  or:  pcgdump --diff [OPTION]... OLD NEW\n"
+        "  or:  pcgdump -r [-o OUT] DOC\n"
         "Print a plain-text report of FILE, an arranger keyboard's PCG file, or what changed\n"
         "between two of them. With FILE -, read standard input.\n"
         "\n");
@@ -345,7 +346,8 @@ void print_help()
         "\n"
         "Exit status: 0 complete, 1 no report, 2 usage error, 3 a listing ended early,\n"
         "4 a program asked for is not in the file. With --diff, as diff's: 0 the same,\n"
-        "1 differences, 2 trouble.\n");
+        "1 differences, 2 trouble. With -r: 0 written, 1 the document could not be read or\n"
+        "the file written, 2 usage error or a document refused.\n");
 }
 
 void print_version() { out_printf("pcgdump %s\n", PCGDUMP_VERSION); }

@@ -129,7 +129,7 @@ TEST(Diff, AFileAgainstItselfOrACopyPrintsNothing)
 }
 
 // The same file with its sections laid elsewhere compares the same but for the directory.
-TEST(Diff, SectionsMovedInTheFileShowAsTheirOffsetsAlone)
+TEST(Diff, SectionsMovedInTheFileShowAsTheirOffsetsAndTheBytesBeforeThem)
 {
     PcgImage moved;
     moved.append(Bytes(12, 0xEE));
@@ -139,7 +139,9 @@ TEST(Diff, SectionsMovedInTheFileShowAsTheirOffsetsAlone)
     placed.add_section(names_entry, names);
     const DiffRun d = run_diff(placed.bytes, moved.bytes);
     EXPECT_EQ(d.run.out, diff_file_lines(d.old_path, d.new_path) +
-                             "\nHEADER\nheader names_offset: 88 -> 100\n");
+                             "\nHEADER\nheader names_offset: 88 -> 100\n"
+                             "\nOUTSIDE THE RECORDS\n"
+                             "outside added 12 bytes at 0x58: EE EE EE EE EE EE EE EE EE EE EE EE\n");
     EXPECT_EQ(d.run.status, 1);
 }
 

@@ -1,0 +1,115 @@
+#include "diff/compare_outside.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace pcgdump {
+
+namespace {
+
+// The bytes compared at a time, and the most that one change of bytes held by one file alone
+// shows.
+constexpr std::int64_t chunk = 64;
+
+// What one file holds where: its size, and the runs that its header and sections cover.
+struct Extent {
+    std::int64_t size = -1;
+    std::int64_t begin[4] = {};
+    std::int64_t end[4] = {};
+};
+
+// Answers the runs of a file: the header, then each section from its offset over its size or
+// to the end of the file, as a reading of the section takes it in.
+Extent extent_of(std::FILE* stream, const PcgHeader& header)
+{
+    Extent e;
+    struct stat status{};
+    if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) return e;
+    e.size = static_cast<std::int64_t>(status.st_size);
+    e.end[0] = pcg_header_size;
+    const int entries[3] = {names_entry, drums_entry, programs_entry};
+    for (int s = 0; s < 3; ++s) {
+        const PcgSection section = pcg_section(header, entries[s]);
+        if (section.offset < 0 || section.size <= 0 || section.offset >= e.size) continue;
+        e.begin[s + 1] = section.offset;
+        e.end[s + 1] = std::min<std::int64_t>(std::int64_t{section.offset} + section.size, e.size);
+    }
+    return e;
+}
+
+// Answers whether the byte at `at` lies outside every run, inside the file.
+bool outside(const Extent& e, std::int64_t at)
+{
+    if (at >= e.size) return false;
+    for (int r = 0; r < 4; ++r)
+        if (at >= e.begin[r] && at < e.end[r]) return false;
+    return true;
+}
+
+// Answers the next offset after `at` where what a file holds can change.
+std::int64_t next_edge(const Extent& e, std::int64_t at, std::int64_t edge)
+{
+    auto consider = [&](std::int64_t x) {
+        if (x > at && x < edge) edge = x;
+    };
+    consider(e.size);
+    for (int r = 0; r < 4; ++r) {
+        consider(e.begin[r]);
+        consider(e.end[r]);
+    }
+    return edge;
+}
+
+// Reads bytes of a file at an offset; answers how many came.
+std::size_t read_at(std::FILE* stream, std::int64_t at, std::uint8_t* to, std::int64_t count)
+{
+    if (std::fseek(stream, static_cast<long>(at), SEEK_SET) != 0) return 0;
+    return std::fread(to, 1, static_cast<std::size_t>(count), stream);
+}
+
+}  // namespace
+
+bool compare_outside(std::FILE* old_stream, const PcgHeader& old_header, std::FILE* new_stream,
+                     const PcgHeader& new_header, const ChangePrinter& printer)
+{
+    const Extent old_extent = extent_of(old_stream, old_header);
+    const Extent new_extent = extent_of(new_stream, new_header);
+    if (old_extent.size < 0 || new_extent.size < 0) return false;
+    const std::int64_t last = std::max(old_extent.size, new_extent.size);
+    bool differ = false;
+    std::uint8_t was[chunk];
+    std::uint8_t now[chunk];
+    for (std::int64_t at = 0; at < last && out_error == 0;) {
+        const std::int64_t edge =
+            std::min(next_edge(new_extent, at, next_edge(old_extent, at, last)), at + chunk);
+        const bool in_old = outside(old_extent, at);
+        const bool in_new = outside(new_extent, at);
+        const std::int64_t count = edge - at;
+        if (in_old && in_new) {
+            const std::size_t got = std::min(read_at(old_stream, at, was, count),
+                                             read_at(new_stream, at, now, count));
+            const ChangeSite site{DiffSection::outside, static_cast<std::int32_t>(at), false, was,
+                                  now, 0};
+            for (std::size_t i = 0; i < got; ++i) {
+                if (was[i] == now[i]) continue;
+                printer.byte(site, static_cast<int>(i), nullptr);
+                differ = true;
+            }
+        } else if (in_old != in_new) {
+            // Bytes that the other file does not hold outside its records at this offset.
+            std::uint8_t* const bytes = in_old ? was : now;
+            const std::size_t got = read_at(in_old ? old_stream : new_stream, at, bytes, count);
+            const ChangeSite site{DiffSection::outside, static_cast<std::int32_t>(at), false,
+                                  in_old ? was : nullptr, in_new ? now : nullptr,
+                                  static_cast<std::int32_t>(got)};
+            printer.record(site);
+            differ = true;
+        }
+        at = edge;
+    }
+    return differ;
+}
+
+}  // namespace pcgdump
