@@ -254,7 +254,7 @@ void text_record(const ChangeSite& site)
     begin_line(site);
     if (site.section == DiffSection::outside) {
         const std::uint8_t* const bytes = site_record(site);
-        out_printf("%s %d bytes at 0x%02X:", site.new_record != nullptr ? "added" : "removed",
+        out_printf("%s: %d bytes at 0x%02X:", site.new_record != nullptr ? "added" : "removed",
                    site.count, static_cast<unsigned>(site.index));
         for (int i = 0; i < site.count; ++i) out_printf(" %02X", bytes[i]);
         out_printf("\n");
