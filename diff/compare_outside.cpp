@@ -82,10 +82,15 @@ bool compare_outside(std::FILE* old_stream, const PcgHeader& old_header, std::FI
     std::uint8_t was[chunk];
     std::uint8_t now[chunk];
     for (std::int64_t at = 0; at < last && out_error == 0;) {
-        const std::int64_t edge =
-            std::min(next_edge(new_extent, at, next_edge(old_extent, at, last)), at + chunk);
         const bool in_old = outside(old_extent, at);
         const bool in_new = outside(new_extent, at);
+        // The run goes on, up to a chunk, across edges where neither file's state changes.
+        const std::int64_t most = std::min(last, at + chunk);
+        std::int64_t edge = at;
+        do {
+            edge = std::min(next_edge(new_extent, edge, next_edge(old_extent, edge, last)), most);
+        } while (edge < most && outside(old_extent, edge) == in_old &&
+                 outside(new_extent, edge) == in_new);
         const std::int64_t count = edge - at;
         if (in_old && in_new) {
             const std::size_t got = std::min(read_at(old_stream, at, was, count),
