@@ -255,11 +255,13 @@ private:
     Frame& top() { return frames_[depth_ - 1]; }
 
     bool refuse(bool member, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    bool refuse_here(bool member, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    bool refuse_with(bool member, bool taken, const char* format, va_list args);
     bool fail_write();
     Frame& begin_value();
     bool push(const Frame& frame);
     bool integer(std::int64_t value);
-    bool wrong_type(const Frame& f, const char* found);
+    bool wrong_type(const Frame& f, const char* found, bool taken = true);
     [[nodiscard]] Expect expect(const Frame& f) const;
     bool store_integer(Frame& f, std::int64_t value);
     bool store_string(Frame& f, const char* text, std::size_t length);
@@ -338,16 +340,32 @@ bool DocumentHandler::refuse_at(std::size_t offset, bool member, const char* why
     return false;
 }
 
-bool DocumentHandler::refuse(bool member, const char* format, ...)
+// The reader hands on a value once it has taken its last character, and a bracket or a brace
+// before it takes it: the place is that last character, or the bracket itself.
+bool DocumentHandler::refuse_with(bool member, bool taken, const char* format, va_list args)
 {
     char why[512];
+    (void)std::vsnprintf(why, sizeof why, format, args);
+    const std::size_t told = json_->Tell();
+    return refuse_at(taken && told > 0 ? told - 1 : told, member, why);
+}
+
+bool DocumentHandler::refuse(bool member, const char* format, ...)
+{
     va_list args;
     va_start(args, format);
-    (void)std::vsnprintf(why, sizeof why, format, args);
+    const bool result = refuse_with(member, true, format, args);
     va_end(args);
-    // The place is the value's last character, which the reader has just taken.
-    const std::size_t told = json_->Tell();
-    return refuse_at(told > 0 ? told - 1 : 0, member, why);
+    return result;
+}
+
+bool DocumentHandler::refuse_here(bool member, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const bool result = refuse_with(member, false, format, args);
+    va_end(args);
+    return result;
 }
 
 bool DocumentHandler::fail_write()
@@ -370,7 +388,7 @@ Frame& DocumentHandler::begin_value()
 
 bool DocumentHandler::push(const Frame& frame)
 {
-    if (depth_ == max_depth) return refuse(true, "nested too deep");
+    if (depth_ == max_depth) return refuse_here(true, "nested too deep");
     frames_[depth_++] = frame;
     return true;
 }
@@ -469,10 +487,11 @@ void describe(const Expect& e, char* to, std::size_t size)
     }
 }
 
-bool DocumentHandler::wrong_type(const Frame& f, const char* found)
+bool DocumentHandler::wrong_type(const Frame& f, const char* found, bool taken)
 {
     char wanted[96];
     describe(expect(f), wanted, sizeof wanted);
+    if (!taken) return refuse_here(true, "expected %s, found %s", wanted, found);
     return refuse(true, "expected %s, found %s", wanted, found);
 }
 
@@ -660,7 +679,7 @@ bool DocumentHandler::String(const char* text, rapidjson::SizeType length, bool 
 bool DocumentHandler::StartObject()
 {
     Frame& f = begin_value();
-    if (expect(f).kind != Expect::object) return wrong_type(f, "an object");
+    if (expect(f).kind != Expect::object) return wrong_type(f, "an object", false);
     return open_object(f);
 }
 
@@ -735,7 +754,7 @@ bool DocumentHandler::open_object(Frame& f)
 bool DocumentHandler::StartArray()
 {
     Frame& f = begin_value();
-    if (expect(f).kind != Expect::array) return wrong_type(f, "an array");
+    if (expect(f).kind != Expect::array) return wrong_type(f, "an array", false);
     Frame child;
     child.section = f.section;
     if (f.ctx == Ctx::top) child.ctx = Ctx::outside;
@@ -851,12 +870,12 @@ bool DocumentHandler::require(const Frame& f, std::uint64_t required, const char
             if (field.type == FieldType::text) {
                 char key[key_max];
                 (void)format_into(key, sizeof key, "%s_raw", field.name);
-                return refuse(false, "missing member \"%s\"", key);
+                return refuse_here(false, "missing member \"%s\"", key);
             }
     } else {
         name = extra_names[member - extra_base];
     }
-    return refuse(false, "missing member \"%s\"", name);
+    return refuse_here(false, "missing member \"%s\"", name);
 }
 
 bool DocumentHandler::end_record(Frame& f)
@@ -867,7 +886,7 @@ bool DocumentHandler::end_record(Frame& f)
     int part = -1;
     const Field* const wrong = compose_record(*f.layout, record_, bytes_, &part);
     if (wrong != nullptr)
-        return refuse(false, "the part \"%s\" of %s disagrees with the field's value",
+        return refuse_here(false, "the part \"%s\" of %s disagrees with the field's value",
                       wrong->parts[static_cast<std::size_t>(part)].name, wrong->name);
     if (f.kind == RecordKind::header) {
         std::memcpy(plan_->header, bytes_, pcg_header_size);
@@ -884,16 +903,16 @@ bool DocumentHandler::end_field(Frame& f)
     if (f.has_label) {
         if (in.has_value) {
             if (!label_matches(field, f.field_place, in.value, f.label))
-                return refuse(false, "the label \"%s\" and the value %lld disagree",
+                return refuse_here(false, "the label \"%s\" and the value %lld disagree",
                               shown(f.label), static_cast<long long>(in.value));
             return true;
         }
         const std::int64_t value = value_of_label(field, f.field_place, f.label);
         if (value == -2)
-            return refuse(false,
+            return refuse_here(false,
                           "\"%s\" is a fallback label, which names no value; give the value",
                           shown(f.label));
-        if (value < 0) return refuse(false, "no value has the label \"%s\"", shown(f.label));
+        if (value < 0) return refuse_here(false, "no value has the label \"%s\"", shown(f.label));
         in.has_value = true;
         in.value = value;
         return true;
@@ -901,7 +920,7 @@ bool DocumentHandler::end_field(Frame& f)
     bool parts = false;
     for (std::size_t i = 0; i < field.parts.size(); ++i) parts = parts || in.parts[i].has_value;
     if (in.has_value || parts) return true;
-    return refuse(false, field.label != LabelKind::none ? "missing member \"value\" or \"label\""
+    return refuse_here(false, field.label != LabelKind::none ? "missing member \"value\" or \"label\""
                                                         : "missing member \"value\"");
 }
 
@@ -912,31 +931,31 @@ bool DocumentHandler::end_part(Frame& f)
     if (f.has_label) {
         if (in.has_value) {
             if (!part_label_matches(part, in.value, f.label))
-                return refuse(false, "the label \"%s\" and the value %d disagree", shown(f.label),
+                return refuse_here(false, "the label \"%s\" and the value %d disagree", shown(f.label),
                               in.value);
             return true;
         }
         const int value = part_value_of_label(part, f.label);
         if (value == -2)
-            return refuse(false,
+            return refuse_here(false,
                           "\"%s\" is a fallback label, which names no value; give the value",
                           shown(f.label));
-        if (value < 0) return refuse(false, "no value has the label \"%s\"", shown(f.label));
+        if (value < 0) return refuse_here(false, "no value has the label \"%s\"", shown(f.label));
         in.has_value = true;
         in.value = value;
         return true;
     }
     if (in.has_value) return true;
-    return refuse(false, part.label != LabelKind::none ? "missing member \"value\" or \"label\""
+    return refuse_here(false, part.label != LabelKind::none ? "missing member \"value\" or \"label\""
                                                        : "missing member \"value\"");
 }
 
 bool DocumentHandler::end_top(Frame& f)
 {
-    if ((f.seen & bit(top_header)) == 0) return refuse(false, "missing member \"header\"");
+    if ((f.seen & bit(top_header)) == 0) return refuse_here(false, "missing member \"header\"");
     constexpr std::uint64_t whole = bit(2) | bit(3) | bit(4) | bit(top_outside);
     if ((f.seen & whole) != whole)
-        return refuse(false,
+        return refuse_here(false,
                       "the document holds only part of the file, as --names, --drums, "
                       "--programs or --program make it; -r needs the document of the whole file");
     return require(f, bit(0), top_members);
