@@ -19,8 +19,10 @@ mkdir -p "$work/bin" "$work/examples"
 ln -s "$pcgdump" "$work/bin/pcgdump"
 export PATH="$work/bin:$PATH"
 
-# Each example is the one line of a fenced sh block that holds "jq".
-examples=$(awk '/^```sh$/ { inside = 1; next } /^```$/ { inside = 0 } inside && /jq / { print }' \
+# Each example is the one line of a fenced sh block that holds "jq"; the recipes of pcgdump -r,
+# which readme_revert_test.sh runs, aside.
+examples=$(awk '/^```sh$/ { inside = 1; next } /^```$/ { inside = 0 }
+    inside && /jq / && !/pcgdump -r/ { print }' \
     "$source_dir/README.md")
 [ "$(wc -l <<<"$examples")" = 2 ] || fail "README.md does not hold two jq examples: $examples"
 cutoffs=$(sed -n 1p <<<"$examples")
