@@ -94,7 +94,7 @@ lint:
 # and findings stay in $(FUZZ_BUILD)/fuzz-run.
 fuzz:
 	@$(call CONFIGURE,$(FUZZ_BUILD),-DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DPCGDUMP_FUZZ=ON -DPCGDUMP_TESTS=OFF)
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target dump_fuzzer vocab_fuzzer pcg_generate
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target dump_fuzzer vocab_fuzzer revert_fuzzer pcgdump pcg_generate
 	fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 corpus: build

@@ -7,10 +7,15 @@
 // report unless the input begins with a whole header and the magic, and an incomplete report
 // exactly when a listing's records do not all lie inside the file. The document must parse as
 // strict JSON, and be incomplete exactly when a section's records, every name among them, do
-// not all lie inside the file.
+// not all lie inside the file; pcgdump -r turns it back into the input's bytes.
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "driver/driver.h"
 #include "format/pcg_file.h"
@@ -19,6 +24,7 @@
 #include "fuzz/json_syntax.h"
 #include "html/html.h"
 #include "output/out.h"
+#include "revert/revert.h"
 
 using namespace pcgdump;
 
@@ -48,6 +54,29 @@ bool section_whole(const std::uint8_t* data, std::size_t size, int entry)
     return bytes <= 0 || (offset >= 0 && offset + bytes <= static_cast<std::int64_t>(size));
 }
 
+// Turns the document back into a file, as pcgdump -r does, and checks that the file is the
+// input's bytes.
+void check_round_trip(const std::string& text, const std::uint8_t* data, std::size_t size)
+{
+    static const int doc_fd = memfd_create("pcgdump-fuzz-document", MFD_CLOEXEC);
+    static const int file_fd = memfd_create("pcgdump-fuzz-file", MFD_CLOEXEC);
+    fuzz_check(doc_fd >= 0 && file_fd >= 0, "the round trip's scratch files are made");
+    fuzz_check(ftruncate(doc_fd, 0) == 0 && ftruncate(file_fd, 0) == 0 &&
+                   pwrite(doc_fd, text.data(), text.size(), 0) ==
+                       static_cast<ssize_t>(text.size()) &&
+                   lseek(doc_fd, 0, SEEK_SET) == 0,
+               "the document goes into its scratch file");
+    fuzz_check(revert_into(doc_fd, "fuzz-input.json", file_fd) == revert_written,
+               "pcgdump -r accepts the document");
+    struct stat status{};
+    fuzz_check(fstat(file_fd, &status) == 0 && static_cast<std::size_t>(status.st_size) == size,
+               "pcgdump -r gives a file of the input's size");
+    std::string bytes(size, '\0');
+    fuzz_check(pread(file_fd, bytes.data(), size, 0) == static_cast<ssize_t>(size) &&
+                   std::memcmp(bytes.data(), data, size) == 0,
+               "pcgdump -r gives the input's bytes back");
+}
+
 // Runs the JSON path on the input and checks what it printed.
 void check_json(const std::uint8_t* data, std::size_t size)
 {
@@ -72,6 +101,7 @@ void check_json(const std::uint8_t* data, std::size_t size)
                           section_whole(data, size, programs_entry);
     fuzz_check(status == (complete ? exit_complete : exit_incomplete),
                "the document is complete exactly when every section lies inside the file");
+    check_round_trip(text, data, size);
 }
 
 }  // namespace

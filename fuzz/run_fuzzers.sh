@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs both fuzzers, each for the given number of seconds, from seeds that the project's
+# Runs the three fuzzers, each for the given number of seconds, from seeds that the project's
 # generator makes and from the regression corpus, with the dictionary. New corpus entries and
 # any finding go to a scratch directory in the build directory, never into the repository.
 # Fails on any finding: a crash, a sanitizer report, a leak, a timeout or a broken check.
@@ -14,7 +14,8 @@ work=$build/fuzz-run
 seeds=$work/seeds
 
 rm -rf "$seeds"
-mkdir -p "$seeds" "$work/corpus/dump" "$work/corpus/vocab" "$work/artifacts"
+mkdir -p "$seeds" "$seeds-revert" "$work/corpus/dump" "$work/corpus/vocab" "$work/corpus/revert" \
+    "$work/artifacts"
 
 # The demo, an empty report, and small files around the boundaries the listings know: a line
 # of four names, a kit of 60 drums, the 64 normal programs and the two drum programs.
@@ -24,10 +25,22 @@ mkdir -p "$seeds" "$work/corpus/dump" "$work/corpus/vocab" "$work/artifacts"
 "$build/pcg_generate" --counts 5 61 2 "$seeds/two-kits.pcg"
 "$build/pcg_generate" --counts 66 0 66 "$seeds/drum-programs.pcg"
 
+# The documents of the regression corpus and of the seeds seed the reading of documents; a file
+# that is no PCG file has none.
+for file in "$root"/fuzz/regression/dump/*.pcg "$seeds"/*.pcg; do
+    "$build/pcgdump" --json "$file" >"$seeds-revert/$(basename "$file" .pcg).json" 2>/dev/null ||
+        [ -s "$seeds-revert/$(basename "$file" .pcg).json" ] ||
+        rm -f "$seeds-revert/$(basename "$file" .pcg).json"
+done
+
 status=0
-for target in dump vocab; do
-    corpora=("$work/corpus/$target" "$root/fuzz/regression/$target")
-    if [ "$target" = dump ]; then corpora+=("$seeds"); fi
+for target in dump vocab revert; do
+    corpora=("$work/corpus/$target")
+    case $target in
+    dump) corpora+=("$root/fuzz/regression/dump" "$seeds") ;;
+    vocab) corpora+=("$root/fuzz/regression/vocab") ;;
+    revert) corpora+=("$seeds-revert") ;;
+    esac
     echo "== ${target}_fuzzer, ${seconds} s"
     # Standard error of the code under test is closed (the tool's own messages would flood
     # the log); libFuzzer and the sanitizers report on a copy of it.
