@@ -1,8 +1,5 @@
 #include "revert/document_reader.h"
 
-#include <rapidjson/error/en.h>
-#include <rapidjson/reader.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
@@ -13,6 +10,7 @@
 #include "output/out_format.h"
 #include "revert/field_input.h"
 #include "revert/json_input.h"
+#include "revert/json_parse.h"
 
 namespace pcgdump {
 
@@ -207,8 +205,8 @@ bool is_key(const char* name, const char* key, std::size_t length)
     return std::strncmp(name, key, length) == 0 && name[length] == '\0';
 }
 
-// The handler that RapidJSON's reader calls for each token of the document.
-class DocumentHandler {
+// The handler that the reader calls for each token of the document.
+class DocumentHandler final : public JsonEvents {
 public:
     void reset(JsonInput* input, FilePlan* plan, const char* name)
     {
@@ -221,23 +219,17 @@ public:
         failed_ = false;
     }
 
-    bool Null() { return wrong_type(begin_value(), "null"); }
-    bool Bool(bool b);
-    bool Int(int i) { return integer(i); }
-    bool Uint(unsigned u) { return integer(u); }
-    bool Int64(std::int64_t i) { return integer(i); }
-    bool Uint64(std::uint64_t u);
-    bool Double(double d);
-    bool RawNumber(const char* /*text*/, rapidjson::SizeType /*length*/, bool /*copy*/)
-    {
-        return false;
-    }
-    bool String(const char* text, rapidjson::SizeType length, bool /*copy*/);
-    bool StartObject();
-    bool Key(const char* text, rapidjson::SizeType length, bool /*copy*/);
-    bool EndObject(rapidjson::SizeType /*count*/);
-    bool StartArray();
-    bool EndArray(rapidjson::SizeType /*count*/);
+    bool on_null() override { return wrong_type(begin_value(), "null"); }
+    bool on_bool(bool b) override;
+    bool on_integer(std::int64_t i) override { return integer(i); }
+    bool on_large_integer(std::uint64_t u) override;
+    bool on_double(double d) override;
+    bool on_string(const char* text, std::size_t length) override;
+    bool on_start_object() override;
+    bool on_key(const char* text, std::size_t length) override;
+    bool on_end_object() override;
+    bool on_start_array() override;
+    bool on_end_array() override;
 
     // Whether the handler stopped the reading, and whether for a failed write.
     [[nodiscard]] bool stopped() const { return stopped_; }
@@ -495,7 +487,7 @@ bool DocumentHandler::wrong_type(const Frame& f, const char* found, bool taken)
     return refuse(true, "expected %s, found %s", wanted, found);
 }
 
-bool DocumentHandler::Bool(bool b)
+bool DocumentHandler::on_bool(bool b)
 {
     Frame& f = begin_value();
     if (expect(f).kind != Expect::boolean) return wrong_type(f, b ? "true" : "false");
@@ -507,15 +499,14 @@ bool DocumentHandler::Bool(bool b)
     return true;  // a section's "complete" says what the file was, and is not needed
 }
 
-bool DocumentHandler::Uint64(std::uint64_t u)
+bool DocumentHandler::on_large_integer(std::uint64_t u)
 {
-    if (u <= static_cast<std::uint64_t>(INT64_MAX)) return integer(static_cast<std::int64_t>(u));
     char found[48];
     (void)format_into(found, sizeof found, "the number %lu", static_cast<unsigned long>(u));
     return wrong_type(begin_value(), found);
 }
 
-bool DocumentHandler::Double(double d)
+bool DocumentHandler::on_double(double d)
 {
     char found[48];
     (void)std::snprintf(found, sizeof found, "the number %g", d);
@@ -584,15 +575,24 @@ bool DocumentHandler::store_text(Frame& f, const Field& field, const char* text,
     FieldInput& in = field_of(record_, f.place, f.member);
     int count = 0;
     for (std::size_t i = 0; i < length;) {
-        // The reader has checked the UTF-8; a code point above U+00FF maps to no byte.
+        // A code point above U+00FF maps to no byte; the reader leaves UTF-8 to be checked here,
+        // where it matters, instead of in every string.
         const auto lead = static_cast<unsigned char>(text[i]);
         unsigned code = lead;
         std::size_t width = 1;
-        if (lead >= 0xC0) {
+        if (lead >= 0x80) {
             width = lead >= 0xF0 ? 4 : (lead >= 0xE0 ? 3 : 2);
+            bool valid = lead >= 0xC2 && lead <= 0xF4 && i + width <= length;
             code = lead & (0x3FU >> (width - 1));
-            for (std::size_t k = 1; k < width && i + k < length; ++k)
-                code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3FU);
+            for (std::size_t k = 1; valid && k < width; ++k) {
+                const auto next = static_cast<unsigned char>(text[i + k]);
+                valid = (next & 0xC0) == 0x80;
+                code = code << 6 | (next & 0x3FU);
+            }
+            if (valid && ((width == 3 && code < 0x800) || (width == 4 && code < 0x10000) ||
+                          code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)))
+                valid = false;
+            if (!valid) return refuse(true, "not UTF-8: a byte that begins no character");
         }
         if (code > 0xFF || count == field.width) {
             char wanted[96];
@@ -608,7 +608,7 @@ bool DocumentHandler::store_text(Frame& f, const Field& field, const char* text,
     return true;
 }
 
-bool DocumentHandler::String(const char* text, rapidjson::SizeType length, bool /*copy*/)
+bool DocumentHandler::on_string(const char* text, std::size_t length)
 {
     Frame& f = begin_value();
     const Expect e = expect(f);
@@ -676,7 +676,7 @@ bool DocumentHandler::String(const char* text, rapidjson::SizeType length, bool 
     }
 }
 
-bool DocumentHandler::StartObject()
+bool DocumentHandler::on_start_object()
 {
     Frame& f = begin_value();
     if (expect(f).kind != Expect::object) return wrong_type(f, "an object", false);
@@ -751,7 +751,7 @@ bool DocumentHandler::open_object(Frame& f)
     return push(child);
 }
 
-bool DocumentHandler::StartArray()
+bool DocumentHandler::on_start_array()
 {
     Frame& f = begin_value();
     if (expect(f).kind != Expect::array) return wrong_type(f, "an array", false);
@@ -766,7 +766,7 @@ bool DocumentHandler::StartArray()
     return push(child);
 }
 
-bool DocumentHandler::EndArray(rapidjson::SizeType /*count*/)
+bool DocumentHandler::on_end_array()
 {
     --depth_;
     return true;
@@ -816,7 +816,7 @@ int DocumentHandler::field_member(const Frame& f, const char* key, std::size_t l
     return -1;
 }
 
-bool DocumentHandler::Key(const char* text, rapidjson::SizeType length, bool /*copy*/)
+bool DocumentHandler::on_key(const char* text, std::size_t length)
 {
     Frame& f = top();
     keep_text(f.key, key_max, text, length);
@@ -961,7 +961,7 @@ bool DocumentHandler::end_top(Frame& f)
     return require(f, bit(0), top_members);
 }
 
-bool DocumentHandler::EndObject(rapidjson::SizeType /*count*/)
+bool DocumentHandler::on_end_object()
 {
     Frame& f = top();
     bool ok = true;
@@ -993,24 +993,21 @@ ReadResult read_document(int fd, const char* name, FilePlan& plan)
 {
     json_input.reset(fd);
     handler.reset(&json_input, &plan, name);
-    rapidjson::Reader reader;
-    constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
-    const rapidjson::ParseResult result = reader.Parse<flags>(json_input, handler);
+    const JsonParseResult result = parse_json(json_input, handler);
     if (json_input.read_error() != 0) {
         (void)std::fprintf(stderr, "pcgdump: %s: %s\n", name,
                            std::strerror(json_input.read_error()));
         return ReadResult::failed;
     }
     if (handler.stopped()) return handler.failed() ? ReadResult::failed : ReadResult::refused;
-    if (result.IsError()) {
-        // RapidJSON's own words, as a phrase: its first letter lower case, no full stop.
+    if (result.error != nullptr) {
+        // The reader's own words, as a phrase: its first letter lower case, no full stop.
         char why[160];
-        (void)format_into(why, sizeof why, "not JSON: %s",
-                          rapidjson::GetParseError_En(result.Code()));
+        (void)format_into(why, sizeof why, "not JSON: %s", result.error);
         why[10] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[10])));
         const std::size_t length = std::strlen(why);
         if (length > 0 && why[length - 1] == '.') why[length - 1] = '\0';
-        (void)handler.refuse_at(result.Offset(), true, why);
+        (void)handler.refuse_at(result.error_offset, true, why);
         return ReadResult::refused;
     }
     plan.end_line = json_input.line();

@@ -240,6 +240,7 @@ def refusals():
     names_only = run(["--json", "--names", path("small.pcg")]).stdout.decode()
     lines = names_only.count("\n")
     cut = whole[:whole.index('"raw": "') + 12]
+    piano = locate(whole, '"name": "Piano"')
     for what, text, message in [
         ("not JSON", "PCG\n", "doc.json:1:1: not JSON: invalid value"),
         ("empty", "", "doc.json:1:1: not JSON: the document is empty"),
@@ -248,13 +249,14 @@ def refusals():
         ("a second document", whole + "\n{}", f"doc.json:{whole.count(chr(10)) + 2}:1: not JSON: "
          "the document root must not be followed by other values"),
         ("a list at the top", "[]", "doc.json:1:1: expected an object, found an array"),
-        ("invalid UTF-8", '{"path":"\xff"}', "doc.json:1:10: /path: not JSON: invalid encoding in "
-         "string"),
+        ("invalid UTF-8 in a name", whole.replace('"name": "Piano"', '"name": "Pi\xe9no"'),
+         f"doc.json:{piano[0]}:{piano[1]}: /names/records/0/name: not UTF-8: a byte that begins "
+         "no character"),
         ("a partial document", names_only, f"doc.json:{lines}:1: the document holds only part of "
          "the file, as --names, --drums, --programs or --program make it; -r needs the document of"
          " the whole file"),
     ]:
-        expect_refusal(what, text.encode("latin-1" if what == "invalid UTF-8" else "utf-8"),
+        expect_refusal(what, text.encode("latin-1" if what.startswith("invalid UTF-8") else "utf-8"),
                        message, existing)
 
 
