@@ -9,7 +9,10 @@
 #   3. memory: peak resident set of a run on the demo, on the 64 MB file in each form, and on the
 #      64 MB file through a pipe into "-", which the tool first copies into a temporary file (that
 #      figure is the largest peak of the shell, cat and pcgdump together, so it bounds pcgdump's);
-#   4. the comparison: time and peak resident set of pcgdump --diff on two 64 MB files.
+#   4. the comparison: time and peak resident set of pcgdump --diff on two 64 MB files;
+#   5. pcgdump -r: the time it takes to turn the 64 MB file's JSON document (1.3 GB) back into the
+#      file, from the document's file and through a pipe into "-", against the time xxd -r takes
+#      to turn xxd's dump of the same file back, the same two ways, and its peak resident set.
 # Start-up, memory and the comparison are measured with standard output to /dev/null. The commands take turns,
 # round after round, so that a slow spell of the machine falls on all of them alike; each figure
 # is the median of its rounds. A missed target is reported, not failed: the script fails only
@@ -17,7 +20,8 @@
 #
 #   bench/run.sh BUILD_DIR      BUILD_DIR holds pcgdump, pcg_generate and time_runs
 #
-# BENCH_ROUNDS (7) sets the number of rounds, BENCH_SPAWNS (200) the runs of one start-up sample.
+# BENCH_ROUNDS (7) sets the number of rounds, BENCH_SPAWNS (200) the runs of one start-up sample,
+# BENCH_REVERT_ROUNDS (3) the rounds of pcgdump -r, whose runs take seconds each.
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -304,6 +308,48 @@ printf '  %-8s %8s ms %8s MB/s %6s MB\n' "64 MB" "$diff_ms" \
 printf '  %-8s %8s ms %8s MB/s\n' "cmp -l" "$cmp_ms" \
     "$(calc '%.1f' "2 * $(file_bytes "$big") / $cmp_t / 1048576")"
 
+# ---- Turning a document back into the file ------------------------------------------------------
+# pcgdump -r of the 64 MB file's document, and xxd -r of xxd's dump of the same file, each from
+# its file and through a pipe that cat fills, output to /dev/null; the times are for the same
+# PCG file, so that the ratio is one of time. The pipe's peak is the largest of the shell, cat
+# and the tool together.
+revert_rounds=${BENCH_REVERT_ROUNDS:-3}
+bigdoc=$work/64mb.json
+bigxxd=$work/64mb.xxd
+"$pcgdump" --json "$big" >"$bigdoc" || fail "" "$pcgdump" --json "$big"
+xxd "$big" >"$bigxxd"
+"$pcgdump" -r "$bigdoc" | cmp -s - "$big" || fail "the document does not give the file back" \
+    "$pcgdump" -r "$bigdoc"
+printf 'pcgdump -r round' >&2
+progress_open=1
+for ((round = 1; round <= revert_rounds; ++round)); do
+    printf ' %d' "$round" >&2
+    sample revert_file 1 "$pcgdump" -r "$bigdoc"
+    # shellcheck disable=SC2016  # the inner shells expand their own arguments
+    sample revert_pipe 1 sh -c 'cat "$1" | "$2" -r -' sh "$bigdoc" "$pcgdump"
+    sample xxd_r_file 1 xxd -r "$bigxxd"
+    # shellcheck disable=SC2016
+    sample xxd_r_pipe 1 sh -c 'cat "$1" | xxd -r' sh "$bigxxd"
+done
+end_progress
+revert_kib=$(median_of "${peak_kib[revert_file]}")
+revert_pipe_kib=$(median_of "${peak_kib[revert_pipe]}")
+revert_x_file=$(calc '%.2f' "$(median xxd_r_file) / $(median revert_file)")
+revert_x_pipe=$(calc '%.2f' "$(median xxd_r_pipe) / $(median revert_pipe)")
+echo
+echo "pcgdump -r of the 64 MB file's document ($(file_bytes "$bigdoc") B), against xxd -r of its"
+echo "dump ($(file_bytes "$bigxxd") B); x: xxd -r's time over pcgdump -r's, for the same file"
+printf '  %-22s %8s s %8s MB/s of JSON %6s MB   x%s\n' "pcgdump -r FILE" \
+    "$(calc '%.2f' "$(median revert_file)")" \
+    "$(calc '%.1f' "$(file_bytes "$bigdoc") / $(median revert_file) / 1048576")" \
+    "$(mb "$revert_kib")" "$revert_x_file"
+printf '  %-22s %8s s %8s MB/s of JSON %6s MB   x%s\n' "cat FILE | pcgdump -r -" \
+    "$(calc '%.2f' "$(median revert_pipe)")" \
+    "$(calc '%.1f' "$(file_bytes "$bigdoc") / $(median revert_pipe) / 1048576")" \
+    "$(mb "$revert_pipe_kib")" "$revert_x_pipe"
+printf '  %-22s %8s s\n' "xxd -r FILE" "$(calc '%.2f' "$(median xxd_r_file)")"
+printf '  %-22s %8s s\n' "cat FILE | xxd -r" "$(calc '%.2f' "$(median xxd_r_pipe)")"
+
 json_pipe=$(ratio "64 MB --json" pipe "$big")
 json_null=$(ratio "64 MB --json" null "$big")
 html_pipe=$(ratio "64 MB --html" pipe "$big")
@@ -327,11 +373,14 @@ printf '  %-11s %-41s %s\n' --html "at least x4 xxd's through a pipe, 4 MB" \
     "$(verdict "$html_pipe >= 4 && $random_html >= 4 && $html_kib < 4096")"
 printf '  %-11s %-41s %s\n' --diff "under 4 MB, as fast as cmp -l, 64 MB" \
     "$(verdict "$diff_peak < 4096 && $diff_t <= $cmp_t")"
+printf '  %-11s %-41s %s\n' -r "as fast as xxd -r both ways, under 16 MB" \
+    "$(verdict "$revert_x_file >= 1 && $revert_x_pipe >= 1 && $revert_kib < 16384 && $revert_pipe_kib < 16384")"
 echo
 echo "json x$json_pipe xxd (x$json_null to /dev/null), $(mb "$json_kib") MB |" \
     "html x$html_pipe xxd (x$html_null), $(mb "$html_kib") MB | diff $diff_ms ms" \
     "(cmp -l $cmp_ms ms), $(mb "$diff_peak") MB"
 echo "random records: report x$random_pipe xxd, json x$random_json, html x$random_html, through a pipe"
+echo "-r x$revert_x_file xxd -r from the file, x$revert_x_pipe through a pipe, $(mb "$revert_kib") MB"
 echo "throughput x$throughput xxd through a pipe (x$throughput_null to /dev/null) |" \
     "start-up x$startup cat | memory $(mb "$demo_kib") MB demo, $(mb "$big_kib") MB 64 MB ($growth%)," \
     "$(mb "$pipe_kib") MB pipe"
