@@ -25,7 +25,7 @@ struct Extent {
 Extent extent_of(std::FILE* stream, const PcgHeader& header)
 {
     Extent e;
-    struct stat status{};
+    struct stat status {};
     if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) return e;
     e.size = static_cast<std::int64_t>(status.st_size);
     e.end[0] = pcg_header_size;
@@ -93,10 +93,10 @@ bool compare_outside(std::FILE* old_stream, const PcgHeader& old_header, std::FI
                  outside(new_extent, edge) == in_new);
         const std::int64_t count = edge - at;
         if (in_old && in_new) {
-            const std::size_t got = std::min(read_at(old_stream, at, was, count),
-                                             read_at(new_stream, at, now, count));
-            const ChangeSite site{DiffSection::outside, static_cast<std::int32_t>(at), false, was,
-                                  now, 0};
+            const std::size_t got =
+                std::min(read_at(old_stream, at, was, count), read_at(new_stream, at, now, count));
+            const ChangeSite site{
+                DiffSection::outside, static_cast<std::int32_t>(at), false, was, now, 0};
             for (std::size_t i = 0; i < got; ++i) {
                 if (was[i] == now[i]) continue;
                 printer.byte(site, static_cast<int>(i), nullptr);
@@ -106,8 +106,11 @@ bool compare_outside(std::FILE* old_stream, const PcgHeader& old_header, std::FI
             // Bytes that the other file does not hold outside its records at this offset.
             std::uint8_t* const bytes = in_old ? was : now;
             const std::size_t got = read_at(in_old ? old_stream : new_stream, at, bytes, count);
-            const ChangeSite site{DiffSection::outside, static_cast<std::int32_t>(at), false,
-                                  in_old ? was : nullptr, in_new ? now : nullptr,
+            const ChangeSite site{DiffSection::outside,
+                                  static_cast<std::int32_t>(at),
+                                  false,
+                                  in_old ? was : nullptr,
+                                  in_new ? now : nullptr,
                                   static_cast<std::int32_t>(got)};
             printer.record(site);
             differ = true;

@@ -61,14 +61,14 @@ void check_round_trip(const std::string& text, const std::uint8_t* data, std::si
     static const int doc_fd = memfd_create("pcgdump-fuzz-document", MFD_CLOEXEC);
     static const int file_fd = memfd_create("pcgdump-fuzz-file", MFD_CLOEXEC);
     fuzz_check(doc_fd >= 0 && file_fd >= 0, "the round trip's scratch files are made");
-    fuzz_check(ftruncate(doc_fd, 0) == 0 && ftruncate(file_fd, 0) == 0 &&
-                   pwrite(doc_fd, text.data(), text.size(), 0) ==
-                       static_cast<ssize_t>(text.size()) &&
-                   lseek(doc_fd, 0, SEEK_SET) == 0,
-               "the document goes into its scratch file");
+    fuzz_check(
+        ftruncate(doc_fd, 0) == 0 && ftruncate(file_fd, 0) == 0 &&
+            pwrite(doc_fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
+            lseek(doc_fd, 0, SEEK_SET) == 0,
+        "the document goes into its scratch file");
     fuzz_check(revert_into(doc_fd, "fuzz-input.json", file_fd) == revert_written,
                "pcgdump -r accepts the document");
-    struct stat status{};
+    struct stat status {};
     fuzz_check(fstat(file_fd, &status) == 0 && static_cast<std::size_t>(status.st_size) == size,
                "pcgdump -r gives a file of the input's size");
     std::string bytes(size, '\0');

@@ -46,7 +46,7 @@ void refill(int fd, const void* bytes, std::size_t size)
 // Answers the bytes of a scratch file.
 std::string contents(int fd)
 {
-    struct stat status{};
+    struct stat status {};
     fuzz_check(fstat(fd, &status) == 0, "a scratch file tells its size");
     std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
     fuzz_check(pread(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()),
@@ -79,8 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The file's own document, made in-process as --json makes it.
     pcg_path = "fuzz-output.pcg";
-    pcg_stream = open_input_stream(reinterpret_cast<const std::uint8_t*>(file.data()),
-                                   file.size());
+    pcg_stream = open_input_stream(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
     capture_begin();
     const int dumped = dump_file(OutputForm::json);
     fuzz_check(out_flush() == 0, "the file's document is written without an error");

@@ -147,9 +147,9 @@ SectionResult finish_section(SectionReader& reader, PcgSection section, std::int
 void write_section_result(int section, PcgSection place, int record_size,
                           const SectionResult& result)
 {
-    json_note_covered(section, place.offset,
-                      std::int64_t{result.read} * record_size +
-                          static_cast<std::int64_t>(result.remainder_size));
+    json_note_covered(
+        section, place.offset,
+        std::int64_t{result.read} * record_size + static_cast<std::int64_t>(result.remainder_size));
     json_key("read", true);
     json_int(result.read);
     json_key("complete");

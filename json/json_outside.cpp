@@ -81,7 +81,7 @@ void json_note_covered(int section, std::int64_t offset, std::int64_t length)
 
 std::int64_t json_input_size()
 {
-    struct stat status{};
+    struct stat status {};
     if (pcg_stream == nullptr || fstat(fileno(pcg_stream), &status) != 0) return -1;
     return static_cast<std::int64_t>(status.st_size);
 }

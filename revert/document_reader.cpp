@@ -66,8 +66,8 @@ constexpr int extra_base = input_fields_max;
 static_assert(extra_base + extra_count <= 64);
 
 constexpr const char* extra_names[extra_count] = {
-    "index", "program", "kind", "raw", "slot", "", "names_count", "drums_count", "programs_count",
-    "size"};
+    "index",       "program",     "kind",           "raw", "slot", "",
+    "names_count", "drums_count", "programs_count", "size"};
 
 // Answers the bit of a member.
 constexpr std::uint64_t bit(int member) { return std::uint64_t{1} << member; }
@@ -397,8 +397,7 @@ Expect DocumentHandler::expect(const Frame& f) const
         case 0: return Expect{Expect::array};
         case 1: return expect_integer(0, INT32_MAX);
         case 2: return Expect{Expect::boolean};
-        default:
-            return Expect{Expect::hex_max, 0, 0, section_layouts[f.section]->size - 1};
+        default: return Expect{Expect::hex_max, 0, 0, section_layouts[f.section]->size - 1};
         }
     case Ctx::kit: return Expect{f.member == 0 ? Expect::string : Expect::array};
     case Ctx::record: {
@@ -569,8 +568,7 @@ bool DocumentHandler::store_integer(Frame& f, std::int64_t value)
     }
 }
 
-bool DocumentHandler::store_text(Frame& f, const Field& field, const char* text,
-                                 std::size_t length)
+bool DocumentHandler::store_text(Frame& f, const Field& field, const char* text, std::size_t length)
 {
     FieldInput& in = field_of(record_, f.place, f.member);
     int count = 0;
@@ -644,8 +642,7 @@ bool DocumentHandler::on_string(const char* text, std::size_t length)
         if (!fits || !decode_hex(text, size, into)) {
             char wanted[96];
             describe(e, wanted, sizeof wanted);
-            if (!fits)
-                return refuse(true, "expected %s, found %zu digits", wanted, size);
+            if (!fits) return refuse(true, "expected %s, found %zu digits", wanted, size);
             return refuse(true, "expected %s, found a character that is no such digit", wanted);
         }
         const std::size_t count = size / 2;
@@ -887,7 +884,7 @@ bool DocumentHandler::end_record(Frame& f)
     const Field* const wrong = compose_record(*f.layout, record_, bytes_, &part);
     if (wrong != nullptr)
         return refuse_here(false, "the part \"%s\" of %s disagrees with the field's value",
-                      wrong->parts[static_cast<std::size_t>(part)].name, wrong->name);
+                           wrong->parts[static_cast<std::size_t>(part)].name, wrong->name);
     if (f.kind == RecordKind::header) {
         std::memcpy(plan_->header, bytes_, pcg_header_size);
         return true;
@@ -904,14 +901,14 @@ bool DocumentHandler::end_field(Frame& f)
         if (in.has_value) {
             if (!label_matches(field, f.field_place, in.value, f.label))
                 return refuse_here(false, "the label \"%s\" and the value %lld disagree",
-                              shown(f.label), static_cast<long long>(in.value));
+                                   shown(f.label), static_cast<long long>(in.value));
             return true;
         }
         const std::int64_t value = value_of_label(field, f.field_place, f.label);
         if (value == -2)
             return refuse_here(false,
-                          "\"%s\" is a fallback label, which names no value; give the value",
-                          shown(f.label));
+                               "\"%s\" is a fallback label, which names no value; give the value",
+                               shown(f.label));
         if (value < 0) return refuse_here(false, "no value has the label \"%s\"", shown(f.label));
         in.has_value = true;
         in.value = value;
@@ -920,8 +917,9 @@ bool DocumentHandler::end_field(Frame& f)
     bool parts = false;
     for (std::size_t i = 0; i < field.parts.size(); ++i) parts = parts || in.parts[i].has_value;
     if (in.has_value || parts) return true;
-    return refuse_here(false, field.label != LabelKind::none ? "missing member \"value\" or \"label\""
-                                                        : "missing member \"value\"");
+    return refuse_here(false, field.label != LabelKind::none
+                                  ? "missing member \"value\" or \"label\""
+                                  : "missing member \"value\"");
 }
 
 bool DocumentHandler::end_part(Frame& f)
@@ -931,23 +929,24 @@ bool DocumentHandler::end_part(Frame& f)
     if (f.has_label) {
         if (in.has_value) {
             if (!part_label_matches(part, in.value, f.label))
-                return refuse_here(false, "the label \"%s\" and the value %d disagree", shown(f.label),
-                              in.value);
+                return refuse_here(false, "the label \"%s\" and the value %d disagree",
+                                   shown(f.label), in.value);
             return true;
         }
         const int value = part_value_of_label(part, f.label);
         if (value == -2)
             return refuse_here(false,
-                          "\"%s\" is a fallback label, which names no value; give the value",
-                          shown(f.label));
+                               "\"%s\" is a fallback label, which names no value; give the value",
+                               shown(f.label));
         if (value < 0) return refuse_here(false, "no value has the label \"%s\"", shown(f.label));
         in.has_value = true;
         in.value = value;
         return true;
     }
     if (in.has_value) return true;
-    return refuse_here(false, part.label != LabelKind::none ? "missing member \"value\" or \"label\""
-                                                       : "missing member \"value\"");
+    return refuse_here(false, part.label != LabelKind::none
+                                  ? "missing member \"value\" or \"label\""
+                                  : "missing member \"value\"");
 }
 
 bool DocumentHandler::end_top(Frame& f)
@@ -955,9 +954,10 @@ bool DocumentHandler::end_top(Frame& f)
     if ((f.seen & bit(top_header)) == 0) return refuse_here(false, "missing member \"header\"");
     constexpr std::uint64_t whole = bit(2) | bit(3) | bit(4) | bit(top_outside);
     if ((f.seen & whole) != whole)
-        return refuse_here(false,
-                      "the document holds only part of the file, as --names, --drums, "
-                      "--programs or --program make it; -r needs the document of the whole file");
+        return refuse_here(
+            false,
+            "the document holds only part of the file, as --names, --drums, "
+            "--programs or --program make it; -r needs the document of the whole file");
     return require(f, bit(0), top_members);
 }
 

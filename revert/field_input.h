@@ -55,7 +55,6 @@ void clear_record_input(RecordInput& input);
 // Answers a field of the record being read, made empty when it belonged to an earlier one.
 FieldInput& field_of(RecordInput& input, int place, int index);
 
-
 // Answers the lowest and highest value a field (not text, raw or block) may hold.
 std::int64_t field_min(const Field& field);
 std::int64_t field_max(const Field& field);

@@ -117,8 +117,8 @@ bool write_outside(int to, std::int64_t keep_before, std::int64_t& append_at, st
             errno = EIO;
             return false;
         }
-        const auto offset = static_cast<std::int64_t>(le32(head) | std::uint64_t{le32(head + 4)}
-                                                                      << 32);
+        const auto offset =
+            static_cast<std::int64_t>(le32(head) | std::uint64_t{le32(head + 4)} << 32);
         const std::int64_t size = le32(head + 8);
         std::int64_t place = offset;
         if (offset + size > keep_before) {
@@ -159,8 +159,7 @@ bool spool_outside(std::int64_t offset, const std::uint8_t* bytes, std::size_t s
            spool_bytes(spools[outside_spool], bytes, size);
 }
 
-LayoutResult write_file(FilePlan& plan, OutputTarget& target, const char** member,
-                        const char** why)
+LayoutResult write_file(FilePlan& plan, OutputTarget& target, const char** member, const char** why)
 {
     for (Spool& spool : spools)
         if (!flush_spool(spool)) return LayoutResult::failed;
@@ -196,8 +195,8 @@ LayoutResult write_file(FilePlan& plan, OutputTarget& target, const char** membe
         std::ranges::stable_sort(order, [&plan](int a, int b) {
             return le32s(plan.header + entries[a]) < le32s(plan.header + entries[b]);
         });
-        std::int64_t at = std::max<std::int64_t>(le32s(plan.header + entries[order[0]]),
-                                                 pcg_header_size);
+        std::int64_t at =
+            std::max<std::int64_t>(le32s(plan.header + entries[order[0]]), pcg_header_size);
         const std::int64_t start = at;
         for (const int s : order) {
             const std::int64_t bytes = section_bytes(plan, s);

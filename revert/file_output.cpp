@@ -54,7 +54,7 @@ bool write_all(int fd, const std::uint8_t* bytes, std::size_t count)
 // Answers the mode a new OUT gets: an existing file's own, else what the umask leaves of 0666.
 mode_t output_mode(const char* path)
 {
-    struct stat status{};
+    struct stat status {};
     if (stat(path, &status) == 0) return status.st_mode & 07777;
     const mode_t mask = umask(0);
     (void)umask(mask);
@@ -109,8 +109,8 @@ bool is_terminal(int fd) { return isatty(fd) != 0; }
 
 bool is_same_file(const char* out_path, int fd)
 {
-    struct stat out{};
-    struct stat in{};
+    struct stat out {};
+    struct stat in {};
     return stat(out_path, &out) == 0 && fstat(fd, &in) == 0 && out.st_dev == in.st_dev &&
            out.st_ino == in.st_ino;
 }
@@ -119,10 +119,10 @@ bool open_output(OutputTarget& target, const char* out_path)
 {
     target = OutputTarget{};
     target.path = out_path;
-    struct stat status{};
+    struct stat status {};
     // A device or a pipe is written into at the end; only a regular file, or none, is replaced.
-    const bool replace = out_path != nullptr &&
-                         (stat(out_path, &status) != 0 || S_ISREG(status.st_mode));
+    const bool replace =
+        out_path != nullptr && (stat(out_path, &status) != 0 || S_ISREG(status.st_mode));
     if (!replace) {
         target.fd = open_scratch_file();
         return target.fd >= 0;
@@ -176,7 +176,10 @@ std::int64_t read_at(int fd, std::uint8_t* bytes, std::size_t count, std::int64_
     return static_cast<std::int64_t>(done);
 }
 
-bool set_file_size(int fd, std::int64_t size) { return ftruncate(fd, static_cast<off_t>(size)) == 0; }
+bool set_file_size(int fd, std::int64_t size)
+{
+    return ftruncate(fd, static_cast<off_t>(size)) == 0;
+}
 
 bool commit_output(OutputTarget& target, std::int64_t size)
 {

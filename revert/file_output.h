@@ -14,9 +14,9 @@ namespace pcgdump {
 // scratch file copied at the end to standard output (or to OUT when OUT is a device or a pipe,
 // which no rename can replace).
 struct OutputTarget {
-    int fd = -1;                          // the file being written
-    const char* path = nullptr;           // OUT, or nullptr for standard output
-    bool renamed = false;                 // written beside OUT, to be renamed over it
+    int fd = -1;                         // the file being written
+    const char* path = nullptr;          // OUT, or nullptr for standard output
+    bool renamed = false;                // written beside OUT, to be renamed over it
     char temp_path[PATH_MAX + 32] = {};  // the temporary file's name while it has one
 };
 

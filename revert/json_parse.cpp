@@ -12,17 +12,17 @@ namespace {
 struct Forward {
     JsonEvents& events;
 
-    bool Null() { return events.on_null(); }                          // NOLINT(*-identifier-naming)
-    bool Bool(bool b) { return events.on_bool(b); }                   // NOLINT(*-identifier-naming)
-    bool Int(int i) { return events.on_integer(i); }                  // NOLINT(*-identifier-naming)
-    bool Uint(unsigned u) { return events.on_integer(u); }            // NOLINT(*-identifier-naming)
-    bool Int64(std::int64_t i) { return events.on_integer(i); }       // NOLINT(*-identifier-naming)
-    bool Uint64(std::uint64_t u)                                      // NOLINT(*-identifier-naming)
+    bool Null() { return events.on_null(); }                     // NOLINT(*-identifier-naming)
+    bool Bool(bool b) { return events.on_bool(b); }              // NOLINT(*-identifier-naming)
+    bool Int(int i) { return events.on_integer(i); }             // NOLINT(*-identifier-naming)
+    bool Uint(unsigned u) { return events.on_integer(u); }       // NOLINT(*-identifier-naming)
+    bool Int64(std::int64_t i) { return events.on_integer(i); }  // NOLINT(*-identifier-naming)
+    bool Uint64(std::uint64_t u)                                 // NOLINT(*-identifier-naming)
     {
         if (u > static_cast<std::uint64_t>(INT64_MAX)) return events.on_large_integer(u);
         return events.on_integer(static_cast<std::int64_t>(u));
     }
-    bool Double(double d) { return events.on_double(d); }             // NOLINT(*-identifier-naming)
+    bool Double(double d) { return events.on_double(d); }  // NOLINT(*-identifier-naming)
     bool RawNumber(const char* /*text*/, rapidjson::SizeType /*length*/, bool /*copy*/)
     {
         return false;  // asked for by a flag this reader does not set
@@ -31,13 +31,13 @@ struct Forward {
     {
         return events.on_string(text, length);
     }
-    bool StartObject() { return events.on_start_object(); }           // NOLINT(*-identifier-naming)
+    bool StartObject() { return events.on_start_object(); }  // NOLINT(*-identifier-naming)
     bool Key(const char* text, rapidjson::SizeType length, bool /*copy*/)
     {
         return events.on_key(text, length);
     }
     bool EndObject(rapidjson::SizeType /*count*/) { return events.on_end_object(); }
-    bool StartArray() { return events.on_start_array(); }             // NOLINT(*-identifier-naming)
+    bool StartArray() { return events.on_start_array(); }  // NOLINT(*-identifier-naming)
     bool EndArray(rapidjson::SizeType /*count*/) { return events.on_end_array(); }
 };
 
@@ -49,7 +49,8 @@ JsonParseResult parse_json(JsonInput& input, JsonEvents& events)
     rapidjson::Reader reader;
     // The iterative reader keeps its own stack instead of the call stack's, so that no nesting
     // of the document's can overflow it; the handler refuses any nesting the schema lacks.
-    const rapidjson::ParseResult parsed = reader.Parse<rapidjson::kParseIterativeFlag>(input, forward);
+    const rapidjson::ParseResult parsed =
+        reader.Parse<rapidjson::kParseIterativeFlag>(input, forward);
     JsonParseResult result;
     if (!parsed.IsError()) return result;
     result.stopped = parsed.Code() == rapidjson::kParseErrorTermination;

@@ -56,9 +56,8 @@ int revert_file(const char* doc_path, const char* out_path)
     }
     int status = revert_refused;
     if (out_path != nullptr && is_same_file(out_path, doc_fd)) {
-        (void)std::fprintf(stderr,
-                           "pcgdump: %s is the document being read; it is not written over\n",
-                           out_path);
+        (void)std::fprintf(
+            stderr, "pcgdump: %s is the document being read; it is not written over\n", out_path);
     } else if (out_path == nullptr && is_terminal(1)) {
         (void)std::fprintf(stderr,
                            "pcgdump: the PCG file is binary and is not written to a terminal; "

@@ -32,15 +32,15 @@ constexpr int program_index = 1;
 // One edit: where the field lies, what is written into the document, and what the comparison
 // must name.
 struct Edit {
-    std::string what;      // the test's name for the case
-    std::string section;   // "names", "drums" or "programs"
-    std::string block;     // "osc1", "osc2" or "" for a field of the record itself
-    std::string member;    // the field's member in the record
-    std::string part;      // the part's member, or ""
-    Json value;            // what the member (or the part's member) becomes
-    std::string change;    // the comparison's field, or a prefix of it when prefix is set
-    bool prefix = false;   // a bit field changed by its value may show as one of its parts
-    int offset = 0;        // the field's bytes, from the record's first byte
+    std::string what;     // the test's name for the case
+    std::string section;  // "names", "drums" or "programs"
+    std::string block;    // "osc1", "osc2" or "" for a field of the record itself
+    std::string member;   // the field's member in the record
+    std::string part;     // the part's member, or ""
+    Json value;           // what the member (or the part's member) becomes
+    std::string change;   // the comparison's field, or a prefix of it when prefix is set
+    bool prefix = false;  // a bit field changed by its value may show as one of its parts
+    int offset = 0;       // the field's bytes, from the record's first byte
     int width = 1;
 };
 
@@ -119,8 +119,16 @@ void add_field_edits(std::vector<Edit>& edits, const std::string& section, const
 {
     const Json& member = record[f.name];
     const std::string path = block.empty() ? f.name : block + "." + f.name;
-    Edit edit{section + "_" + (block.empty() ? "" : block + "_") + f.name, section, block, f.name,
-              "", nullptr, path, false, base + f.offset, f.width};
+    Edit edit{section + "_" + (block.empty() ? "" : block + "_") + f.name,
+              section,
+              block,
+              f.name,
+              "",
+              nullptr,
+              path,
+              false,
+              base + f.offset,
+              f.width};
     switch (f.type) {
     case FieldType::text:
         edit.value = "Edited";
@@ -139,10 +147,10 @@ void add_field_edits(std::vector<Edit>& edits, const std::string& section, const
         // By the whole value: the lowest bit of its first part flipped.
         const long v = member["value"].get<long>();
         const FieldPart& first = f.parts[0];
-        const unsigned low = first.kind == PartKind::flag
-                                 ? (first.mask & (~first.mask + 1U))
-                                 : (first.kind == PartKind::number ? 1U << first.shift
-                                                                   : 1U << first.shift);
+        const unsigned low =
+            first.kind == PartKind::flag
+                ? (first.mask & (~first.mask + 1U))
+                : (first.kind == PartKind::number ? 1U << first.shift : 1U << first.shift);
         edit.what += "_value";
         edit.value = Json{{"value", v ^ low}};
         edit.prefix = true;
@@ -170,8 +178,9 @@ void add_field_edits(std::vector<Edit>& edits, const std::string& section, const
             }
             const bool object = given.is_object();
             const Json now = object ? given["value"] : given;
-            Json next = part.kind == PartKind::flag ? Json(!now.get<bool>())
-                                                    : Json(next_to(now.get<long>(), {0, part.mask}));
+            Json next = part.kind == PartKind::flag
+                            ? Json(!now.get<bool>())
+                            : Json(next_to(now.get<long>(), {0, part.mask}));
             p.value = object ? Json{{"value", next}} : next;
             edits.push_back(p);
             if (part.label == LabelKind::none) continue;
@@ -230,9 +239,7 @@ std::vector<Edit> all_edits()
 // Answers the file offset of the record an edit goes to.
 long record_offset(const Bytes& file, const std::string& section)
 {
-    auto at = [&file](int entry) {
-        return static_cast<long>(pcgdump::le32s(file.data() + entry));
-    };
+    auto at = [&file](int entry) { return static_cast<long>(pcgdump::le32s(file.data() + entry)); };
     if (section == "names") return at(pcgdump::names_entry) + name_index * 10L;
     if (section == "drums")
         return at(pcgdump::drums_entry) + drum_index * static_cast<long>(pcgdump::drum_entry_size);
@@ -290,6 +297,8 @@ TEST_P(RevertEdit, ChangesThatFieldAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFieldAndPart, RevertEdit, testing::ValuesIn(all_edits()),
-                         [](const testing::TestParamInfo<Edit>& param) { return param.param.what; });
+                         [](const testing::TestParamInfo<Edit>& param) {
+                             return param.param.what;
+                         });
 
 }  // namespace
