@@ -183,12 +183,13 @@ LayoutResult write_file(FilePlan& plan, OutputTarget& target, const char** membe
         }
         std::int64_t append_at = 0;
         if (!write_outside(target.fd, INT64_MAX, append_at, end)) return LayoutResult::failed;
-        if (end > plan.size) {
+        // A document of the whole file gives every byte up to its size, and none beyond it.
+        if (end != plan.size) {
             *member = "/header/size";
-            *why = "the document holds bytes beyond the file's size";
+            *why = end > plan.size ? "the document holds bytes beyond the file's size"
+                                   : "the document's bytes end before the file's size";
             return LayoutResult::refused;
         }
-        end = plan.size;
     } else {
         // The sections in their order in the file, back to back from where the first began.
         int order[3] = {0, 1, 2};

@@ -117,6 +117,22 @@ def round_trips():
             fail(what, f"--diff of the round trip answers {same.returncode}: {same.stdout!r}")
 
 
+def laid_out_again():
+    """A record removed: the sections back to back from the first one's offset, the bytes outside
+    the records before it where they were, the others behind the last section."""
+    names, drums, programs = pattern(30, 1), pattern(44, 2), pattern(164 * 2 + 7, 3)
+    before, between, after, trailer = pattern(5, 9), pattern(9, 10), pattern(3, 11), b"TRAILER" * 20
+    data = (header([(93, 30), (132, 44), (179, 335)]) + before + names + between + drums + after
+            + programs + trailer)
+    doc = json.loads(run(["--json", write("gappy.pcg", data)]).stdout)
+    del doc["programs"]["records"][0]
+    result = run(["-r", "-"], json.dumps(doc).encode())
+    expected = (header([(93, 30), (123, 44), (167, 171)]) + before + names + drums
+                + programs[164:] + between + after + trailer)
+    if result.returncode != 0 or result.stdout != expected:
+        fail("a record removed", f"status {result.returncode}: {result.stderr!r}")
+
+
 # ---- Refused documents ----------------------------------------------------------------------
 
 HEX0 = "00"
@@ -207,11 +223,15 @@ EDIT_REFUSALS = [
      P + "/osc1/cutoff: unknown member in an oscillator block"),
     ("an unknown member at the top", [("/extra", True)], '"extra"',
      "/extra: unknown member in the document"),
-    ("a missing member", [(P + "/raw", DELETE)], "at the end",
+    ("a missing member", [(P + "/raw", DELETE)], "behind osc2",
      P + ": missing member \"raw\""),
     ("a missing value", [(P + "/osc1_sound", {})], '"osc1_sound": { }',
      P + "/osc1_sound: missing member \"value\" or \"label\""),
     ("a missing size", [("/header/size", DELETE)], None, "/header: missing member \"size\""),
+    ("a size beyond the bytes", [("/header/size", 1000)], "at the end",
+     "/header/size: the document's bytes end before the file's size"),
+    ("a size short of the bytes", [("/header/size", 100)], "at the end",
+     "/header/size: the document holds bytes beyond the file's size"),
     ("a negative offset of outside", [("/outside", [{"offset": -1, "bytes": ""}])],
      '"offset": -1', "/outside/0/offset: expected an integer from 0 to 1099511627776, found -1"),
 ]
@@ -225,7 +245,10 @@ def refusals():
         for pointer, value in edits:
             set_at(document, pointer, value)
         text = json.dumps(document, indent=1)
-        if needle is None or what == "a missing member":
+        if needle == "at the end":
+            # A refusal of the whole document points behind its last character.
+            line, column = text.count("\n") + 1, len(text) - text.rfind("\n")
+        elif needle is None or what == "a missing member":
             # The message points at the closing brace of the record: the header's, or the
             # program's, behind its last member, osc2.
             after, indent = ("\"osc2\"", "\n   }") if needle else ("\"header\"", "\n }")
@@ -330,6 +353,7 @@ def output_file():
 
 
 round_trips()
+laid_out_again()
 refusals()
 output_file()
 for failure in failures:
