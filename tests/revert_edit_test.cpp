@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct Edit {
     int offset = 0;       // the field's bytes, from the record's first byte
     int width = 1;
 };
+
+// Names an edit in the test's output by its case.
+void PrintTo(const Edit& edit, std::ostream* out) { *out << edit.what; }
 
 // The demo's document, read once.
 const Json& demo_document()
