@@ -20,12 +20,12 @@ enum class DiffSection : std::uint8_t { header, names, drums, programs, outside 
 // Bytes outside the records are sites of their own: the index is the file offset of the first
 // of up to 64 bytes at hand in old_record and new_record, and a byte's offset counts from it.
 struct ChangeSite {
-    DiffSection section;
-    std::int32_t index;  // the record's index in its section; 0 for the header
-    bool tail;           // the bytes behind the section's last whole record, not a record
-    const std::uint8_t* old_record;  // null when only NEW holds the record
-    const std::uint8_t* new_record;  // null when only OLD holds it
-    std::int32_t count = 0;          // bytes outside the records that only one file holds
+    DiffSection section = DiffSection::header;
+    std::int32_t index = 0;  // the record's index in its section; 0 for the header
+    bool tail = false;       // the bytes behind the section's last whole record, not a record
+    const std::uint8_t* old_record = nullptr;  // null when only NEW holds the record
+    const std::uint8_t* new_record = nullptr;  // null when only OLD holds it
+    std::int32_t count = 0;                    // bytes outside the records that only one file holds
 };
 
 // A section that ended before its size in one of the files.

@@ -34,7 +34,8 @@ Extent extent_of(std::FILE* stream, const PcgHeader& header)
         const PcgSection section = pcg_section(header, entries[s]);
         if (section.offset < 0 || section.size <= 0 || section.offset >= e.size) continue;
         e.begin[s + 1] = section.offset;
-        e.end[s + 1] = std::min<std::int64_t>(std::int64_t{section.offset} + section.size, e.size);
+        const std::int64_t end = std::int64_t{section.offset} + section.size;
+        e.end[s + 1] = end < e.size ? end : e.size;
     }
     return e;
 }
@@ -69,6 +70,52 @@ std::size_t read_at(std::FILE* stream, std::int64_t at, std::uint8_t* to, std::i
     return std::fread(to, 1, static_cast<std::size_t>(count), stream);
 }
 
+// Compares a run of bytes that both files hold outside their records, a chunk at most.
+bool compare_run(std::FILE* old_stream, std::FILE* new_stream, std::int64_t at, std::int64_t count,
+                 const ChangePrinter& printer)
+{
+    std::uint8_t was[chunk];
+    std::uint8_t now[chunk];
+    const std::size_t got =
+        std::min(read_at(old_stream, at, was, count), read_at(new_stream, at, now, count));
+    const ChangeSite site{DiffSection::outside, static_cast<std::int32_t>(at), false, was, now, 0};
+    bool differ = false;
+    for (std::size_t i = 0; i < got; ++i) {
+        if (was[i] == now[i]) continue;
+        printer.byte(site, static_cast<int>(i), nullptr);
+        differ = true;
+    }
+    return differ;
+}
+
+// Reports a run of bytes that one file holds outside its records where the other holds none.
+void report_alone(std::FILE* stream, bool in_old, std::int64_t at, std::int64_t count,
+                  const ChangePrinter& printer)
+{
+    std::uint8_t bytes[chunk];
+    const std::size_t got = read_at(stream, at, bytes, count);
+    const ChangeSite site{
+        DiffSection::outside,     static_cast<std::int32_t>(at), false,
+        in_old ? bytes : nullptr, in_old ? nullptr : bytes,      static_cast<std::int32_t>(got)};
+    printer.record(site);
+}
+
+// Answers where the run from `at` ends: at a chunk's length, or where either file's state
+// changes, across edges where neither does.
+std::int64_t run_end(const Extent& old_extent, const Extent& new_extent, std::int64_t at,
+                     std::int64_t last)
+{
+    const bool in_old = outside(old_extent, at);
+    const bool in_new = outside(new_extent, at);
+    const std::int64_t most = std::min(last, at + chunk);
+    std::int64_t edge = at;
+    do {
+        edge = std::min(next_edge(new_extent, edge, next_edge(old_extent, edge, last)), most);
+    } while (edge < most && outside(old_extent, edge) == in_old &&
+             outside(new_extent, edge) == in_new);
+    return edge;
+}
+
 }  // namespace
 
 bool compare_outside(std::FILE* old_stream, const PcgHeader& old_header, std::FILE* new_stream,
@@ -79,40 +126,15 @@ bool compare_outside(std::FILE* old_stream, const PcgHeader& old_header, std::FI
     if (old_extent.size < 0 || new_extent.size < 0) return false;
     const std::int64_t last = std::max(old_extent.size, new_extent.size);
     bool differ = false;
-    std::uint8_t was[chunk];
-    std::uint8_t now[chunk];
     for (std::int64_t at = 0; at < last && out_error == 0;) {
+        const std::int64_t edge = run_end(old_extent, new_extent, at, last);
         const bool in_old = outside(old_extent, at);
         const bool in_new = outside(new_extent, at);
-        // The run goes on, up to a chunk, across edges where neither file's state changes.
-        const std::int64_t most = std::min(last, at + chunk);
-        std::int64_t edge = at;
-        do {
-            edge = std::min(next_edge(new_extent, edge, next_edge(old_extent, edge, last)), most);
-        } while (edge < most && outside(old_extent, edge) == in_old &&
-                 outside(new_extent, edge) == in_new);
-        const std::int64_t count = edge - at;
         if (in_old && in_new) {
-            const std::size_t got =
-                std::min(read_at(old_stream, at, was, count), read_at(new_stream, at, now, count));
-            const ChangeSite site{
-                DiffSection::outside, static_cast<std::int32_t>(at), false, was, now, 0};
-            for (std::size_t i = 0; i < got; ++i) {
-                if (was[i] == now[i]) continue;
-                printer.byte(site, static_cast<int>(i), nullptr);
-                differ = true;
-            }
+            if (compare_run(old_stream, new_stream, at, edge - at, printer)) differ = true;
         } else if (in_old != in_new) {
             // Bytes that the other file does not hold outside its records at this offset.
-            std::uint8_t* const bytes = in_old ? was : now;
-            const std::size_t got = read_at(in_old ? old_stream : new_stream, at, bytes, count);
-            const ChangeSite site{DiffSection::outside,
-                                  static_cast<std::int32_t>(at),
-                                  false,
-                                  in_old ? was : nullptr,
-                                  in_new ? now : nullptr,
-                                  static_cast<std::int32_t>(got)};
-            printer.record(site);
+            report_alone(in_old ? old_stream : new_stream, in_old, at, edge - at, printer);
             differ = true;
         }
         at = edge;

@@ -243,6 +243,17 @@ bool program_in_neither(const Selection& selection, const PcgFile (&files)[2])
     return missing;
 }
 
+// Compares the bytes outside the header and the sections' records, which belong to no listing,
+// like the header: only when the whole file is compared.
+void compare_unsectioned(const PcgFile (&files)[2], const Selection& selection,
+                         const ChangePrinter& printer, DiffOutcome& outcome)
+{
+    if (out_error != 0 || !whole_file(selection)) return;
+    if (compare_outside(files[0].stream, files[0].header, files[1].stream, files[1].header,
+                        printer))
+        outcome.differ = true;
+}
+
 }  // namespace
 
 int diff_paths(const char* old_path, const char* new_path, const Selection& selection, bool as_json)
@@ -265,11 +276,7 @@ int diff_paths(const char* old_path, const char* new_path, const Selection& sele
         for (const SectionKind* kind : {&names_kind, &drums_kind, &programs_kind})
             if (out_error == 0 && section_chosen(selection, kind->section))
                 compare_section(files, *kind, selection, printer, outcome);
-        // The bytes outside the records belong to no listing, like the header.
-        if (out_error == 0 && whole_file(selection) &&
-            compare_outside(files[0].stream, files[0].header, files[1].stream, files[1].header,
-                            printer))
-            outcome.differ = true;
+        compare_unsectioned(files, selection, printer, outcome);
         printer.end(outcome);
         status = outcome.differ ? diff_differ : diff_same;
         if (program_in_neither(selection, files)) status = diff_trouble;

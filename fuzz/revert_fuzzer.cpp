@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "driver/driver.h"
 #include "format/pcg_format.h"
@@ -44,11 +45,11 @@ void refill(int fd, const void* bytes, std::size_t size)
 }
 
 // Answers the bytes of a scratch file.
-std::string contents(int fd)
+std::vector<std::uint8_t> contents(int fd)
 {
     struct stat status {};
     fuzz_check(fstat(fd, &status) == 0, "a scratch file tells its size");
-    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
     fuzz_check(pread(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()),
                "a scratch file is read whole");
     return bytes;
@@ -74,16 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_check(status == revert_written || status == revert_refused,
                "a document is turned into a file or refused");
     if (status != revert_written) return 0;
-    const std::string file = contents(file_fd);
+    const std::vector<std::uint8_t> file = contents(file_fd);
     if (static_cast<off_t>(file.size()) > largest_file) return 0;
 
     // The file's own document, made in-process as --json makes it.
     pcg_path = "fuzz-output.pcg";
-    pcg_stream = open_input_stream(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+    pcg_stream = open_input_stream(file.data(), file.size());
     capture_begin();
     const int dumped = dump_file(OutputForm::json);
     fuzz_check(out_flush() == 0, "the file's document is written without an error");
-    const std::string document = capture_end();
+    const std::string& document = capture_end();
     (void)std::fclose(pcg_stream);
     pcg_stream = nullptr;
     fuzz_check(dumped == exit_complete || dumped == exit_incomplete,

@@ -264,7 +264,7 @@ private:
     bool end_record(Frame& f);
     bool end_field(Frame& f);
     bool end_part(Frame& f);
-    bool end_top(Frame& f);
+    bool end_top(const Frame& f);
     bool require(const Frame& f, std::uint64_t required, const char* const* names);
     FieldInput& field_input(const Frame& f) { return field_of(record_, f.place, f.field_index); }
 
@@ -488,7 +488,7 @@ bool DocumentHandler::wrong_type(const Frame& f, const char* found, bool taken)
 
 bool DocumentHandler::on_bool(bool b)
 {
-    Frame& f = begin_value();
+    const Frame& f = begin_value();
     if (expect(f).kind != Expect::boolean) return wrong_type(f, b ? "true" : "false");
     if (f.ctx == Ctx::part) {
         PartInput& part = field_input(f).parts[f.part_index];
@@ -750,7 +750,7 @@ bool DocumentHandler::open_object(Frame& f)
 
 bool DocumentHandler::on_start_array()
 {
-    Frame& f = begin_value();
+    const Frame& f = begin_value();
     if (expect(f).kind != Expect::array) return wrong_type(f, "an array", false);
     Frame child;
     child.section = f.section;
@@ -949,7 +949,7 @@ bool DocumentHandler::end_part(Frame& f)
                                   : "missing member \"value\"");
 }
 
-bool DocumentHandler::end_top(Frame& f)
+bool DocumentHandler::end_top(const Frame& f)
 {
     if ((f.seen & bit(top_header)) == 0) return refuse_here(false, "missing member \"header\"");
     constexpr std::uint64_t whole = bit(2) | bit(3) | bit(4) | bit(top_outside);

@@ -159,7 +159,8 @@ bool spool_outside(std::int64_t offset, const std::uint8_t* bytes, std::size_t s
            spool_bytes(spools[outside_spool], bytes, size);
 }
 
-LayoutResult write_file(FilePlan& plan, OutputTarget& target, const char** member, const char** why)
+LayoutResult write_file(FilePlan& plan, const OutputTarget& target, const char** member,
+                        const char** why)
 {
     for (Spool& spool : spools)
         if (!flush_spool(spool)) return LayoutResult::failed;

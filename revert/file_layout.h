@@ -53,7 +53,7 @@ bool spool_outside(std::int64_t offset, const std::uint8_t* bytes, std::size_t s
 // in the file, back to back from where the first began, and the directory follows. On a
 // refusal, `member` is set to the JSON Pointer of the member that causes it and `why` to the
 // reason; on a failure, errno is set.
-LayoutResult write_file(FilePlan& plan, OutputTarget& target, const char** member,
+LayoutResult write_file(FilePlan& plan, const OutputTarget& target, const char** member,
                         const char** why);
 
 // Closes the spools.

@@ -79,8 +79,10 @@ private:
         do {
             got = read(fd_, buffer_, sizeof buffer_ - 1);
         } while (got < 0 && errno == EINTR);
-        if (got < 0) read_error_ = errno;
-        if (got < 0) got = 0;
+        if (got < 0) {
+            read_error_ = errno;
+            got = 0;
+        }
         buffer_[got] = '\0';
         current_ = buffer_;
         end_ = buffer_ + got;

@@ -138,10 +138,11 @@ TEST(Diff, SectionsMovedInTheFileShowAsTheirOffsetsAndTheBytesBeforeThem)
     PcgImage placed;
     placed.add_section(names_entry, names);
     const DiffRun d = run_diff(placed.bytes, moved.bytes);
-    EXPECT_EQ(d.run.out, diff_file_lines(d.old_path, d.new_path) +
-                             "\nHEADER\nheader names_offset: 88 -> 100\n"
-                             "\nOUTSIDE THE RECORDS\n"
-                             "outside added: 12 bytes at 0x58: EE EE EE EE EE EE EE EE EE EE EE EE\n");
+    EXPECT_EQ(d.run.out,
+              diff_file_lines(d.old_path, d.new_path) +
+                  "\nHEADER\nheader names_offset: 88 -> 100\n"
+                  "\nOUTSIDE THE RECORDS\n"
+                  "outside added: 12 bytes at 0x58: EE EE EE EE EE EE EE EE EE EE EE EE\n");
     EXPECT_EQ(d.run.status, 1);
 }
 

@@ -55,12 +55,14 @@ const Json& demo_document()
     return document;
 }
 
-// Answers the record an edit goes to in a document.
-Json& record_of(Json& document, const std::string& section)
+// Answers the JSON Pointer of the record an edit goes to.
+Json::json_pointer record_of(const std::string& section)
 {
-    if (section == "names") return document["names"]["records"][name_index];
-    if (section == "drums") return document["drums"]["kits"][0]["entries"][drum_index];
-    return document["programs"]["records"][program_index];
+    if (section == "names")
+        return Json::json_pointer("/names/records/" + std::to_string(name_index));
+    if (section == "drums")
+        return Json::json_pointer("/drums/kits/0/entries/" + std::to_string(drum_index));
+    return Json::json_pointer("/programs/records/" + std::to_string(program_index));
 }
 
 // Answers the lowest and highest value of a numeric field, as its type reads it.
@@ -152,9 +154,7 @@ void add_field_edits(std::vector<Edit>& edits, const std::string& section, const
         const long v = member["value"].get<long>();
         const FieldPart& first = f.parts[0];
         const unsigned low =
-            first.kind == PartKind::flag
-                ? (first.mask & (~first.mask + 1U))
-                : (first.kind == PartKind::number ? 1U << first.shift : 1U << first.shift);
+            first.kind == PartKind::flag ? (first.mask & (~first.mask + 1U)) : 1U << first.shift;
         edit.what += "_value";
         edit.value = Json{{"value", v ^ low}};
         edit.prefix = true;
@@ -224,10 +224,10 @@ std::vector<Edit> all_edits()
     std::vector<Edit> edits;
     Json document = demo_document();
     for (const Field& f : pcgdump::name_record_layout.fields)
-        add_field_edits(edits, "names", "", f, FieldPlace::record, 0, record_of(document, "names"));
+        add_field_edits(edits, "names", "", f, FieldPlace::record, 0, document[record_of("names")]);
     for (const Field& f : pcgdump::drum_entry_layout.fields)
-        add_field_edits(edits, "drums", "", f, FieldPlace::record, 0, record_of(document, "drums"));
-    const Json& program = record_of(document, "programs");
+        add_field_edits(edits, "drums", "", f, FieldPlace::record, 0, document[record_of("drums")]);
+    const Json& program = document[record_of("programs")];
     for (const Field& f : pcgdump::program_record_layout.fields) {
         if (f.type != FieldType::block) {
             add_field_edits(edits, "programs", "", f, FieldPlace::record, 0, program);
@@ -256,7 +256,7 @@ TEST_P(RevertEdit, ChangesThatFieldAlone)
 {
     const Edit& edit = GetParam();
     Json document = demo_document();
-    Json& record = record_of(document, edit.section);
+    Json& record = document[record_of(edit.section)];
     Json& holder = edit.block.empty() ? record : record[edit.block];
     if (edit.part.empty())
         holder[edit.member] = edit.value;
