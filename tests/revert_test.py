@@ -344,8 +344,10 @@ def output_file():
         fail("a terminal", f"status {result.returncode}: {result.stderr!r}")
     for args, message in (
             (["-o", out, doc], "pcgdump: -o is for -r; try 'pcgdump --help'\n"),
-            (["-r", "--json", doc], "pcgdump: -r writes the whole file, and takes no --diff, "
-             "--json, --html or listing; try 'pcgdump --help'\n"),
+            (["-r", "--json", doc], "pcgdump: options '--revert' and '--json' exclude each other; "
+             "try 'pcgdump --help'\n"),
+            (["-r", "--names", doc], "pcgdump: -r writes the whole file and takes no listing; try "
+             "'pcgdump --help'\n"),
             (["-r", "-o"], "pcgdump: option '-o' needs an argument; try 'pcgdump --help'\n")):
         result = run(args)
         if result.returncode != 2 or result.stderr != message.encode():
