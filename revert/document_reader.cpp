@@ -199,6 +199,28 @@ int find_member(const char* const* names, int count, const char* key, std::size_
     return -1;
 }
 
+// Decodes the UTF-8 character at the start of text into its code point and answers its width
+// in bytes, or 0 for bytes that are no character (a stray continuation byte, a sequence cut
+// short, an overlong form, a surrogate, a code point beyond U+10FFFF).
+std::size_t decode_utf8(const char* text, std::size_t length, unsigned* code)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    *code = lead;
+    if (lead < 0x80) return 1;
+    const std::size_t width = lead >= 0xF0 ? 4 : (lead >= 0xE0 ? 3 : 2);
+    if (lead < 0xC2 || lead > 0xF4 || width > length) return 0;
+    unsigned value = lead & (0x3FU >> (width - 1));
+    for (std::size_t k = 1; k < width; ++k) {
+        const auto next = static_cast<unsigned char>(text[k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        value = value << 6 | (next & 0x3FU);
+    }
+    const bool overlong = (width == 3 && value < 0x800) || (width == 4 && value < 0x10000);
+    if (overlong || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    *code = value;
+    return width;
+}
+
 // Answers whether a name is the key.
 bool is_key(const char* name, const char* key, std::size_t length)
 {
@@ -254,13 +276,11 @@ private:
     bool push(const Frame& frame);
     bool integer(std::int64_t value);
     bool wrong_type(const Frame& f, const char* found, bool taken = true);
-    [[nodiscard]] Expect expect(const Frame& f) const;
     bool store_integer(Frame& f, std::int64_t value);
     bool store_string(Frame& f, const char* text, std::size_t length);
     bool store_text(Frame& f, const Field& field, const char* text, std::size_t length);
+    bool store_hex(Frame& f, const Expect& e, const char* text, std::size_t size);
     bool open_object(Frame& f);
-    int record_member(Frame& f, const char* key, std::size_t length);
-    int field_member(const Frame& f, const char* key, std::size_t length);
     bool end_record(Frame& f);
     bool end_field(Frame& f);
     bool end_part(Frame& f);
@@ -385,7 +405,59 @@ bool DocumentHandler::push(const Frame& frame)
     return true;
 }
 
-Expect DocumentHandler::expect(const Frame& f) const
+// Answers what a record's member beside its fields is expected to be.
+Expect expect_extra(const Frame& f)
+{
+    switch (f.member - extra_base) {
+    case extra_index: return expect_integer(0, INT32_MAX);
+    case extra_slot: return expect_integer(0, drums_per_kit - 1);
+    case extra_raw: return Expect{Expect::hex, 0, 0, f.layout->size};
+    case extra_text_raw:
+        for (const Field& field : f.layout->fields)
+            if (field.type == FieldType::text) return Expect{Expect::hex, 0, 0, field.width};
+        return Expect{Expect::hex};
+    case extra_size: return expect_integer(pcg_header_size, size_max);
+    case extra_program:
+    case extra_kind: return Expect{Expect::string};
+    default: return expect_integer(INT32_MIN, INT32_MAX);
+    }
+}
+
+// Answers what a record's member is expected to be: a field's value, or one of its extras.
+Expect expect_record_member(const Frame& f)
+{
+    if (f.member >= extra_base) return expect_extra(f);
+    const Field& field = f.layout->fields[static_cast<std::size_t>(f.member)];
+    switch (field.type) {
+    case FieldType::text: return Expect{Expect::text, 0, 0, field.width};
+    case FieldType::raw: return Expect{Expect::hex, 0, 0, field.width};
+    case FieldType::block:
+    case FieldType::bits: return Expect{Expect::object};
+    default:
+        if (field.label != LabelKind::none) return Expect{Expect::object};
+        return expect_integer(field_min(field), field_max(field));
+    }
+}
+
+// Answers what a member of a field's or a part's object is expected to be.
+Expect expect_value_member(const Frame& f)
+{
+    if (f.member == 1) return Expect{Expect::string};
+    if (f.ctx == Ctx::field && f.member == 0)
+        return expect_integer(field_min(*f.field), field_max(*f.field));
+    const int index = f.ctx == Ctx::part ? f.part_index : f.member - 2;
+    const FieldPart& part = f.field->parts[static_cast<std::size_t>(index)];
+    if (f.ctx == Ctx::part) {
+        if (part.kind == PartKind::flag) return Expect{Expect::boolean};
+        return expect_integer(0, part.mask);
+    }
+    if (part.kind == PartKind::sign) return Expect{Expect::sign};
+    if (part.kind == PartKind::flag || part.label != LabelKind::none) return Expect{Expect::object};
+    return expect_integer(0, part.mask);
+}
+
+// Answers what the value about to be read in a frame is expected to be.
+Expect expect(const Frame& f)
 {
     switch (f.ctx) {
     case Ctx::root: return Expect{Expect::object};
@@ -400,49 +472,9 @@ Expect DocumentHandler::expect(const Frame& f) const
         default: return Expect{Expect::hex_max, 0, 0, section_layouts[f.section]->size - 1};
         }
     case Ctx::kit: return Expect{f.member == 0 ? Expect::string : Expect::array};
-    case Ctx::record: {
-        if (f.member >= extra_base) {
-            switch (f.member - extra_base) {
-            case extra_index: return expect_integer(0, INT32_MAX);
-            case extra_slot: return expect_integer(0, drums_per_kit - 1);
-            case extra_raw: return Expect{Expect::hex, 0, 0, f.layout->size};
-            case extra_text_raw:
-                for (const Field& field : f.layout->fields)
-                    if (field.type == FieldType::text)
-                        return Expect{Expect::hex, 0, 0, field.width};
-                return Expect{Expect::hex};
-            case extra_size: return expect_integer(pcg_header_size, size_max);
-            case extra_program:
-            case extra_kind: return Expect{Expect::string};
-            default: return expect_integer(INT32_MIN, INT32_MAX);
-            }
-        }
-        const Field& field = f.layout->fields[static_cast<std::size_t>(f.member)];
-        switch (field.type) {
-        case FieldType::text: return Expect{Expect::text, 0, 0, field.width};
-        case FieldType::raw: return Expect{Expect::hex, 0, 0, field.width};
-        case FieldType::block:
-        case FieldType::bits: return Expect{Expect::object};
-        default:
-            if (field.label != LabelKind::none) return Expect{Expect::object};
-            return expect_integer(field_min(field), field_max(field));
-        }
-    }
-    case Ctx::field: {
-        if (f.member == 0) return expect_integer(field_min(*f.field), field_max(*f.field));
-        if (f.member == 1) return Expect{Expect::string};
-        const FieldPart& part = f.field->parts[static_cast<std::size_t>(f.member - 2)];
-        if (part.kind == PartKind::sign) return Expect{Expect::sign};
-        if (part.kind == PartKind::flag || part.label != LabelKind::none)
-            return Expect{Expect::object};
-        return expect_integer(0, part.mask);
-    }
-    case Ctx::part: {
-        if (f.member == 1) return Expect{Expect::string};
-        const FieldPart& part = f.field->parts[static_cast<std::size_t>(f.part_index)];
-        if (part.kind == PartKind::flag) return Expect{Expect::boolean};
-        return expect_integer(0, part.mask);
-    }
+    case Ctx::record: return expect_record_member(f);
+    case Ctx::field:
+    case Ctx::part: return expect_value_member(f);
     case Ctx::outside_item:
         if (f.member == 0) return expect_integer(0, size_max);
         return Expect{Expect::hex_max, 0, 0, static_cast<int>(outside_max)};
@@ -575,23 +607,9 @@ bool DocumentHandler::store_text(Frame& f, const Field& field, const char* text,
     for (std::size_t i = 0; i < length;) {
         // A code point above U+00FF maps to no byte; the reader leaves UTF-8 to be checked here,
         // where it matters, instead of in every string.
-        const auto lead = static_cast<unsigned char>(text[i]);
-        unsigned code = lead;
-        std::size_t width = 1;
-        if (lead >= 0x80) {
-            width = lead >= 0xF0 ? 4 : (lead >= 0xE0 ? 3 : 2);
-            bool valid = lead >= 0xC2 && lead <= 0xF4 && i + width <= length;
-            code = lead & (0x3FU >> (width - 1));
-            for (std::size_t k = 1; valid && k < width; ++k) {
-                const auto next = static_cast<unsigned char>(text[i + k]);
-                valid = (next & 0xC0) == 0x80;
-                code = code << 6 | (next & 0x3FU);
-            }
-            if (valid && ((width == 3 && code < 0x800) || (width == 4 && code < 0x10000) ||
-                          code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)))
-                valid = false;
-            if (!valid) return refuse(true, "not UTF-8: a byte that begins no character");
-        }
+        unsigned code = 0;
+        const std::size_t width = decode_utf8(text + i, length - i, &code);
+        if (width == 0) return refuse(true, "not UTF-8: a byte that begins no character");
         if (code > 0xFF || count == field.width) {
             char wanted[96];
             describe(Expect{Expect::text, 0, 0, field.width}, wanted, sizeof wanted);
@@ -603,6 +621,42 @@ bool DocumentHandler::store_text(Frame& f, const Field& field, const char* text,
     }
     in.has_bytes = true;
     in.byte_count = count;
+    return true;
+}
+
+bool DocumentHandler::store_hex(Frame& f, const Expect& e, const char* text, std::size_t size)
+{
+    const auto most = static_cast<std::size_t>(e.bytes);
+    const bool fits = e.kind == Expect::hex ? size == 2 * most : size <= 2 * most;
+    std::uint8_t* into = f.ctx == Ctx::outside_item ? outside_bytes_ : bytes_;
+    if (!fits || !decode_hex(text, size, into)) {
+        char wanted[96];
+        describe(e, wanted, sizeof wanted);
+        if (!fits) return refuse(true, "expected %s, found %zu digits", wanted, size);
+        return refuse(true, "expected %s, found a character that is no such digit", wanted);
+    }
+    const std::size_t count = size / 2;
+    if (f.ctx == Ctx::outside_item) {
+        outside_size_ = count;
+    } else if (f.ctx == Ctx::section) {
+        plan_->sections[f.section].remainder_size = count;
+        std::memcpy(plan_->sections[f.section].remainder, bytes_, count);
+    } else if (f.member == extra_base + extra_raw) {
+        record_.has_raw = true;
+        std::memcpy(record_.raw, bytes_, count);
+    } else if (f.member == extra_base + extra_text_raw) {
+        for (std::size_t i = 0; i < f.layout->fields.size(); ++i) {
+            if (f.layout->fields[i].type != FieldType::text) continue;
+            FieldInput& in = field_of(record_, f.place, static_cast<int>(i));
+            in.has_raw = true;
+            std::memcpy(in.raw, bytes_, count);
+        }
+    } else {
+        FieldInput& in = field_of(record_, f.place, f.member);
+        in.has_bytes = true;
+        in.byte_count = static_cast<int>(count);
+        std::memcpy(in.bytes, bytes_, count);
+    }
     return true;
 }
 
@@ -628,47 +682,13 @@ bool DocumentHandler::on_string(const char* text, std::size_t length)
         }
         PartInput& part = field_input(f).parts[f.member - 2];
         part.has_value = true;
-        part.value = text[0];
+        part.value = static_cast<unsigned char>(text[0]);
         return true;
     }
     case Expect::text:
         return store_text(f, f.layout->fields[static_cast<std::size_t>(f.member)], text, size);
     case Expect::hex:
-    case Expect::hex_max: {
-        const auto most = static_cast<std::size_t>(e.bytes);
-        const bool fits = e.kind == Expect::hex ? size == 2 * most : size <= 2 * most;
-        std::uint8_t* into = bytes_;
-        if (f.ctx == Ctx::outside_item) into = outside_bytes_;
-        if (!fits || !decode_hex(text, size, into)) {
-            char wanted[96];
-            describe(e, wanted, sizeof wanted);
-            if (!fits) return refuse(true, "expected %s, found %zu digits", wanted, size);
-            return refuse(true, "expected %s, found a character that is no such digit", wanted);
-        }
-        const std::size_t count = size / 2;
-        if (f.ctx == Ctx::outside_item) {
-            outside_size_ = count;
-        } else if (f.ctx == Ctx::section) {
-            plan_->sections[f.section].remainder_size = count;
-            std::memcpy(plan_->sections[f.section].remainder, bytes_, count);
-        } else if (f.member == extra_base + extra_raw) {
-            record_.has_raw = true;
-            std::memcpy(record_.raw, bytes_, count);
-        } else if (f.member == extra_base + extra_text_raw) {
-            for (std::size_t i = 0; i < f.layout->fields.size(); ++i) {
-                if (f.layout->fields[i].type != FieldType::text) continue;
-                FieldInput& in = field_of(record_, f.place, static_cast<int>(i));
-                in.has_raw = true;
-                std::memcpy(in.raw, bytes_, count);
-            }
-        } else {
-            FieldInput& in = field_of(record_, f.place, f.member);
-            in.has_bytes = true;
-            in.byte_count = static_cast<int>(count);
-            std::memcpy(in.bytes, bytes_, count);
-        }
-        return true;
-    }
+    case Expect::hex_max: return store_hex(f, e, text, size);
     default: return wrong_type(f, "a string");
     }
 }
@@ -769,7 +789,9 @@ bool DocumentHandler::on_end_array()
     return true;
 }
 
-int DocumentHandler::record_member(Frame& f, const char* key, std::size_t length)
+// Answers the number of a record's member by its key: a field's index, or an extra's number
+// from extra_base; -1 for a key the record does not have.
+int record_member(Frame& f, const char* key, std::size_t length)
 {
     const auto& fields = f.layout->fields;
     // Documents come in the layout's order: the field after the last one is tried first.
@@ -799,7 +821,9 @@ int DocumentHandler::record_member(Frame& f, const char* key, std::size_t length
     return -1;
 }
 
-int DocumentHandler::field_member(const Frame& f, const char* key, std::size_t length)
+// Answers the number of a member of a field's or a part's object: 0 its value, 1 its label,
+// 2 and on a bit field's parts; -1 for a key it does not have.
+int field_member(const Frame& f, const char* key, std::size_t length)
 {
     if (is_key("value", key, length)) return 0;
     if (f.ctx == Ctx::part) {
@@ -1002,7 +1026,7 @@ ReadResult read_document(int fd, const char* name, FilePlan& plan)
     if (handler.stopped()) return handler.failed() ? ReadResult::failed : ReadResult::refused;
     if (result.error != nullptr) {
         // The reader's own words, as a phrase: its first letter lower case, no full stop.
-        char why[160];
+        char why[160] = {};
         (void)format_into(why, sizeof why, "not JSON: %s", result.error);
         why[10] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[10])));
         const std::size_t length = std::strlen(why);

@@ -217,8 +217,10 @@ int part_value_of_label(const FieldPart& part, const char* label)
     int found = -1;
     int matches = 0;
     if (part.kind == PartKind::sign) {
-        for (const char sign : signs)
-            if (part_label_matches(part, sign, label) && matches++ == 0) found = sign;
+        for (const char sign : signs) {
+            const int value = static_cast<unsigned char>(sign);
+            if (part_label_matches(part, value, label) && matches++ == 0) found = value;
+        }
         return found;
     }
     for (int value = 0; value <= part_max(part); ++value)

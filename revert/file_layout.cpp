@@ -15,7 +15,7 @@ struct Spool {
     int fd = -1;
     std::int64_t size = 0;  // bytes handed to the file so far
     std::size_t used = 0;   // bytes in the buffer
-    std::uint8_t buffer[std::size_t{64} * 1024];
+    std::uint8_t buffer[std::size_t{64} * 1024] = {};
 };
 
 // The three sections' records, then the bytes outside them as entries of an 8-byte offset, a
@@ -159,6 +159,71 @@ bool spool_outside(std::int64_t offset, const std::uint8_t* bytes, std::size_t s
            spool_bytes(spools[outside_spool], bytes, size);
 }
 
+namespace {
+
+// Writes the sections where the directory puts them and the bytes outside the records where
+// they were: the file of a document whose sections kept their numbers of records.
+LayoutResult write_in_place(const FilePlan& plan, int to, const char** member, const char** why)
+{
+    std::int64_t end = pcg_header_size;
+    for (int s = 0; s < 3; ++s) {
+        const std::int64_t bytes = section_bytes(plan, s);
+        if (bytes == 0) continue;
+        const std::int64_t offset = le32s(plan.header + entries[s]);
+        if (offset < 0) {
+            constexpr const char* offsets[3] = {"/header/names_offset", "/header/drums_offset",
+                                                "/header/programs_offset"};
+            *member = offsets[s];
+            *why = "the section holds bytes, but its offset is negative";
+            return LayoutResult::refused;
+        }
+        if (!write_section(plan, s, to, offset)) return LayoutResult::failed;
+        end = std::max(end, offset + bytes);
+    }
+    std::int64_t append_at = 0;
+    if (!write_outside(to, INT64_MAX, append_at, end)) return LayoutResult::failed;
+    // A document of the whole file gives every byte up to its size, and none beyond it.
+    if (end != plan.size) {
+        *member = "/header/size";
+        *why = end > plan.size ? "the document holds bytes beyond the file's size"
+                               : "the document's bytes end before the file's size";
+        return LayoutResult::refused;
+    }
+    return LayoutResult::written;
+}
+
+// Lays the sections out again in their order in the file, back to back from where the first
+// began, with the directory and the file's size to match; the bytes outside the records before
+// the first section stay, the others follow the last.
+LayoutResult lay_out_again(FilePlan& plan, int to, const char** member, const char** why)
+{
+    int order[3] = {0, 1, 2};
+    std::ranges::stable_sort(order, [&plan](int a, int b) {
+        return le32s(plan.header + entries[a]) < le32s(plan.header + entries[b]);
+    });
+    std::int64_t at =
+        std::max<std::int64_t>(le32s(plan.header + entries[order[0]]), pcg_header_size);
+    const std::int64_t start = at;
+    for (const int s : order) {
+        const std::int64_t bytes = section_bytes(plan, s);
+        if (at + bytes > INT32_MAX) {
+            *member = "/header/size";
+            *why = "the sections laid out again run past the largest offset, 2147483647";
+            return LayoutResult::refused;
+        }
+        put_le32(plan.header + entries[s], at);
+        put_le32(plan.header + entries[s] + 4, bytes);
+        if (!write_section(plan, s, to, at)) return LayoutResult::failed;
+        at += bytes;
+    }
+    std::int64_t end = at;
+    if (!write_outside(to, start, at, end)) return LayoutResult::failed;
+    plan.size = std::max(end, at);
+    return LayoutResult::written;
+}
+
+}  // namespace
+
 LayoutResult write_file(FilePlan& plan, const OutputTarget& target, const char** member,
                         const char** why)
 {
@@ -166,59 +231,12 @@ LayoutResult write_file(FilePlan& plan, const OutputTarget& target, const char**
         if (!flush_spool(spool)) return LayoutResult::failed;
     const bool same_counts = std::ranges::all_of(
         plan.sections, [](const SectionPlan& s) { return s.records == s.read; });
-    std::int64_t end = pcg_header_size;
-    if (same_counts) {
-        // Every section where the directory puts it.
-        for (int s = 0; s < 3; ++s) {
-            const std::int64_t bytes = section_bytes(plan, s);
-            if (bytes == 0) continue;
-            const std::int64_t offset = le32s(plan.header + entries[s]);
-            if (offset < 0) {
-                *member = s == 0 ? "/header/names_offset"
-                                 : (s == 1 ? "/header/drums_offset" : "/header/programs_offset");
-                *why = "the section holds bytes, but its offset is negative";
-                return LayoutResult::refused;
-            }
-            if (!write_section(plan, s, target.fd, offset)) return LayoutResult::failed;
-            end = std::max(end, offset + bytes);
-        }
-        std::int64_t append_at = 0;
-        if (!write_outside(target.fd, INT64_MAX, append_at, end)) return LayoutResult::failed;
-        // A document of the whole file gives every byte up to its size, and none beyond it.
-        if (end != plan.size) {
-            *member = "/header/size";
-            *why = end > plan.size ? "the document holds bytes beyond the file's size"
-                                   : "the document's bytes end before the file's size";
-            return LayoutResult::refused;
-        }
-    } else {
-        // The sections in their order in the file, back to back from where the first began.
-        int order[3] = {0, 1, 2};
-        std::ranges::stable_sort(order, [&plan](int a, int b) {
-            return le32s(plan.header + entries[a]) < le32s(plan.header + entries[b]);
-        });
-        std::int64_t at =
-            std::max<std::int64_t>(le32s(plan.header + entries[order[0]]), pcg_header_size);
-        const std::int64_t start = at;
-        for (const int s : order) {
-            const std::int64_t bytes = section_bytes(plan, s);
-            if (at + bytes > INT32_MAX) {
-                *member = "/header/size";
-                *why = "the sections laid out again run past the largest offset, 2147483647";
-                return LayoutResult::refused;
-            }
-            put_le32(plan.header + entries[s], at);
-            put_le32(plan.header + entries[s] + 4, bytes);
-            if (!write_section(plan, s, target.fd, at)) return LayoutResult::failed;
-            at += bytes;
-        }
-        end = at;
-        if (!write_outside(target.fd, start, at, end)) return LayoutResult::failed;
-        end = std::max(end, at);
-        plan.size = end;
-    }
+    const LayoutResult laid = same_counts ? write_in_place(plan, target.fd, member, why)
+                                          : lay_out_again(plan, target.fd, member, why);
+    if (laid != LayoutResult::written) return laid;
     // The header last, over any section that overlaps it, as the file's own header did.
-    if (!write_at(target.fd, plan.header, pcg_header_size, 0) || !set_file_size(target.fd, end))
+    if (!write_at(target.fd, plan.header, pcg_header_size, 0) ||
+        !set_file_size(target.fd, plan.size))
         return LayoutResult::failed;
     return LayoutResult::written;
 }

@@ -55,7 +55,7 @@ bool write_all(int fd, const std::uint8_t* bytes, std::size_t count)
 mode_t output_mode(const char* path)
 {
     struct stat status {};
-    if (stat(path, &status) == 0) return status.st_mode & 07777;
+    if (path != nullptr && stat(path, &status) == 0) return status.st_mode & 07777;
     const mode_t mask = umask(0);
     (void)umask(mask);
     return 0666 & ~mask;

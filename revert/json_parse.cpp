@@ -9,43 +9,47 @@ namespace {
 
 // RapidJSON's handler, which hands each token on to the events. The method names are those
 // RapidJSON calls.
-struct Forward {
-    JsonEvents& events;
+class Forward {
+public:
+    explicit Forward(JsonEvents& events) : events_(events) {}
 
-    bool Null() { return events.on_null(); }                     // NOLINT(*-identifier-naming)
-    bool Bool(bool b) { return events.on_bool(b); }              // NOLINT(*-identifier-naming)
-    bool Int(int i) { return events.on_integer(i); }             // NOLINT(*-identifier-naming)
-    bool Uint(unsigned u) { return events.on_integer(u); }       // NOLINT(*-identifier-naming)
-    bool Int64(std::int64_t i) { return events.on_integer(i); }  // NOLINT(*-identifier-naming)
-    bool Uint64(std::uint64_t u)                                 // NOLINT(*-identifier-naming)
+    bool Null() { return events_.on_null(); }                     // NOLINT(*-identifier-naming)
+    bool Bool(bool b) { return events_.on_bool(b); }              // NOLINT(*-identifier-naming)
+    bool Int(int i) { return events_.on_integer(i); }             // NOLINT(*-identifier-naming)
+    bool Uint(unsigned u) { return events_.on_integer(u); }       // NOLINT(*-identifier-naming)
+    bool Int64(std::int64_t i) { return events_.on_integer(i); }  // NOLINT(*-identifier-naming)
+    bool Uint64(std::uint64_t u)                                  // NOLINT(*-identifier-naming)
     {
-        if (u > static_cast<std::uint64_t>(INT64_MAX)) return events.on_large_integer(u);
-        return events.on_integer(static_cast<std::int64_t>(u));
+        if (u > static_cast<std::uint64_t>(INT64_MAX)) return events_.on_large_integer(u);
+        return events_.on_integer(static_cast<std::int64_t>(u));
     }
-    bool Double(double d) { return events.on_double(d); }  // NOLINT(*-identifier-naming)
-    bool RawNumber(const char* /*text*/, rapidjson::SizeType /*length*/, bool /*copy*/)
+    bool Double(double d) { return events_.on_double(d); }  // NOLINT(*-identifier-naming)
+    static bool RawNumber(const char* /*text*/, rapidjson::SizeType /*length*/, bool /*copy*/)
     {
         return false;  // asked for by a flag this reader does not set
     }
     bool String(const char* text, rapidjson::SizeType length, bool /*copy*/)
     {
-        return events.on_string(text, length);
+        return events_.on_string(text, length);
     }
-    bool StartObject() { return events.on_start_object(); }  // NOLINT(*-identifier-naming)
+    bool StartObject() { return events_.on_start_object(); }  // NOLINT(*-identifier-naming)
     bool Key(const char* text, rapidjson::SizeType length, bool /*copy*/)
     {
-        return events.on_key(text, length);
+        return events_.on_key(text, length);
     }
-    bool EndObject(rapidjson::SizeType /*count*/) { return events.on_end_object(); }
-    bool StartArray() { return events.on_start_array(); }  // NOLINT(*-identifier-naming)
-    bool EndArray(rapidjson::SizeType /*count*/) { return events.on_end_array(); }
+    bool EndObject(rapidjson::SizeType /*count*/) { return events_.on_end_object(); }
+    bool StartArray() { return events_.on_start_array(); }  // NOLINT(*-identifier-naming)
+    bool EndArray(rapidjson::SizeType /*count*/) { return events_.on_end_array(); }
+
+private:
+    JsonEvents& events_;
 };
 
 }  // namespace
 
 JsonParseResult parse_json(JsonInput& input, JsonEvents& events)
 {
-    Forward forward{events};
+    Forward forward(events);
     rapidjson::Reader reader;
     // The iterative reader keeps its own stack instead of the call stack's, so that no nesting
     // of the document's can overflow it; the handler refuses any nesting the schema lacks.
