@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "format/pcg_file.h"
 #include "format/pcg_format.h"
 #include "fuzz/fuzz_support.h"
 #include "output/out.h"

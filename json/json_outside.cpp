@@ -1,10 +1,9 @@
 #include "json/json_outside.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 
+#include "format/file_io.h"
 #include "format/pcg_format.h"
 #include "json/json_writer.h"
 
@@ -79,12 +78,7 @@ void json_note_covered(int section, std::int64_t offset, std::int64_t length)
     covered[1 + section] = FileRun{offset, offset + length};
 }
 
-std::int64_t json_input_size()
-{
-    struct stat status {};
-    if (pcg_stream == nullptr || fstat(fileno(pcg_stream), &status) != 0) return -1;
-    return static_cast<std::int64_t>(status.st_size);
-}
+std::int64_t json_input_size() { return pcg_stream != nullptr ? stream_size(pcg_stream) : -1; }
 
 void write_outside()
 {

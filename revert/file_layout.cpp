@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "format/field_model.h"
+#include "format/file_io.h"
 
 namespace pcgdump {
 
@@ -67,15 +68,14 @@ bool copy_spool(const Spool& spool, std::int64_t from, std::int64_t size, int to
     while (size > 0) {
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::int64_t>(size, sizeof copy_buffer));
-        const std::int64_t got = read_at(spool.fd, copy_buffer, want, from);
-        if (got != static_cast<std::int64_t>(want)) {
-            if (got >= 0) errno = EIO;
-            return false;
-        }
+        errno = EIO;
+        const std::size_t got = read_at(spool.fd, copy_buffer, want, from);
+        if (got != want) return false;
         if (!write_at(to, copy_buffer, want, offset)) return false;
-        from += got;
-        offset += got;
-        size -= got;
+        const auto moved = static_cast<std::int64_t>(got);
+        from += moved;
+        offset += moved;
+        size -= moved;
     }
     return true;
 }
@@ -113,7 +113,7 @@ bool write_outside(int to, std::int64_t keep_before, std::int64_t& append_at, st
     std::int64_t at = 0;
     while (at < spool.size) {
         std::uint8_t head[12];
-        if (read_at(spool.fd, head, sizeof head, at) != static_cast<std::int64_t>(sizeof head)) {
+        if (read_at(spool.fd, head, sizeof head, at) != sizeof head) {
             errno = EIO;
             return false;
         }

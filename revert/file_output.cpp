@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "format/file_io.h"
 #include "output/out_format.h"
 
 namespace pcgdump {
@@ -24,31 +25,6 @@ const char* scratch_directory()
 {
     const char* const dir = std::getenv("TMPDIR");
     return dir != nullptr && dir[0] != '\0' ? dir : P_tmpdir;
-}
-
-// Moves a descriptor above the standard streams, so that a closed standard stream's number
-// never reaches a scratch file into which a message could then be written.
-int above_standard_streams(int fd)
-{
-    if (fd < 0 || fd > STDERR_FILENO) return fd;
-    const int above = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    const int error = errno;
-    (void)close(fd);
-    errno = error;
-    return above;
-}
-
-// Writes all of the bytes to the descriptor at its position.
-bool write_all(int fd, const std::uint8_t* bytes, std::size_t count)
-{
-    while (count > 0) {
-        const ssize_t written = write(fd, bytes, count);
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) return false;
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 // Answers the mode a new OUT gets: an existing file's own, else what the umask leaves of 0666.
@@ -69,13 +45,11 @@ bool copy_out(int from, int to, std::int64_t size)
         const std::size_t want = left < static_cast<std::int64_t>(copy_buffer_size)
                                      ? static_cast<std::size_t>(left)
                                      : copy_buffer_size;
-        const std::int64_t got = read_at(from, copy_buffer, want, at);
-        if (got <= 0) {
-            if (got == 0) errno = EIO;
-            return false;
-        }
-        if (!write_all(to, copy_buffer, static_cast<std::size_t>(got))) return false;
-        at += got;
+        errno = EIO;
+        const std::size_t got = read_at(from, copy_buffer, want, at);
+        if (got == 0) return false;
+        if (!write_all(to, copy_buffer, got)) return false;
+        at += static_cast<std::int64_t>(got);
     }
     return true;
 }
@@ -85,18 +59,7 @@ bool copy_out(int from, int to, std::int64_t size)
 int open_scratch_file()
 {
     const char* const dir = scratch_directory();
-    int fd = open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        // A file system without unnamed files: a named one, whose name goes at once.
-        char path[PATH_MAX];
-        if (format_into(path, sizeof path, "%s/pcgdump-XXXXXX", dir) < sizeof path) {
-            fd = mkostemp(path, O_CLOEXEC);
-            if (fd >= 0) (void)unlink(path);
-        } else {
-            errno = ENAMETOOLONG;
-        }
-    }
-    fd = above_standard_streams(fd);
+    const int fd = open_unnamed_file(dir);
     if (fd < 0)
         (void)std::fprintf(stderr, "pcgdump: cannot make a temporary file in %s: %s\n", dir,
                            std::strerror(errno));
@@ -138,7 +101,13 @@ bool open_output(OutputTarget& target, const char* out_path)
     }
     std::memcpy(target.temp_path, out_path, dir_length);
     std::memcpy(target.temp_path + dir_length, temp_name, sizeof temp_name);
-    target.fd = above_standard_streams(mkostemp(target.temp_path, O_CLOEXEC));
+    target.fd = mkostemp(target.temp_path, O_CLOEXEC);
+    // A number of a standard stream that was closed would let a message into the file.
+    if (target.fd >= 0 && target.fd <= STDERR_FILENO) {
+        const int above = fcntl(target.fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        (void)close(target.fd);
+        target.fd = above;
+    }
     if (target.fd < 0) {
         (void)std::fprintf(stderr, "pcgdump: cannot write beside %s: %s\n", out_path,
                            std::strerror(errno));
@@ -160,20 +129,6 @@ bool write_at(int fd, const std::uint8_t* bytes, std::size_t count, std::int64_t
         offset += written;
     }
     return true;
-}
-
-std::int64_t read_at(int fd, std::uint8_t* bytes, std::size_t count, std::int64_t offset)
-{
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got = pread(fd, bytes + done, count - done, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -1;
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-        offset += got;
-    }
-    return static_cast<std::int64_t>(done);
 }
 
 bool set_file_size(int fd, std::int64_t size)

@@ -1,7 +1,8 @@
 // The files that pcgdump -r writes: scratch files without a name, and the output, which
-// appears whole or not at all. Every call to the system that writing them needs (mkstemp,
-// rename, fsync, isatty, pread, pwrite) is here, so that another system's calls can go beside
-// them.
+// appears whole or not at all. Every call to the system that writing them needs beyond the
+// input layer's own (format/file_io.h: unnamed files, reads at an offset) is here (mkstemp,
+// rename, fsync, fchmod, isatty, pwrite, ftruncate), so that another system's calls can go
+// beside them.
 #pragma once
 
 #include <climits>
@@ -40,9 +41,6 @@ bool open_output(OutputTarget& target, const char* out_path);
 // Writes the bytes at an offset of the descriptor; answers false, with errno set, when it
 // cannot.
 bool write_at(int fd, const std::uint8_t* bytes, std::size_t count, std::int64_t offset);
-
-// Reads up to count bytes at an offset; answers how many came, or -1 with errno set.
-std::int64_t read_at(int fd, std::uint8_t* bytes, std::size_t count, std::int64_t offset);
 
 // Sets the size of the file on the descriptor.
 bool set_file_size(int fd, std::int64_t size);
