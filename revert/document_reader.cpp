@@ -103,7 +103,6 @@ constexpr const char* top_members[] = {"path", "header", "names", "drums", "prog
 constexpr const char* names_members[] = {"records", "read", "complete", "remainder"};
 constexpr const char* drums_members[] = {"kits", "read", "complete", "remainder"};
 constexpr const char* kit_members[] = {"kit", "entries"};
-constexpr const char* value_members[] = {"value", "label"};
 constexpr const char* outside_members[] = {"offset", "bytes"};
 constexpr int top_header = 1;
 constexpr int top_outside = 5;
