@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "catalog/catalog.h"
 #include "diff/diff.h"
 #include "driver/driver.h"
 #include "driver/options.h"
@@ -143,6 +144,14 @@ int run(const Options& options)
     }
     if (options.revert) return revert_file(options.path, options.output_path);
     out_masks_control_bytes = stdout_is_terminal();
+    if (options.catalog != nullptr) {
+        CatalogRequest request;
+        request.database = options.catalog;
+        request.paths = options.paths;
+        request.path_count = options.path_count;
+        request.prune = options.prune;
+        return run_catalog(request);
+    }
     if (options.compare)
         return diff_paths(options.path, options.new_path, options.selection,
                           options.form == OutputForm::json);

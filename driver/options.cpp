@@ -82,6 +82,21 @@ bool write_to(Options& options, const char* path)
     return true;
 }
 
+// Makes the run add the files among its paths to a catalogue, the database named.
+bool catalog_into(Options& options, const char* database)
+{
+    if (database[0] == '\0') return false;
+    options.catalog = database;
+    return true;
+}
+
+// Makes a catalogue run remove the rows of the files no longer there.
+bool prune_catalog(Options& options, const char* /*argument*/)
+{
+    options.prune = true;
+    return true;
+}
+
 // Makes the run do something else than print the file, which ends the reading of options.
 template <Action action>
 bool act(Options& options, const char* /*argument*/)
@@ -121,6 +136,10 @@ constexpr OptionRow option_rows[] = {
      revert_document, nullptr, ""},
     {"output", 'o', "OUT", "with -r, write the file to OUT instead of standard output", write_to,
      "invalid output file", nullptr},
+    {"catalog", '\0', "DB", "add every PCG file among the PATHs to the SQLite database DB",
+     catalog_into, "invalid database name", ""},
+    {"prune", '\0', nullptr, "with --catalog, remove the rows of files no longer there",
+     prune_catalog, nullptr, nullptr},
     {"names", '\0', nullptr, "show the program names", show_listing<&Selection::names>, nullptr,
      nullptr},
     {"drums", '\0', nullptr, "show the drum kits", show_listing<&Selection::drums>, nullptr,
@@ -236,6 +255,30 @@ void report_ignored(int argc, char** argv, int from, const char* files)
 // are ignored.
 Options take_files(Options options, int argc, char** argv, int at)
 {
+    if (options.prune && options.catalog == nullptr) {
+        (void)std::fprintf(stderr, "pcgdump: --prune goes with --catalog; try 'pcgdump --help'\n");
+        return wrong(options);
+    }
+    if (options.catalog != nullptr) {
+        // The forms it excludes are refused as the table says; the listings narrow a form's
+        // output, and a catalogue holds every record.
+        if (options.listing_chosen) {
+            (void)std::fprintf(stderr,
+                               "pcgdump: --catalog holds every record; --names, --drums, "
+                               "--programs and --program do not go with it; try 'pcgdump "
+                               "--help'\n");
+            return wrong(options);
+        }
+        if (at == argc) {
+            (void)std::fprintf(stderr,
+                               "pcgdump: --catalog needs a PATH to catalogue; try 'pcgdump "
+                               "--help'\n");
+            return wrong(options);
+        }
+        options.paths = argv + at;
+        options.path_count = argc - at;
+        return options;
+    }
     if (at == argc) {
         (void)std::fprintf(stderr, "pcgdump: no file named; try 'pcgdump --help'\n");
         return wrong(options);
@@ -321,8 +364,10 @@ void print_help()
         "Usage: pcgdump [OPTION]... FILE\n"
         "  or:  pcgdump --diff [OPTION]... OLD NEW\n"
         "  or:  pcgdump -r [-o OUT] DOC\n"
+        "  or:  pcgdump --catalog DB [--prune] PATH...\n"
         "Print a plain-text report of FILE, an arranger keyboard's PCG file, or what changed\n"
-        "between two of them. With FILE -, read standard input.\n"
+        "between two of them. With FILE -, read standard input. With --catalog, add every\n"
+        "PCG file among the PATHs (folders are walked for *.pcg) to an SQLite database.\n"
         "\n");
     for (const OptionRow& row : option_rows) {
         char column[32];
@@ -347,7 +392,10 @@ void print_help()
         "Exit status: 0 complete, 1 no report, 2 usage error, 3 a listing ended early,\n"
         "4 a program asked for is not in the file. With --diff, as diff's: 0 the same,\n"
         "1 differences, 2 trouble. With -r: 0 written, 1 the document could not be read or\n"
-        "the file written, 2 usage error or a document refused.\n");
+        "the file written, 2 usage error or a document refused. With --catalog: 0 every\n"
+        "file complete, 3 some file damaged, incomplete or unreadable (it is in the\n"
+        "database with its status), 1 the database cannot be opened or written, or a PATH\n"
+        "cannot be read.\n");
 }
 
 void print_version() { out_printf("pcgdump %s\n", PCGDUMP_VERSION); }

@@ -85,9 +85,8 @@ void put_escaped(std::uint8_t byte)
         json_next = json_escape_byte(json_next, byte);
 }
 
-// Answers the length of the UTF-8 sequence that starts at p, or 0 when the bytes there are not
-// one: a stray continuation byte, a cut sequence, an overlong form, a surrogate, or a code
-// point beyond U+10FFFF.
+}  // namespace
+
 std::size_t utf8_sequence(const unsigned char* p)
 {
     const unsigned char b = p[0];
@@ -113,8 +112,6 @@ std::size_t utf8_sequence(const unsigned char* p)
         if (p[i] < 0x80 || p[i] > 0xBF) return 0;
     return length;
 }
-
-}  // namespace
 
 void json_begin()
 {

@@ -60,6 +60,11 @@ void json_path_text(const char* path);
 // (the staging buffer holds the whole string).
 void json_hex(const std::uint8_t* bytes, std::size_t count);
 
+// Answers the length of the UTF-8 sequence that starts at p, in a text that a NUL ends, or 0
+// when the bytes there are not one: a stray continuation byte, a cut sequence, an overlong
+// form, a surrogate, or a code point beyond U+10FFFF. Paths are shown by this rule.
+std::size_t utf8_sequence(const unsigned char* p);
+
 // Hands the staging buffer to the output layer.
 void json_flush();
 

@@ -1,0 +1,43 @@
+// The operating system's calls that the catalogue makes beyond reading a file: what a path is,
+// walking a folder, and the terminal that the progress line goes to. They stay together, small,
+// so that another system's calls can sit beside them.
+#pragma once
+
+#include <cstdint>
+
+namespace pcgdump {
+
+// What a path names.
+enum class PathKind : std::uint8_t { missing, folder, file, link, other };
+
+// What a look at a path found.
+struct PathFacts {
+    PathKind kind = PathKind::missing;
+    std::int64_t size = 0;      // in bytes
+    std::int64_t mtime_ns = 0;  // modification time, in nanoseconds since 1970
+    int error = 0;  // the system's reason when the path, or the folder's entries, cannot be read
+};
+
+// Looks at what a path names, through a symbolic link when follow is set, else at the link.
+PathFacts look_at(const char* path, bool follow);
+
+// Calls visit(path, facts) for everything below a folder that is not a folder, in its
+// sub-folders too, with the facts of what a symbolic link names: a link to a folder is given as
+// a folder, and not followed. A folder that cannot be read is given as a folder with the
+// reason. Answers false when the walk cannot start, with errno set.
+bool walk_folder(const char* folder, void (*visit)(const char* path, const PathFacts& facts));
+
+// Answers whether standard error is a terminal, where a progress line may go.
+bool stderr_is_terminal();
+
+// Answers how many columns the terminal on standard error has, 80 when it does not say.
+int terminal_columns();
+
+// Answers a time in nanoseconds that only moves forward, for rates and for pacing.
+std::int64_t monotonic_ns();
+
+// Makes a write beyond the file-size limit fail with an error the run reports, instead of
+// ending the run at once.
+void report_file_size_limit();
+
+}  // namespace pcgdump
