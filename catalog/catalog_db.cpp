@@ -44,11 +44,19 @@ sqlite3_stmt* finish_file_statement = nullptr;
 sqlite3_stmt* insert_statements[3] = {};
 sqlite3_stmt* next_file_statement = nullptr;
 
-// Says on standard error what the database answered and answers false.
+// Says on standard error what the database answered, with the system's reason where a call
+// to the system failed (a file too large, a disk full, a file it may not write), and answers
+// false.
 bool failed(const char* what)
 {
-    (void)std::fprintf(stderr, "pcgdump: %s: %s%s%s\n", db_path, what, *what != '\0' ? ": " : "",
-                       db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+    const int system_error = db != nullptr ? sqlite3_system_errno(db) : 0;
+    const bool io = db != nullptr && (sqlite3_errcode(db) & 0xFF) == SQLITE_IOERR;
+    if (io && system_error != 0)
+        (void)std::fprintf(stderr, "pcgdump: %s: %s: %s (%s)\n", db_path, what,
+                           sqlite3_errmsg(db), std::strerror(system_error));
+    else
+        (void)std::fprintf(stderr, "pcgdump: %s: %s: %s\n", db_path, what,
+                           db != nullptr ? sqlite3_errmsg(db) : "out of memory");
     return false;
 }
 
@@ -80,7 +88,11 @@ std::int64_t query_integer(const char* sql, std::int64_t otherwise, bool& ok)
     }
     const int step = sqlite3_step(statement);
     const std::int64_t value = step == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : otherwise;
-    if (step != SQLITE_ROW && step != SQLITE_DONE) ok = false;
+    if (step != SQLITE_ROW && step != SQLITE_DONE) {
+        ok = false;
+        // The error stays the connection's, for the message, after the statement goes.
+        (void)sqlite3_reset(statement);
+    }
     (void)sqlite3_finalize(statement);
     return value;
 }
@@ -283,6 +295,9 @@ bool schema_matches(bool& ok)
 // empty; reads before it writes anything.
 bool check_or_make()
 {
+    // A file the run may not write is refused before anything reads it, since reading a
+    // catalogue in WAL mode leaves files beside it.
+    if (sqlite3_db_readonly(db, "main") == 1) return refused("the database cannot be written");
     bool ok = true;
     const std::int64_t version = query_integer("PRAGMA user_version", 0, ok);
     if (!ok) {
@@ -291,10 +306,7 @@ bool check_or_make()
     }
     const std::int64_t objects = query_integer("SELECT count(*) FROM sqlite_schema", 0, ok);
     if (!ok) return failed("cannot be read");
-    if (version == 0 && objects == 0) {
-        if (sqlite3_db_readonly(db, "main") == 1) return refused("the database cannot be written");
-        return make_catalogue();
-    }
+    if (version == 0 && objects == 0) return make_catalogue();
     char why[160];
     if (version == 0) return refused("an SQLite database, but not a catalogue of pcgdump's");
     if (version != catalogue_version) {
@@ -306,7 +318,6 @@ bool check_or_make()
         if (!ok) return failed("cannot be read");
         return refused("a catalogue whose columns differ from those this pcgdump writes");
     }
-    if (sqlite3_db_readonly(db, "main") == 1) return refused("the database cannot be written");
     return true;
 }
 
@@ -325,15 +336,15 @@ bool open_catalogue(const char* path)
     }
     (void)sqlite3_extended_result_codes(db, 1);
     (void)sqlite3_busy_timeout(db, 5000);
-    // The cache stays small whatever the database's size, so that the run's memory is flat.
-    if (!execute("PRAGMA cache_size = -2048") || !check_or_make()) {
+    if (!check_or_make()) {
         (void)close_catalogue();
         return false;
     }
-    // A write-ahead log: a run killed at any moment leaves the catalogue as its last commit
-    // left it, and commits need no sync of their own.
-    if (!execute("PRAGMA journal_mode = WAL") || !execute("PRAGMA synchronous = NORMAL") ||
-        !execute("PRAGMA foreign_keys = ON")) {
+    // The cache stays small whatever the database's size, so that the run's memory is flat. A
+    // write-ahead log: a run killed at any moment leaves the catalogue as its last commit left
+    // it, and commits need no sync of their own.
+    if (!execute("PRAGMA cache_size = -2048") || !execute("PRAGMA journal_mode = WAL") ||
+        !execute("PRAGMA synchronous = NORMAL") || !execute("PRAGMA foreign_keys = ON")) {
         (void)failed("cannot be written");
         (void)close_catalogue();
         return false;
@@ -397,10 +408,12 @@ namespace {
 bool step_done(sqlite3_stmt* statement)
 {
     const bool done = sqlite3_step(statement) == SQLITE_DONE;
+    // The message is taken before the reset, which would clear the system's reason.
+    if (!done) (void)failed("cannot be written");
     (void)sqlite3_reset(statement);
     (void)sqlite3_clear_bindings(statement);
     text_store_used = 0;
-    return done || failed("cannot be written");
+    return done;
 }
 
 // Answers the text form of a path for display, as the JSON document shows it: its UTF-8 kept,
