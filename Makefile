@@ -8,6 +8,7 @@
 #                          build the Debian package of the tool in build/
 #   make lint              check formatting, then clang-tidy and cppcheck over the sources
 #   make fuzz              build the libFuzzer targets with clang and run each for FUZZ_SECONDS
+#                          (the catalogue's too, where the build has SQLite)
 #   make corpus            remake the fuzzers' regression corpus in fuzz/regression
 #   make bench             build a release build and measure throughput, start-up and memory
 
@@ -32,7 +33,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 # The project's own sources, which `make lint` checks.
-LINT_DIRS    := driver format json html diff listing vocab output revert examples tests fuzz bench
+LINT_DIRS    := driver format json html diff listing vocab output revert catalog examples tests fuzz bench
 LINT_SOURCES := $(wildcard $(addsuffix /*.cpp,$(LINT_DIRS)) $(addsuffix /*.h,$(LINT_DIRS)))
 LINT_FILES   := $(CURDIR)/($(subst $() ,|,$(LINT_DIRS)))/
 CPPCHECK_FLAGS = --enable=warning,style,performance,portability --error-exitcode=1 \
@@ -94,7 +95,8 @@ lint:
 # and findings stay in $(FUZZ_BUILD)/fuzz-run.
 fuzz:
 	@$(call CONFIGURE,$(FUZZ_BUILD),-DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DPCGDUMP_FUZZ=ON -DPCGDUMP_TESTS=OFF)
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target dump_fuzzer vocab_fuzzer revert_fuzzer pcgdump pcg_generate
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target dump_fuzzer vocab_fuzzer revert_fuzzer pcgdump pcg_generate \
+	    $$(grep -qs '^PCGDUMP_CATALOG:BOOL=ON' $(FUZZ_BUILD)/CMakeCache.txt && echo catalog_fuzzer)
 	fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 corpus: build

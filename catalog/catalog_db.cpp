@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -29,7 +30,7 @@ char schema_text[64 * 1024];
 
 // A text of at most this many bytes is bound from the row's own store; the longest a record
 // holds is a name or a label, so a row's texts fit many times over.
-constexpr std::size_t text_store_size = 16 * 1024;
+constexpr std::size_t text_store_size = std::size_t{16} * 1024;
 
 // The texts of the row being written, as UTF-8, which the statement reads until it is stepped;
 // the labels they come from are rewritten by the next call of their routine.
@@ -52,8 +53,8 @@ bool failed(const char* what)
     const int system_error = db != nullptr ? sqlite3_system_errno(db) : 0;
     const bool io = db != nullptr && (sqlite3_errcode(db) & 0xFF) == SQLITE_IOERR;
     if (io && system_error != 0)
-        (void)std::fprintf(stderr, "pcgdump: %s: %s: %s (%s)\n", db_path, what,
-                           sqlite3_errmsg(db), std::strerror(system_error));
+        (void)std::fprintf(stderr, "pcgdump: %s: %s: %s (%s)\n", db_path, what, sqlite3_errmsg(db),
+                           std::strerror(system_error));
     else
         (void)std::fprintf(stderr, "pcgdump: %s: %s: %s\n", db_path, what,
                            db != nullptr ? sqlite3_errmsg(db) : "out of memory");
@@ -68,7 +69,10 @@ bool refused(const char* why)
 }
 
 // Runs SQL that returns no rows.
-bool execute(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool execute(const char* sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 // Prepares a statement kept for the whole run.
 bool prepare(const char* sql, sqlite3_stmt** statement)
@@ -126,48 +130,31 @@ const char* sql_type(ColumnType type)
     }
 }
 
-// Appends text to a buffer of fixed room; answers false when it does not fit.
+// SQL being written into a buffer of fixed room.
 struct SqlText {
-    char* at;
-    std::size_t room;
-    bool fits = true;
+    char* at = nullptr;    // where the next text goes; a NUL stands there
+    std::size_t room = 0;  // bytes left, the NUL's among them
+    bool fits = true;      // every text appended has fitted
+};
 
-    void append(const char* text, std::size_t length)
-    {
-        if (length >= room) {
-            fits = false;
-            return;
-        }
-        std::memcpy(at, text, length);
-        at += length;
-        room -= length;
-        *at = '\0';
+// Appends text to the SQL; a text that does not fit is left out, and fits goes false.
+void append(SqlText& sql, const char* text, std::size_t length)
+{
+    if (length >= sql.room) {
+        sql.fits = false;
+        return;
     }
-    void append(const char* text) { append(text, std::strlen(text)); }
-};
+    std::memcpy(sql.at, text, length);
+    sql.at += length;
+    sql.room -= length;
+    *sql.at = '\0';
+}
 
-// Writes a column's definition for the schema: a comma, a new line, its quoted name and type.
-struct ColumnDefiner {
-    SqlText* sql;
-    void column(const Column& c)
-    {
-        char name[128];
-        const std::size_t length = column_name(name, sizeof name, c.name);
-        sql->append(",\n    \"");
-        sql->append(name, length < sizeof name ? length : sizeof name - 1);
-        sql->append("\" ");
-        sql->append(sql_type(c.type));
-    }
-};
+void append(SqlText& sql, const char* text) { append(sql, text, std::strlen(text)); }
 
-// Counts a record's columns.
-struct ColumnCounter {
-    int count = 0;
-    void column(const Column& /*c*/) { ++count; }
-};
-
-// Makes the schema's text: schema.sql with each table's field columns where its "-- fields of"
-// line stands. Answers false when it does not fit its buffer, which a test would have shown.
+// Makes the schema's text: schema.sql with each table's field columns, each a comma, a new
+// line, its quoted name and type, where its "-- fields of" line stands. Answers false when it
+// does not fit its buffer, which every test would have shown.
 bool make_schema_text()
 {
     SqlText sql{schema_text, sizeof schema_text};
@@ -176,81 +163,80 @@ bool make_schema_text()
     for (;;) {
         const char* const found = std::strstr(from, marker);
         if (found == nullptr) break;
-        sql.append(from, static_cast<std::size_t>(found - from));
+        append(sql, from, static_cast<std::size_t>(found - from));
         const char* const table = found + std::strlen(marker);
         const char* const end = std::strchr(table, '\n');
         if (end == nullptr) return false;
+        const auto table_length = static_cast<std::size_t>(end - table);
         for (const TableInfo& info : tables) {
-            if (std::strlen(info.name) != static_cast<std::size_t>(end - table) ||
-                std::strncmp(info.name, table, static_cast<std::size_t>(end - table)) != 0)
+            if (std::strlen(info.name) != table_length ||
+                std::strncmp(info.name, table, table_length) != 0)
                 continue;
-            ColumnDefiner definer{&sql};
-            visit_columns(*info.layout, zero_record, definer);
+            visit_columns(*info.layout, zero_record, [&sql](const Column& c) {
+                char name[128];
+                const std::size_t length = column_name(name, sizeof name, c.name);
+                if (length >= sizeof name) sql.fits = false;
+                append(sql, ",\n    \"");
+                append(sql, name);
+                append(sql, "\" ");
+                append(sql, sql_type(c.type));
+            });
         }
-        sql.append("\n");
+        append(sql, "\n");
         from = end + 1;
     }
-    sql.append(from);
+    append(sql, from);
     return sql.fits;
 }
 
-// Binds a record's columns to its insert statement from the parameter after the fixed ones.
-struct ColumnBinder {
-    sqlite3_stmt* statement;
-    int parameter;
-    bool ok = true;
-
-    void column(const Column& c)
-    {
-        int result = SQLITE_OK;
-        switch (c.type) {
-        case ColumnType::integer: result = sqlite3_bind_int64(statement, parameter, c.number); break;
-        case ColumnType::blob:
-            result = sqlite3_bind_blob(statement, parameter, c.bytes, static_cast<int>(c.size),
-                                       SQLITE_STATIC);
-            break;
-        case ColumnType::text: result = bind_text(c.bytes, c.size); break;
-        }
-        if (result != SQLITE_OK) ok = false;
-        ++parameter;
+// Binds 8-bit characters as UTF-8, each byte one code point, from the row's text store, which
+// lasts until the statement is stepped.
+int bind_text(sqlite3_stmt* statement, int parameter, const std::uint8_t* bytes, std::size_t size)
+{
+    if (2 * size + 1 > text_store_size - text_store_used) {
+        text_store_used = 0;  // no row comes near; the store starts afresh all the same
+        if (2 * size + 1 > text_store_size) return SQLITE_TOOBIG;
     }
+    char* const start = text_store + text_store_used;
+    char* to = start;
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint8_t b = bytes[i];
+        if (b < 0x80) {
+            *to++ = static_cast<char>(b);
+        } else {
+            *to++ = static_cast<char>(0xC0 | (b >> 6));
+            *to++ = static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    text_store_used += static_cast<std::size_t>(to - start);
+    return sqlite3_bind_text(statement, parameter, start, static_cast<int>(to - start),
+                             SQLITE_STATIC);
+}
 
-    // Binds 8-bit characters as UTF-8, each byte one code point, from the row's text store.
-    int bind_text(const std::uint8_t* bytes, std::size_t size)
-    {
-        if (2 * size + 1 > text_store_size - text_store_used) {
-            text_store_used = 0;  // no row comes near; the store starts afresh all the same
-            if (2 * size + 1 > text_store_size) return SQLITE_TOOBIG;
-        }
-        char* const start = text_store + text_store_used;
-        char* to = start;
-        for (std::size_t i = 0; i < size; ++i) {
-            const std::uint8_t b = bytes[i];
-            if (b < 0x80) {
-                *to++ = static_cast<char>(b);
-            } else {
-                *to++ = static_cast<char>(0xC0 | (b >> 6));
-                *to++ = static_cast<char>(0x80 | (b & 0x3F));
-            }
-        }
-        text_store_used += static_cast<std::size_t>(to - start);
-        return sqlite3_bind_text(statement, parameter, start, static_cast<int>(to - start),
+// Binds one column's value to a parameter; a record's blobs stay in place until the step.
+int bind_column(sqlite3_stmt* statement, int parameter, const Column& c)
+{
+    switch (c.type) {
+    case ColumnType::integer: return sqlite3_bind_int64(statement, parameter, c.number);
+    case ColumnType::blob:
+        return sqlite3_bind_blob(statement, parameter, c.bytes, static_cast<int>(c.size),
                                  SQLITE_STATIC);
+    default: return bind_text(statement, parameter, c.bytes, c.size);
     }
-};
+}
 
 // Prepares a record table's insert statement, one parameter per column.
 bool prepare_insert(const TableInfo& info, sqlite3_stmt** statement)
 {
-    ColumnCounter counter;
-    visit_columns(*info.layout, zero_record, counter);
+    int count = 0;
+    visit_columns(*info.layout, zero_record, [&count](const Column& /*c*/) { ++count; });
     char sql[16 * 1024];
     SqlText text{sql, sizeof sql};
-    text.append("INSERT INTO ");
-    text.append(info.name);
-    text.append(" VALUES (?");
-    for (int i = 1; i < info.fixed_columns + counter.count; ++i) text.append(",?");
-    text.append(")");
+    append(text, "INSERT INTO ");
+    append(text, info.name);
+    append(text, " VALUES (?");
+    for (int i = 1; i < info.fixed_columns + count; ++i) append(text, ",?");
+    append(text, ")");
     return text.fits && prepare(sql, statement);
 }
 
@@ -259,7 +245,8 @@ bool prepare_insert(const TableInfo& info, sqlite3_stmt** statement)
 // Makes the catalogue's tables in an empty database.
 bool make_catalogue()
 {
-    if (!execute("BEGIN IMMEDIATE") || !execute(schema_text)) return failed("cannot make the catalogue");
+    if (!execute("BEGIN IMMEDIATE") || !execute(schema_text))
+        return failed("cannot make the catalogue");
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, "INSERT INTO catalogue VALUES (?, ?)", -1, &statement, nullptr) !=
         SQLITE_OK)
@@ -283,9 +270,11 @@ bool schema_matches(bool& ok)
     }
     bool same = false;
     if (sqlite3_step(statement) == SQLITE_ROW) {
-        const auto* const stored = sqlite3_column_text(statement, 0);
-        // NOLINTNEXTLINE(*-reinterpret-cast): SQLite's text is characters
-        same = stored != nullptr && std::strcmp(reinterpret_cast<const char*>(stored), schema_text) == 0;
+        // The stored text as the bytes it is, against the schema's.
+        const void* const stored = sqlite3_column_blob(statement, 0);
+        const auto length = static_cast<std::size_t>(sqlite3_column_bytes(statement, 0));
+        same = stored != nullptr && length == std::strlen(schema_text) &&
+               std::memcmp(stored, schema_text, length) == 0;
     }
     (void)sqlite3_finalize(statement);
     return same;
@@ -307,10 +296,11 @@ bool check_or_make()
     const std::int64_t objects = query_integer("SELECT count(*) FROM sqlite_schema", 0, ok);
     if (!ok) return failed("cannot be read");
     if (version == 0 && objects == 0) return make_catalogue();
-    char why[160];
     if (version == 0) return refused("an SQLite database, but not a catalogue of pcgdump's");
     if (version != catalogue_version) {
-        (void)format_into(why, sizeof why, "a catalogue of version %d; this pcgdump writes version %d",
+        char why[160];
+        (void)format_into(why, sizeof why,
+                          "a catalogue of version %d; this pcgdump writes version %d",
                           static_cast<int>(version), catalogue_version);
         return refused(why);
     }
@@ -350,20 +340,23 @@ bool open_catalogue(const char* path)
         return false;
     }
     const bool prepared =
-        prepare("SELECT file_id, size, mtime_ns, status FROM files WHERE path = ?", &find_statement) &&
+        prepare("SELECT file_id, size, mtime_ns, status FROM files WHERE path = ?",
+                &find_statement) &&
         prepare("DELETE FROM names WHERE file_id = ?", &delete_statements[0]) &&
         prepare("DELETE FROM drum_entries WHERE file_id = ?", &delete_statements[1]) &&
         prepare("DELETE FROM programs WHERE file_id = ?", &delete_statements[2]) &&
         prepare("DELETE FROM files WHERE file_id = ?", &delete_statements[3]) &&
-        prepare("INSERT INTO files (path, path_text, size, mtime_ns, sha256, status, message, "
-                "names_offset, names_size, names_count, drums_offset, drums_size, drums_count, "
-                "programs_offset, programs_size, programs_count) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                &insert_file_statement) &&
-        prepare("UPDATE files SET status = ?2, message = ?3, names_read = ?4, "
-                "names_complete = ?5, drums_read = ?6, drums_complete = ?7, programs_read = ?8, "
-                "programs_complete = ?9 WHERE file_id = ?1",
-                &finish_file_statement) &&
+        prepare(
+            "INSERT INTO files (path, path_text, size, mtime_ns, sha256, status, message, "
+            "names_offset, names_size, names_count, drums_offset, drums_size, drums_count, "
+            "programs_offset, programs_size, programs_count) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            &insert_file_statement) &&
+        prepare(
+            "UPDATE files SET status = ?2, message = ?3, names_read = ?4, "
+            "names_complete = ?5, drums_read = ?6, drums_complete = ?7, programs_read = ?8, "
+            "programs_complete = ?9 WHERE file_id = ?1",
+            &finish_file_statement) &&
         prepare_insert(tables[0], &insert_statements[0]) &&
         prepare_insert(tables[1], &insert_statements[1]) &&
         prepare_insert(tables[2], &insert_statements[2]) &&
@@ -380,16 +373,16 @@ bool open_catalogue(const char* path)
 bool close_catalogue()
 {
     if (db == nullptr) return true;
-    sqlite3_stmt* const statements[] = {
-        find_statement,        delete_statements[0], delete_statements[1],
-        delete_statements[2],  delete_statements[3], insert_file_statement,
-        finish_file_statement, insert_statements[0], insert_statements[1],
-        insert_statements[2],  next_file_statement,
+    sqlite3_stmt** const slots[] = {
+        &find_statement,        &delete_statements[0], &delete_statements[1],
+        &delete_statements[2],  &delete_statements[3], &insert_file_statement,
+        &finish_file_statement, &insert_statements[0], &insert_statements[1],
+        &insert_statements[2],  &next_file_statement,
     };
-    for (sqlite3_stmt* statement : statements) (void)sqlite3_finalize(statement);
-    find_statement = insert_file_statement = finish_file_statement = next_file_statement = nullptr;
-    for (sqlite3_stmt*& statement : delete_statements) statement = nullptr;
-    for (sqlite3_stmt*& statement : insert_statements) statement = nullptr;
+    for (sqlite3_stmt** slot : slots) {
+        (void)sqlite3_finalize(*slot);
+        *slot = nullptr;
+    }
     // An open batch goes: only a commit makes a file's rows the catalogue's.
     if (sqlite3_get_autocommit(db) == 0) (void)execute("ROLLBACK");
     const bool closed = sqlite3_close(db) == SQLITE_OK;
@@ -465,11 +458,10 @@ std::int64_t find_file(const char* path, std::size_t length, FileStamp& stamp, i
 
 bool delete_file(std::int64_t file_id)
 {
-    for (sqlite3_stmt* statement : delete_statements) {
+    return std::ranges::all_of(delete_statements, [file_id](sqlite3_stmt* statement) {
         (void)sqlite3_bind_int64(statement, 1, file_id);
-        if (!step_done(statement)) return false;
-    }
-    return true;
+        return step_done(statement);
+    });
 }
 
 std::int64_t insert_file(const FileRow& row)
@@ -545,9 +537,11 @@ bool insert_record(RecordTable table, std::int64_t file_id, std::int32_t index,
     sha256_bytes(record, static_cast<std::size_t>(size), digest);
     (void)sqlite3_bind_blob(s, next++, record, size, SQLITE_STATIC);
     (void)sqlite3_bind_blob(s, next++, digest, static_cast<int>(digest_size), SQLITE_STATIC);
-    ColumnBinder binder{s, next};
-    visit_columns(*info.layout, record, binder);
-    if (!binder.ok) {
+    bool bound = true;
+    visit_columns(*info.layout, record, [s, &next, &bound](const Column& c) {
+        if (bind_column(s, next++, c) != SQLITE_OK) bound = false;
+    });
+    if (!bound) {
         (void)sqlite3_reset(s);
         return failed("cannot be written");
     }

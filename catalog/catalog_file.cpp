@@ -45,7 +45,7 @@ void say_not_pcg(FileRow& row)
 bool hash_file(std::FILE* stream, FileRow& row)
 {
     if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
-    Sha256 digest;
+    Sha256 digest{};
     sha256_start(digest);
     for (;;) {
         const std::size_t got = std::fread(file_buffer, 1, sizeof file_buffer, stream);
@@ -125,7 +125,8 @@ int catalogue_stream(std::FILE* stream, const char* path, std::size_t length)
                                          RecordTable::programs, program_record_size, ok);
     if (!ok) return -1;
     // The report lists at most 64 names, and only they decide its status.
-    const std::int32_t names_wanted = row.names.count < listed_names ? row.names.count : listed_names;
+    const std::int32_t names_wanted =
+        row.names.count < listed_names ? row.names.count : listed_names;
     const bool complete =
         row.names.read >= names_wanted && row.drums.complete && row.programs.complete;
     row.status = complete ? 0 : 3;

@@ -22,7 +22,7 @@ constexpr std::int64_t progress_ns = 250000000;
 
 // What the run has come to, for its exit status and its progress line.
 struct RunState {
-    bool counting = false;       // the first walk, which only counts the files for the progress
+    bool counting = false;         // the first walk, which only counts the files for the progress
     bool database_failed = false;  // the catalogue could not be written: the run stops
     bool path_failed = false;      // a path named or a folder met could not be read
     bool some_damaged = false;     // a file is damaged, incomplete, unreadable or not PCG
@@ -77,7 +77,8 @@ void show_progress(const char* path, bool force)
     if (!force && now - state.last_progress < progress_ns) return;
     state.last_progress = now;
     const double seconds = static_cast<double>(now - state.started) / 1e9;
-    const long rate = seconds > 0 ? static_cast<long>(static_cast<double>(state.done) / seconds) : 0;
+    const long rate =
+        seconds > 0 ? static_cast<long>(static_cast<double>(state.done) / seconds) : 0;
     char line[1024];
     const std::size_t used = format_into(line, sizeof line, "\r%ld of %ld files, %ld files/s ",
                                          state.done, state.found, rate);

@@ -36,12 +36,12 @@ struct Column {
     std::size_t size;           // how many
 };
 
-// Calls sink.column(column) for every column of a record of this layout, in the layout's
+// Calls visit(column) for every column of a record of this layout, in the layout's
 // order: a field's value, then its label, then each part's value and label; a text as its
 // characters up to the first NUL and its bytes under the name with "_raw"; a block's fields
-// behind the block's name. The labels are valid until the sink returns.
-template <class Sink>
-void visit_columns(const RecordLayout& layout, const std::uint8_t* record, Sink& sink);
+// behind the block's name. The labels are valid until visit returns.
+template <class Visit>
+void visit_columns(const RecordLayout& layout, const std::uint8_t* record, const Visit& visit);
 
 // Writes a column's name, its pieces joined with "_", at `to`, which has room for `room`
 // bytes with the NUL; answers the whole name's length, room or more when it did not fit.
@@ -52,78 +52,78 @@ std::size_t column_name(char* to, std::size_t room, const ColumnName& name);
 namespace column_walk {
 
 // Hands over a column of a number.
-template <class Sink>
-void number(Sink& sink, ColumnName name, std::int64_t value)
+template <class Visit>
+void number(const Visit& visit, ColumnName name, std::int64_t value)
 {
-    sink.column(Column{name, ColumnType::integer, value, nullptr, 0});
+    visit(Column{name, ColumnType::integer, value, nullptr, 0});
 }
 
 // Hands over a column of a NUL-terminated text: a label, or a sign; none is an empty text.
-template <class Sink>
-void text(Sink& sink, ColumnName name, const char* characters)
+template <class Visit>
+void text(const Visit& visit, ColumnName name, const char* characters)
 {
     std::size_t size = 0;
     if (characters == nullptr) characters = "";
     while (characters[size] != '\0') ++size;
     // NOLINTNEXTLINE(*-reinterpret-cast): the characters are read as the bytes they are
     const auto* const bytes = reinterpret_cast<const std::uint8_t*>(characters);
-    sink.column(Column{name, ColumnType::text, 0, bytes, size});
+    visit(Column{name, ColumnType::text, 0, bytes, size});
 }
 
 // Hands over the label column beside a number.
-template <class Sink>
-void label(Sink& sink, ColumnName name, const char* characters)
+template <class Visit>
+void label(const Visit& visit, ColumnName name, const char* characters)
 {
     name.suffix = "label";
-    text(sink, name, characters);
+    text(visit, name, characters);
 }
 
 // Hands over the columns of one field other than a block, at its place.
-template <class Sink>
-void field(Sink& sink, const char* block, const Field& f, const std::uint8_t* record,
+template <class Visit>
+void field(const Visit& visit, const char* block, const Field& f, const std::uint8_t* record,
            FieldPlace place)
 {
     const ColumnName name{block, f.name, "", ""};
     const std::uint8_t* const at = record + f.offset;
     switch (f.type) {
     case FieldType::text:
-        sink.column(Column{name, ColumnType::text, 0, at,
-                           static_cast<std::size_t>(text_length(f, record))});
-        sink.column(Column{ColumnName{block, f.name, "", "raw"}, ColumnType::blob, 0, at,
-                           static_cast<std::size_t>(f.width)});
+        visit(Column{name, ColumnType::text, 0, at,
+                     static_cast<std::size_t>(text_length(f, record))});
+        visit(Column{ColumnName{block, f.name, "", "raw"}, ColumnType::blob, 0, at,
+                     static_cast<std::size_t>(f.width)});
         return;
     case FieldType::raw:
-        sink.column(Column{name, ColumnType::blob, 0, at, static_cast<std::size_t>(f.width)});
+        visit(Column{name, ColumnType::blob, 0, at, static_cast<std::size_t>(f.width)});
         return;
     default: break;
     }
-    number(sink, name, field_value(f, record));
-    if (f.label != LabelKind::none) label(sink, name, field_label(f, record, place));
+    number(visit, name, field_value(f, record));
+    if (f.label != LabelKind::none) label(visit, name, field_label(f, record, place));
     const auto byte = static_cast<std::uint8_t>(field_value(f, record));
     for (const FieldPart& part : f.parts) {
         const ColumnName part_name{block, f.name, part.name, ""};
         if (part.kind == PartKind::sign) {
-            text(sink, part_name, part_label(part, byte));
+            text(visit, part_name, part_label(part, byte));
             continue;
         }
-        number(sink, part_name, part_value(part, byte));
-        if (part.label != LabelKind::none) label(sink, part_name, part_label(part, byte));
+        number(visit, part_name, part_value(part, byte));
+        if (part.label != LabelKind::none) label(visit, part_name, part_label(part, byte));
     }
 }
 
 }  // namespace column_walk
 
-template <class Sink>
-void visit_columns(const RecordLayout& layout, const std::uint8_t* record, Sink& sink)
+template <class Visit>
+void visit_columns(const RecordLayout& layout, const std::uint8_t* record, const Visit& visit)
 {
     for (const Field& f : layout.fields) {
         if (f.type != FieldType::block) {
-            column_walk::field(sink, "", f, record, FieldPlace::record);
+            column_walk::field(visit, "", f, record, FieldPlace::record);
             continue;
         }
         // Blocks hold no blocks of their own.
         for (const Field& inner : f.layout->fields)
-            column_walk::field(sink, f.name, inner, record + f.offset, block_place(f));
+            column_walk::field(visit, f.name, inner, record + f.offset, block_place(f));
     }
 }
 

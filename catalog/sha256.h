@@ -33,7 +33,7 @@ inline void sha256_end(Sha256& digest, std::uint8_t* to)
 // Writes the 32-byte digest of bytes at `to`.
 inline void sha256_bytes(const std::uint8_t* bytes, std::size_t size, std::uint8_t* to)
 {
-    Sha256 digest;
+    Sha256 digest{};
     sha256_start(digest);
     sha256_add(digest, bytes, size);
     sha256_end(digest, to);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the three fuzzers, each for the given number of seconds, from seeds that the project's
+# Runs the fuzzers, each for the given number of seconds, from seeds that the project's
 # generator makes and from the regression corpus, with the dictionary. New corpus entries and
 # any finding go to a scratch directory in the build directory, never into the repository.
 # Fails on any finding: a crash, a sanitizer report, a leak, a timeout or a broken check.
@@ -34,10 +34,14 @@ for file in "$root"/fuzz/regression/dump/*.pcg "$seeds"/*.pcg; do
 done
 
 status=0
-for target in dump vocab revert; do
+targets=(dump vocab revert)
+# The catalogue's fuzzer, where the build has the catalogue, reads the dump's corpus.
+if [ -x "$build/fuzz/catalog_fuzzer" ]; then targets+=(catalog); fi
+for target in "${targets[@]}"; do
+    mkdir -p "$work/corpus/$target"
     corpora=("$work/corpus/$target")
     case $target in
-    dump) corpora+=("$root/fuzz/regression/dump" "$seeds") ;;
+    dump | catalog) corpora+=("$root/fuzz/regression/dump" "$seeds") ;;
     vocab) corpora+=("$root/fuzz/regression/vocab") ;;
     revert) corpora+=("$seeds-revert") ;;
     esac
