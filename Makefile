@@ -10,7 +10,8 @@
 #   make fuzz              build the libFuzzer targets with clang and run each for FUZZ_SECONDS
 #                          (the catalogue's too, where the build has SQLite)
 #   make corpus            remake the fuzzers' regression corpus in fuzz/regression
-#   make bench             build a release build and measure throughput, start-up and memory
+#   make bench             build a release build and measure throughput, start-up and memory,
+#                          and the catalogue against a script over --json (BENCH_LONG=1: 100,000 files)
 
 BUILD        ?= build
 ASAN_BUILD   ?= build-asan
@@ -110,6 +111,7 @@ bench:
 	@$(call CONFIGURE,$(BENCH_BUILD),-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DPCGDUMP_TESTS=OFF)
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target pcgdump pcg_generate time_runs
 	@bench/run.sh $(BENCH_BUILD)
+	@bench/catalog.sh $(BENCH_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

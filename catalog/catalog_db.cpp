@@ -245,7 +245,10 @@ bool prepare_insert(const TableInfo& info, sqlite3_stmt** statement)
 // Makes the catalogue's tables in an empty database.
 bool make_catalogue()
 {
-    if (!execute("BEGIN IMMEDIATE") || !execute(schema_text))
+    // Pages of 16 KiB hold a program row many times over and halve the writes of smaller ones;
+    // the size can only be set before the first table is made.
+    if (!execute("PRAGMA page_size = 16384") || !execute("BEGIN IMMEDIATE") ||
+        !execute(schema_text))
         return failed("cannot make the catalogue");
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, "INSERT INTO catalogue VALUES (?, ?)", -1, &statement, nullptr) !=
@@ -333,7 +336,8 @@ bool open_catalogue(const char* path)
     // The cache stays small whatever the database's size, so that the run's memory is flat. A
     // write-ahead log: a run killed at any moment leaves the catalogue as its last commit left
     // it, and commits need no sync of their own.
-    if (!execute("PRAGMA cache_size = -2048") || !execute("PRAGMA journal_mode = WAL") ||
+    if (!execute("PRAGMA cache_size = -6144") || !execute("PRAGMA journal_mode = WAL") ||
+        !execute("PRAGMA wal_autocheckpoint = 2048") ||
         !execute("PRAGMA synchronous = NORMAL") || !execute("PRAGMA foreign_keys = ON")) {
         (void)failed("cannot be written");
         (void)close_catalogue();
@@ -397,14 +401,15 @@ bool commit_batch() { return execute("COMMIT") || failed("cannot be written"); }
 
 namespace {
 
-// Steps a statement that returns no row and readies it for its next use.
-bool step_done(sqlite3_stmt* statement)
+// Steps a statement that returns no row and readies it for its next use, with its parameters
+// cleared unless the next use binds every one of them anew.
+bool step_done(sqlite3_stmt* statement, bool binds_all = false)
 {
     const bool done = sqlite3_step(statement) == SQLITE_DONE;
     // The message is taken before the reset, which would clear the system's reason.
     if (!done) (void)failed("cannot be written");
     (void)sqlite3_reset(statement);
-    (void)sqlite3_clear_bindings(statement);
+    if (!binds_all) (void)sqlite3_clear_bindings(statement);
     text_store_used = 0;
     return done;
 }
@@ -545,7 +550,7 @@ bool insert_record(RecordTable table, std::int64_t file_id, std::int32_t index,
         (void)sqlite3_reset(s);
         return failed("cannot be written");
     }
-    return step_done(s);
+    return step_done(s, true);
 }
 
 bool each_file(bool (*visit)(const char* path, std::size_t length, std::int64_t file_id))
