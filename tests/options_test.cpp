@@ -16,14 +16,18 @@ const std::string usage_text =
     "Usage: pcgdump [OPTION]... FILE\n"
     "  or:  pcgdump --diff [OPTION]... OLD NEW\n"
     "  or:  pcgdump -r [-o OUT] DOC\n"
+    "  or:  pcgdump --catalog DB [--prune] PATH...\n"
     "Print a plain-text report of FILE, an arranger keyboard's PCG file, or what changed\n"
-    "between two of them. With FILE -, read standard input.\n"
+    "between two of them. With FILE -, read standard input. With --catalog, add every\n"
+    "PCG file among the PATHs (folders are walked for *.pcg) to an SQLite database.\n"
     "\n"
     "      --json              print the whole file as one JSON document\n"
     "      --html              write a page of the file, with every program's envelopes drawn\n"
     "      --diff              compare FILE, the old file, with the file after it, NEW\n"
     "  -r, --revert            turn DOC, a document of --json, back into the PCG file\n"
     "  -o, --output=OUT        with -r, write the file to OUT instead of standard output\n"
+    "      --catalog=DB        add every PCG file among the PATHs to the SQLite database DB\n"
+    "      --prune             with --catalog, remove the rows of files no longer there\n"
     "      --names             show the program names\n"
     "      --drums             show the drum kits\n"
     "      --programs          show the program data\n"
@@ -40,7 +44,10 @@ const std::string usage_text =
     "Exit status: 0 complete, 1 no report, 2 usage error, 3 a listing ended early,\n"
     "4 a program asked for is not in the file. With --diff, as diff's: 0 the same,\n"
     "1 differences, 2 trouble. With -r: 0 written, 1 the document could not be read or\n"
-    "the file written, 2 usage error or a document refused.\n";
+    "the file written, 2 usage error or a document refused. With --catalog: 0 every\n"
+    "file complete, 3 some file damaged, incomplete or unreadable (it is in the\n"
+    "database with its status), 1 the database cannot be opened or written, or a PATH\n"
+    "cannot be read.\n";
 
 // The report of a file whose sections are all empty.
 std::string empty_report(const std::string& path)
