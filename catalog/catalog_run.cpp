@@ -30,6 +30,7 @@ struct RunState {
     long done = 0;                 // files handled, read or found unchanged
     int in_batch = 0;              // files read in the open batch
     std::int64_t batch_start = 0;
+    PathFacts database;     // the catalogue's own file, which the run never reads
     bool progress = false;  // standard error is a terminal
     std::int64_t started = 0;
     std::int64_t last_progress = 0;
@@ -106,6 +107,10 @@ bool maybe_commit()
 void consider_file(const char* path, const PathFacts& facts)
 {
     if (state.database_failed) return;
+    // The catalogue itself, whatever its name, is written here and so never read.
+    if (facts.kind == PathKind::file && facts.device == state.database.device &&
+        facts.inode == state.database.inode)
+        return;
     if (state.counting) {
         ++state.found;
         return;
@@ -212,6 +217,7 @@ int run_catalog(const CatalogRequest& request)
     state = RunState{};
     report_file_size_limit();
     if (!open_catalogue(request.database)) return 1;
+    state.database = look_at(request.database, true);
     state.progress = stderr_is_terminal();
     state.started = monotonic_ns();
     if (state.progress) {

@@ -34,6 +34,8 @@ PathFacts facts_of(const struct stat& st)
     else
         facts.kind = PathKind::other;
     facts.size = st.st_size;
+    facts.device = st.st_dev;
+    facts.inode = st.st_ino;
     facts.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return facts;
 }

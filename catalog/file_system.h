@@ -16,6 +16,8 @@ struct PathFacts {
     std::int64_t size = 0;      // in bytes
     std::int64_t mtime_ns = 0;  // modification time, in nanoseconds since 1970
     int error = 0;  // the system's reason when the path, or the folder's entries, cannot be read
+    std::uint64_t device = 0;  // with inode, which file it is, whatever path reaches it
+    std::uint64_t inode = 0;
 };
 
 // Looks at what a path names, through a symbolic link when follow is set, else at the link.

@@ -408,6 +408,26 @@ def check_refused():
         for path, row in after.items():
             check(path in before or row["status"] in (0, 3), f"out of room: {path}")
 
+        # A catalogue named *.pcg inside the tree it catalogues is never read as a file of it.
+        db = os.path.join(tree, "shelf2", "catalogue.pcg")
+        equal(run(pcgdump, ["--catalog", db, os.path.join(tree, "shelf2")],
+                  user=False).returncode, 3, "a catalogue inside its tree, bank00009 cut")
+        equal(sorted(fingerprints(db)),
+              [os.path.join(tree, "shelf2", f"bank{i:05d}.pcg") for i in range(2, 40, 7)],
+              "a catalogue inside its tree holds the tree's files, not itself")
+        os.remove(db)
+
+        # A folder that cannot be read is said and makes status 1; the others are catalogued.
+        if modes_bind():
+            os.chmod(os.path.join(tree, "shelf3"), 0)
+            done = run(pcgdump, ["--catalog", "closed.db", "tree"], cwd=top)
+            os.chmod(os.path.join(tree, "shelf3"), 0o755)
+            equal(done.returncode, 1, "a folder that cannot be read: status")
+            equal(done.stderr, b"pcgdump: tree/shelf3: Permission denied\n",
+                  "a folder that cannot be read: message")
+            equal(len(fingerprints(os.path.join(top, "closed.db"))), 34,
+                  "the files of the other folders")
+
         # A path that is not there is said and makes status 1; the others are catalogued.
         done = run(pcgdump, ["--catalog", "paths.db", "nowhere", "tree/shelf1"], cwd=top,
                    user=False)
