@@ -6,11 +6,12 @@
 # second, incremental run (which reads no file), and the ratio of the two ways' times, whose
 # target is at least 10. With BENCH_LONG=1 it also catalogues 100,000 files (about 8 GB of
 # database), the order of every bank ever published, with its incremental run and the time of
-# the README's questions on it; the script that the long run leaves out is then not run.
+# the README's questions on it, but not the script, which would take hours.
 #
 #   bench/catalog.sh BUILD_DIR      BUILD_DIR holds pcgdump, pcg_generate and time_runs
 #
-# BENCH_CATALOG_FILES (10000) sets the number of files of the first run.
+# BENCH_CATALOG_FILES (10000) sets the number of files of the first run, BENCH_LONG_FILES
+# (100000) that of the long run.
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
@@ -106,7 +107,7 @@ rm -rf "$work/json.db" "$last_tree"
 
 if [ "${BENCH_LONG:-0}" = 1 ]; then
     rm -f "$last_db"
-    catalogue_run 100000
+    catalogue_run "${BENCH_LONG_FILES:-100000}"
     echo "  the README's questions on it:"
     for question in \
         "SELECT count(*) FROM programs JOIN files USING (file_id) WHERE name LIKE '%brass%'" \
