@@ -337,8 +337,8 @@ bool open_catalogue(const char* path)
     // write-ahead log: a run killed at any moment leaves the catalogue as its last commit left
     // it, and commits need no sync of their own.
     if (!execute("PRAGMA cache_size = -6144") || !execute("PRAGMA journal_mode = WAL") ||
-        !execute("PRAGMA wal_autocheckpoint = 2048") ||
-        !execute("PRAGMA synchronous = NORMAL") || !execute("PRAGMA foreign_keys = ON")) {
+        !execute("PRAGMA wal_autocheckpoint = 2048") || !execute("PRAGMA synchronous = NORMAL") ||
+        !execute("PRAGMA foreign_keys = ON")) {
         (void)failed("cannot be written");
         (void)close_catalogue();
         return false;

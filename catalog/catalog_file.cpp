@@ -1,10 +1,9 @@
 #include "catalog/catalog_file.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
+#include "catalog/file_system.h"
 #include "catalog/sha256.h"
 #include "format/pcg_format.h"
 #include "format/section_reader.h"
@@ -92,12 +91,10 @@ int catalogue_stream(std::FILE* stream, const char* path, std::size_t length)
     FileRow row;
     row.path = path;
     row.path_length = length;
-    struct stat st {};
-    if (fstat(fileno(stream), &st) == 0) {
-        row.stamp.size = st.st_size;
-        row.stamp.mtime_ns =
-            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    }
+    // The stamp of the file as it is read, which the next run compares.
+    const PathFacts facts = look_at(stream);
+    row.stamp.size = facts.size;
+    row.stamp.mtime_ns = facts.mtime_ns;
     // The header's check, in the report's words: a read that failed for a reason other than
     // the end of the file is no verdict on the contents.
     if (!hash_file(stream, row)) {

@@ -78,6 +78,17 @@ PathFacts look_at(const char* path, bool follow)
     return facts_of(st);
 }
 
+PathFacts look_at(std::FILE* stream)
+{
+    struct stat st {};
+    if (fstat(fileno(stream), &st) != 0) {
+        PathFacts facts;
+        facts.error = errno;
+        return facts;
+    }
+    return facts_of(st);
+}
+
 bool walk_folder(const char* folder, void (*visit)(const char* path, const PathFacts& facts))
 {
     walk_visit = visit;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 namespace pcgdump {
 
@@ -22,6 +23,9 @@ struct PathFacts {
 
 // Looks at what a path names, through a symbolic link when follow is set, else at the link.
 PathFacts look_at(const char* path, bool follow);
+
+// Looks at the file open as a stream.
+PathFacts look_at(std::FILE* stream);
 
 // Calls visit(path, facts) for everything below a folder that is not a folder, in its
 // sub-folders too, with the facts of what a symbolic link names: a link to a folder is given as
