@@ -74,7 +74,7 @@ CREATE TABLE programs (
     -- fields of programs
 );
 CREATE UNIQUE INDEX programs_by_file ON programs (file_id, "index");
-CREATE INDEX programs_by_bytes ON programs (sha256);
+CREATE INDEX programs_by_bytes ON programs (sha256, file_id);
 
 -- Every program with its file's path.
 CREATE VIEW program_paths AS
