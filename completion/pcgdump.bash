@@ -1,12 +1,13 @@
 # bash completion for pcgdump: its options before the file, the program numbers after
-# --program, file names for the file (and for both files after --diff, and for -o's), and folder
-# names after an option that takes a folder. Installed as share/bash-completion/completions/pcgdump. Its
+# --program, file names for the file (and for both files after --diff, for -o's, and for the
+# database and every path after --catalog), and folder names after an option that takes a folder.
+# Installed as share/bash-completion/completions/pcgdump. Its
 # test holds the options below to those that `pcgdump --help` lists.
 
 _pcgdump()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local options='--json --html --diff -r --revert -o --output --names --drums --programs --program -h
+    local options='--json --html --diff -r --revert -o --output --catalog --prune --names --drums --programs --program -h
         --help --version'
     # The options whose argument is a folder; an option that takes a folder joins this list.
     local folder_options=''
@@ -37,7 +38,7 @@ _pcgdump()
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
         -- | -) break ;;
-        --program | -o | --output) ((i++)) ;;
+        --program | -o | --output | --catalog) ((i++)) ;;
         -* | =) ;;
         *) [[ ${COMP_WORDS[i - 1]} == = ]] || break ;;
         esac

@@ -57,6 +57,7 @@ expect 'pcgdump --' "$(grep -- '^--' <<<"$help_options")"
 expect 'pcgdump --pro' $'--programs\n--program'
 expect 'pcgdump --j' '--json'
 expect 'pcgdump --names --h' $'--help\n--html'
+expect 'pcgdump --catalog banks.db --pru' '--prune'
 expect 'pcgdump --di' '--diff'
 expect 'pcgdump --names --dr' '--drums'
 expect 'pcgdump --program D11 --v' '--version'

@@ -443,11 +443,14 @@ def check_refused():
             (["--catalog"], "pcgdump: option '--catalog' needs an argument; try 'pcgdump --help'\n"),
             (["--catalog=", "x"], "pcgdump: invalid database name ''; try 'pcgdump --help'\n"),
             (["--json", "--catalog", "x.db", "x"],
-             "pcgdump: --catalog takes no --diff, --json, --html or listing; try 'pcgdump "
+             "pcgdump: options '--json' and '--catalog' exclude each other; try 'pcgdump "
+             "--help'\n"),
+            (["--catalog", "x.db", "--diff", "x", "y"],
+             "pcgdump: options '--catalog' and '--diff' exclude each other; try 'pcgdump "
              "--help'\n"),
             (["--catalog", "x.db", "--names", "x"],
-             "pcgdump: --catalog takes no --diff, --json, --html or listing; try 'pcgdump "
-             "--help'\n"),
+             "pcgdump: --catalog holds every record; --names, --drums, --programs and --program "
+             "do not go with it; try 'pcgdump --help'\n"),
         ]
         for args, message in wrong:
             done = run(pcgdump, args, cwd=top, user=False)
