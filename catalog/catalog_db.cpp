@@ -13,6 +13,7 @@
 #include "json/json_writer.h"
 #include "listing/listing.h"
 #include "output/out_format.h"
+#include "output/terminal.h"
 
 namespace pcgdump {
 
@@ -53,10 +54,10 @@ bool failed(const char* what)
     const int system_error = db != nullptr ? sqlite3_system_errno(db) : 0;
     const bool io = db != nullptr && (sqlite3_errcode(db) & 0xFF) == SQLITE_IOERR;
     if (io && system_error != 0)
-        (void)std::fprintf(stderr, "pcgdump: %s: %s: %s (%s)\n", db_path, what, sqlite3_errmsg(db),
-                           std::strerror(system_error));
+        (void)std::fprintf(stderr, "pcgdump: %s: %s: %s (%s)\n", shown_text(db_path).text, what,
+                           sqlite3_errmsg(db), std::strerror(system_error));
     else
-        (void)std::fprintf(stderr, "pcgdump: %s: %s: %s\n", db_path, what,
+        (void)std::fprintf(stderr, "pcgdump: %s: %s: %s\n", shown_text(db_path).text, what,
                            db != nullptr ? sqlite3_errmsg(db) : "out of memory");
     return false;
 }
@@ -64,7 +65,8 @@ bool failed(const char* what)
 // Says on standard error why the catalogue is refused, and answers false.
 bool refused(const char* why)
 {
-    (void)std::fprintf(stderr, "pcgdump: %s: %s; nothing was changed\n", db_path, why);
+    (void)std::fprintf(stderr, "pcgdump: %s: %s; nothing was changed\n", shown_text(db_path).text,
+                       why);
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "format/pcg_format.h"
 #include "format/section_reader.h"
 #include "output/out_format.h"
+#include "output/terminal.h"
 
 namespace pcgdump {
 
@@ -20,13 +21,15 @@ constexpr std::int32_t listed_names = 64;
 // the stream's buffer for the header's read.
 std::uint8_t file_buffer[std::size_t{64} * 1024];
 
-// The report's message for the file, kept for its row.
+// The report's message for the file, kept for its row: in the report's words, with the path's
+// control bytes as '?' as the report shows them.
 char message[4096 + 256];
 
 // Keeps the report's message for a file it cannot read, with the system's reason.
 void say_unreadable(FileRow& row, int error)
 {
-    (void)format_into(message, sizeof message, "%s: %s", row.path, std::strerror(error));
+    (void)format_into(message, sizeof message, "%s: %s", shown_text(row.path).text,
+                      std::strerror(error));
     row.message = message;
     row.status = 1;
 }
@@ -34,7 +37,8 @@ void say_unreadable(FileRow& row, int error)
 // Keeps the report's message for a file that is not a PCG file.
 void say_not_pcg(FileRow& row)
 {
-    (void)format_into(message, sizeof message, "%s is not a KORG pcg file", row.path);
+    (void)format_into(message, sizeof message, "%s is not a KORG pcg file",
+                      shown_text(row.path).text);
     row.message = message;
     row.status = 1;
 }

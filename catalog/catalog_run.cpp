@@ -7,6 +7,7 @@
 #include "catalog/catalog_file.h"
 #include "catalog/file_system.h"
 #include "output/out_format.h"
+#include "output/terminal.h"
 
 namespace pcgdump {
 
@@ -53,8 +54,8 @@ bool has_pcg_name(const char* path)
     return true;
 }
 
-// Writes the path for the progress line at `to`: the bytes a terminal would take as controls
-// become '?', as ls shows them, and a path too long keeps its end. Answers the end.
+// Writes the path for the progress line at `to`: its control bytes become '?', as ls shows
+// them, and a path too long keeps its end. Answers the end.
 char* shown_path(char* to, std::size_t room, const char* path)
 {
     std::size_t length = std::strlen(path);
@@ -64,8 +65,7 @@ char* shown_path(char* to, std::size_t room, const char* path)
     }
     for (std::size_t i = 0; i < length; ++i) {
         const auto c = static_cast<unsigned char>(path[i]);
-        // Controls, DEL, and every byte beyond ASCII, which could make a C1 control.
-        *to++ = c < 0x20 || c >= 0x7F ? '?' : static_cast<char>(c);
+        *to++ = is_control_byte(c) ? '?' : static_cast<char>(c);
     }
     return to;
 }
@@ -151,7 +151,7 @@ void path_unreadable(const char* path, int error)
     state.path_failed = true;
     if (state.counting) return;
     if (state.progress) (void)std::fputs("\r\x1b[K", stderr);
-    (void)std::fprintf(stderr, "pcgdump: %s: %s\n", path, std::strerror(error));
+    (void)std::fprintf(stderr, "pcgdump: %s: %s\n", shown_text(path).text, std::strerror(error));
 }
 
 // Takes what a folder's walk finds: the files named *.pcg, whatever they are; a link to a

@@ -56,6 +56,8 @@ def equal(got, want, what):
 # ---- tree -------------------------------------------------------------------------------------
 
 ODD_NAME = b"odd \xff\x1b[31m name.pcg"
+# Not a bank, and named with a control sequence, which the message shows harmless.
+ODD_TEXT = b"odd \x1b[2J text.pcg"
 
 
 def make_tree(top):
@@ -74,6 +76,8 @@ def make_tree(top):
     cut(os.path.join(tree, "cut.pcg"), os.path.join(tree, "demo.pcg"), 5000)
     with open(os.path.join(tree, "text.pcg"), "w") as f:
         f.write("not a bank\n")
+    with open(os.fsencode(tree) + b"/" + ODD_TEXT, "w") as f:
+        f.write("not a bank either\n")
     generate(pcg_generate, os.path.join(tree, "locked.pcg"), "--counts", "4", "2", "2")
     os.chmod(os.path.join(tree, "locked.pcg"), 0)
     generate(pcg_generate, os.fsencode(tree) + b"/" + ODD_NAME, "--counts", "5", "1", "1")
@@ -84,7 +88,7 @@ def make_tree(top):
     generate(pcg_generate, os.path.join(top, "extra.bin"), "--counts", "8", "60", "3")
     expected = {b"tree/demo.pcg", b"tree/Sub/Two.PCG", b"tree/Sub/deeper/names70.pcg",
                 b"tree/cut.pcg", b"tree/text.pcg", b"tree/locked.pcg", b"tree/" + ODD_NAME,
-                b"tree/alias.pcg", b"extra.bin"}
+                b"tree/alias.pcg", b"extra.bin", b"tree/" + ODD_TEXT}
     return expected, modes_bind()
 
 
@@ -173,12 +177,15 @@ def check_tree():
         equal((cut_file["status"], cut_file["programs_complete"]), (3, 0), "the cut file")
         equal(by_path[b"tree/text.pcg"]["message"], "tree/text.pcg is not a KORG pcg file",
               "the text file's message")
+        equal(by_path[b"tree/" + ODD_TEXT]["message"], "tree/odd ?[2J text.pcg is not a KORG pcg "
+              "file", "the message of a file named with a control sequence")
         damaged = sql(db, "SELECT path, status, incomplete FROM damaged_files ORDER BY path")
         want = [{"path": "tree/Sub/deeper/names70.pcg", "status": 0, "incomplete": "names"},
                 {"path": "tree/cut.pcg", "status": 3, "incomplete": "programs"},
                 {"path": "tree/text.pcg", "status": 1, "incomplete": ""}]
         if locked:
             want.insert(2, {"path": "tree/locked.pcg", "status": 1, "incomplete": ""})
+        want.insert(-1, {"path": "tree/odd \x1b[2J text.pcg", "status": 1, "incomplete": ""})
         equal(damaged, want, "the view damaged_files")
 
 
@@ -489,7 +496,7 @@ def check_progress():
         os.close(main)
         check(b"3 of 3 files" in shown, f"the progress line {shown!r} counts the files")
         check(b"files/s" in shown, "the progress line has the rate")
-        check(b"/tree/odd ??[31m name.pcg" in shown, f"the odd path is shown harmless: {shown!r}")
+        check(b"/tree/odd \xff?[31m name.pcg" in shown, f"the odd path is shown harmless: {shown!r}")
         check(b"\x1b" not in shown.replace(b"\x1b[K", b""), "no control byte from a path")
         done = run(pcgdump, ["--catalog", "pipe.db", "tree"], cwd=top, user=False)
         equal((done.returncode, done.stderr), (0, b""), "nothing of it into a pipe")
