@@ -5,6 +5,9 @@
 
 #include "catalog/file_system.h"
 #include "catalog/sha256.h"
+#include "driver/driver.h"
+#include "format/file_io.h"
+#include "format/pcg_file.h"
 #include "format/pcg_format.h"
 #include "format/section_reader.h"
 #include "output/out_format.h"
@@ -17,138 +20,159 @@ namespace {
 // The report names only the 64 normal programs; the names behind them decide no status.
 constexpr std::int32_t listed_names = 64;
 
-// The file's bytes pass through this buffer on their way into the file's digest, and it is
-// the stream's buffer for the header's read.
+// The file's bytes pass through this buffer on their way into the file's digest.
 std::uint8_t file_buffer[std::size_t{64} * 1024];
 
-// The report's message for the file, kept for its row: in the report's words, with the path's
-// control bytes as '?' as the report shows them.
-char message[4096 + 256];
+// The block the sections' records are read into.
+SectionBlock catalogue_block;
 
-// Keeps the report's message for a file it cannot read, with the system's reason.
-void say_unreadable(FileRow& row, int error)
+// The report's messages on the file, kept for its row, in the report's words, each line with
+// its line end, which the row leaves off the last.
+char message[3 * (sizeof(ShownText) + 128)];
+
+// Answers the kept message for the row: null when there is none, else without its last line
+// end.
+const char* row_message()
 {
-    (void)format_into(message, sizeof message, "%s: %s", shown_text(row.path).text,
-                      std::strerror(error));
-    row.message = message;
-    row.status = 1;
+    std::size_t length = std::strlen(message);
+    if (length == 0) return nullptr;
+    if (message[length - 1] == '\n') message[--length] = '\0';
+    return message;
 }
 
-// Keeps the report's message for a file that is not a PCG file.
-void say_not_pcg(FileRow& row)
+// Makes the digest of the bytes at a descriptor, from the start to the end; answers false
+// when a read fails.
+bool hash_bytes(int fd, FileRow& row)
 {
-    (void)format_into(message, sizeof message, "%s is not a KORG pcg file",
-                      shown_text(row.path).text);
-    row.message = message;
-    row.status = 1;
-}
-
-// Makes the digest of the file's bytes from the start to the end; answers false when a read
-// fails, leaving errno set.
-bool hash_file(std::FILE* stream, FileRow& row)
-{
-    if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
     Sha256 digest{};
     sha256_start(digest);
+    std::int64_t offset = 0;
     for (;;) {
-        const std::size_t got = std::fread(file_buffer, 1, sizeof file_buffer, stream);
+        errno = 0;
+        const std::size_t got = read_at(fd, file_buffer, sizeof file_buffer, offset);
+        if (got == 0 && errno != 0) return false;
         sha256_add(digest, file_buffer, got);
+        offset += static_cast<std::int64_t>(got);
         if (got < sizeof file_buffer) break;
     }
-    if (std::ferror(stream) != 0) return false;
     sha256_end(digest, row.digest);
     row.hashed = true;
     return true;
 }
 
+// Makes the digest of a file the input layer refused as no PCG file, whose bytes are still
+// worth knowing; a file that cannot be opened has none.
+void hash_refused(const char* path, FileRow& row)
+{
+    std::FILE* const stream = std::fopen(path, "rb");
+    if (stream == nullptr) return;
+    (void)hash_bytes(stream_descriptor(stream), row);
+    (void)std::fclose(stream);  // only read: closing it can lose nothing
+}
+
 // Writes the rows of one section's records and answers what reading it came to; ok goes false
 // when a row cannot be written.
-SectionFacts catalogue_section(std::FILE* stream, const FileRow& row, std::int64_t file_id,
-                               int entry, RecordTable table, int record_size, bool& ok)
+SectionOutcome catalogue_section(std::FILE* stream, const PcgHeader& header, std::int64_t file_id,
+                                 int entry, RecordTable table, int record_size, bool& ok)
 {
-    const PcgSection section = pcg_section(row.header, entry);
-    SectionFacts facts;
-    facts.count = section_count(section, record_size);
+    const PcgSection section = pcg_section(header, entry);
+    const std::int32_t count = section_count(section, record_size);
     SectionReader reader;
-    if (!start_section(reader, stream, section, static_cast<std::size_t>(record_size),
-                       facts.count)) {
-        facts.complete = false;
-        return facts;
-    }
-    for (std::int32_t index = 0; index < facts.count; ++index) {
+    if (!start_section(reader, catalogue_block, stream, section,
+                       static_cast<std::size_t>(record_size), count))
+        return reader.outcome;
+    for (std::int32_t index = 0; index < count; ++index) {
         const std::uint8_t* const record = next_record(reader);
         if (record == nullptr) break;
         if (!insert_record(table, file_id, index, record)) {
             ok = false;
-            return facts;
+            break;
         }
-        ++facts.read;
     }
-    facts.complete = facts.read >= facts.count;
+    return reader.outcome;
+}
+
+// Answers the facts the files table keeps of a section's reading.
+SectionFacts facts_of(const SectionOutcome& outcome, PcgSection section, int record_size)
+{
+    SectionFacts facts;
+    facts.count = section_count(section, record_size);
+    facts.read = outcome.read;
+    facts.complete = complete(outcome);
     return facts;
+}
+
+// Answers the names' outcome as the report's listing has it: of the first 64 records only.
+SectionOutcome as_listed(SectionOutcome names)
+{
+    if (names.wanted > listed_names) names.wanted = listed_names;
+    if (names.read > listed_names) names.read = listed_names;
+    return names;
 }
 
 }  // namespace
 
-int catalogue_stream(std::FILE* stream, const char* path, std::size_t length)
+int catalogue_file(const char* path, std::size_t length, const FileStamp& seen)
 {
     FileRow row;
     row.path = path;
     row.path_length = length;
+    row.stamp.size = seen.size;
+    row.stamp.mtime_ns = seen.mtime_ns;
+    // The input layer judges the file, as it does for the report, in the report's words.
+    PcgFile file;
+    keep_input_messages(message, sizeof message);
+    row.is_pcg = open_pcg_file(file, path, nullptr, 0);
+    keep_input_messages(nullptr, 0);
+    if (!row.is_pcg) {
+        row.status = exit_no_report;
+        row.message = row_message();
+        if (std::strstr(message, "is not a KORG pcg file") != nullptr) hash_refused(path, row);
+        close_pcg_file(file);
+        return insert_file(row) != 0 ? row.status : -1;
+    }
+    const int status = catalogue_stream(file.stream, path, length, file.header);
+    close_pcg_file(file);
+    return status;
+}
+
+int catalogue_stream(std::FILE* stream, const char* path, std::size_t length,
+                     const PcgHeader& header)
+{
+    FileRow row;
+    row.path = path;
+    row.path_length = length;
+    row.is_pcg = true;
+    row.header = header;
     // The stamp of the file as it is read, which the next run compares.
     const PathFacts facts = look_at(stream);
     row.stamp.size = facts.size;
     row.stamp.mtime_ns = facts.mtime_ns;
-    // The header's check, in the report's words: a read that failed for a reason other than
-    // the end of the file is no verdict on the contents.
-    if (!hash_file(stream, row)) {
-        say_unreadable(row, errno);
-    } else if (is_pcg_file(stream, &row.header) == 0) {
-        if (std::ferror(stream) != 0)
-            say_unreadable(row, errno);
-        else
-            say_not_pcg(row);
-    } else {
-        row.is_pcg = true;
-    }
+    (void)hash_bytes(stream_descriptor(stream), row);
     const std::int64_t file_id = insert_file(row);
     if (file_id == 0) return -1;
-    if (!row.is_pcg) return row.status;
 
     bool ok = true;
-    row.names = catalogue_section(stream, row, file_id, names_entry, RecordTable::names,
-                                  program_name_size, ok);
+    FileOutcome outcome = shown_outcome(Selection{});
+    outcome.names = catalogue_section(stream, header, file_id, names_entry, RecordTable::names,
+                                      program_name_size, ok);
     if (ok)
-        row.drums = catalogue_section(stream, row, file_id, drums_entry, RecordTable::drum_entries,
-                                      drum_entry_size, ok);
+        outcome.drums = catalogue_section(stream, header, file_id, drums_entry,
+                                          RecordTable::drum_entries, drum_entry_size, ok);
     if (ok)
-        row.programs = catalogue_section(stream, row, file_id, programs_entry,
-                                         RecordTable::programs, program_record_size, ok);
+        outcome.programs = catalogue_section(stream, header, file_id, programs_entry,
+                                             RecordTable::programs, program_record_size, ok);
     if (!ok) return -1;
-    // The report lists at most 64 names, and only they decide its status.
-    const std::int32_t names_wanted =
-        row.names.count < listed_names ? row.names.count : listed_names;
-    const bool complete =
-        row.names.read >= names_wanted && row.drums.complete && row.programs.complete;
-    row.status = complete ? 0 : 3;
+    row.names = facts_of(outcome.names, pcg_section(header, names_entry), program_name_size);
+    row.drums = facts_of(outcome.drums, pcg_section(header, drums_entry), drum_entry_size);
+    row.programs =
+        facts_of(outcome.programs, pcg_section(header, programs_entry), program_record_size);
+    // The status and the words are the report's, whose names listing reads 64 names at most.
+    outcome.names = as_listed(outcome.names);
+    row.status = run_status(complete(outcome), false);
+    describe_sections(message, sizeof message, path, header, stream_size(stream), outcome);
+    row.message = row_message();
     return finish_file(file_id, row) ? row.status : -1;
-}
-
-int catalogue_file(const char* path, std::size_t length, const FileStamp& seen)
-{
-    std::FILE* const stream = std::fopen(path, "rb");
-    if (stream == nullptr) {
-        FileRow row;
-        row.path = path;
-        row.path_length = length;
-        row.stamp = seen;
-        say_unreadable(row, errno);
-        return insert_file(row) != 0 ? row.status : -1;
-    }
-    (void)std::setvbuf(stream, nullptr, _IONBF, 0);
-    const int status = catalogue_stream(stream, path, length);
-    (void)std::fclose(stream);  // only read: closing it can lose nothing
-    return status;
 }
 
 }  // namespace pcgdump

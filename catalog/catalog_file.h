@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "catalog/catalog_db.h"
+#include "format/pcg_format.h"
 
 namespace pcgdump {
 
@@ -16,7 +17,9 @@ namespace pcgdump {
 // could not be written.
 int catalogue_file(const char* path, std::size_t length, const FileStamp& seen);
 
-// As catalogue_file, for a file already open for reading as stream, which stays open.
-int catalogue_stream(std::FILE* stream, const char* path, std::size_t length);
+// As catalogue_file, for a PCG file already open for reading as stream, which stays open, and
+// whose header has passed the check.
+int catalogue_stream(std::FILE* stream, const char* path, std::size_t length,
+                     const PcgHeader& header);
 
 }  // namespace pcgdump

@@ -1,6 +1,7 @@
 #include "format/pcg_file.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,6 +23,26 @@ namespace {
 // large reads. A pipe is copied through the buffer before it becomes the stream's.
 char report_read_buffer[std::size_t{64} * 1024];
 
+// The caller's buffer that the layer's messages go into instead of standard error, and its
+// size; null while none is kept.
+char* kept_messages = nullptr;
+std::size_t kept_size = 0;
+
+// Says a message on standard error, or adds it to the caller's buffer while one is kept.
+__attribute__((format(printf, 1, 2))) void say(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    if (kept_messages == nullptr) {
+        (void)std::vfprintf(stderr, format, args);
+    } else {
+        const std::size_t used = std::strlen(kept_messages);
+        if (used + 1 < kept_size)
+            (void)std::vsnprintf(kept_messages + used, kept_size - used, format, args);
+    }
+    va_end(args);
+}
+
 // Answers the directory for temporary files: TMPDIR, as users set it, or else the system's.
 const char* temp_directory()
 {
@@ -30,10 +51,7 @@ const char* temp_directory()
 }
 
 // Says that the input is not a PCG file, in the report's words.
-void say_not_pcg(const char* path)
-{
-    (void)std::fprintf(stderr, "%s is not a KORG pcg file\n", shown_text(path).text);
-}
+void say_not_pcg(const char* path) { say("%s is not a KORG pcg file\n", shown_text(path).text); }
 
 // Copies all that the input yields into a new unnamed temporary file, through buffer, and
 // answers a stream over the copy at its start, or null after saying why on standard error.
@@ -45,8 +63,8 @@ std::FILE* copy_to_temporary_file(const char* path, std::FILE* in, std::uint8_t*
     const char* const dir = temp_directory();
     const int copy = open_unnamed_file(dir);
     if (copy < 0) {
-        (void)std::fprintf(stderr, "pcgdump: cannot make a temporary file in %s: %s\n",
-                           shown_text(dir).text, std::strerror(errno));
+        say("pcgdump: cannot make a temporary file in %s: %s\n", shown_text(dir).text,
+            std::strerror(errno));
         return nullptr;
     }
     std::size_t held = 0;  // bytes at the buffer's start not yet written to the copy
@@ -54,7 +72,7 @@ std::FILE* copy_to_temporary_file(const char* path, std::FILE* in, std::uint8_t*
     for (;;) {
         const std::int64_t got = read_some(in, buffer + held, size - held);
         if (got < 0) {
-            (void)std::fprintf(stderr, "%s: %s\n", shown_text(path).text, std::strerror(errno));
+            say("%s: %s\n", shown_text(path).text, std::strerror(errno));
             close_descriptor(copy);
             return nullptr;
         }
@@ -71,8 +89,8 @@ std::FILE* copy_to_temporary_file(const char* path, std::FILE* in, std::uint8_t*
             checked = true;
         }
         if (held > 0 && !write_all(copy, buffer, held)) {
-            (void)std::fprintf(stderr, "pcgdump: cannot write a temporary file in %s: %s\n",
-                               shown_text(dir).text, std::strerror(errno));
+            say("pcgdump: cannot write a temporary file in %s: %s\n", shown_text(dir).text,
+                std::strerror(errno));
             close_descriptor(copy);
             return nullptr;
         }
@@ -81,8 +99,8 @@ std::FILE* copy_to_temporary_file(const char* path, std::FILE* in, std::uint8_t*
     }
     std::FILE* const stream = reopen_from_start(copy);
     if (stream == nullptr)
-        (void)std::fprintf(stderr, "pcgdump: cannot read a temporary file in %s: %s\n",
-                           shown_text(dir).text, std::strerror(errno));
+        say("pcgdump: cannot read a temporary file in %s: %s\n", shown_text(dir).text,
+            std::strerror(errno));
     return stream;
 }
 
@@ -94,7 +112,7 @@ bool load_header(PcgFile& file)
     // A read that failed for a reason other than the end of the file (the path names a
     // directory, say) is no verdict on the contents: report the reason instead.
     if (std::ferror(file.stream))
-        (void)std::fprintf(stderr, "%s: %s\n", shown_text(file.path).text, std::strerror(errno));
+        say("%s: %s\n", shown_text(file.path).text, std::strerror(errno));
     else
         say_not_pcg(file.path);
     return false;
@@ -102,12 +120,19 @@ bool load_header(PcgFile& file)
 
 }  // namespace
 
+void keep_input_messages(char* buffer, std::size_t size)
+{
+    kept_messages = buffer;
+    kept_size = size;
+    if (buffer != nullptr && size > 0) buffer[0] = '\0';
+}
+
 bool open_pcg_file(PcgFile& file, const char* path, char* buffer, std::size_t buffer_size)
 {
     file.path = path;
     file.stream = std::strcmp(path, "-") == 0 ? stdin : std::fopen(path, "rb");
     if (file.stream == nullptr) {
-        (void)std::fprintf(stderr, "%s: %s\n", shown_text(path).text, std::strerror(errno));
+        say("%s: %s\n", shown_text(path).text, std::strerror(errno));
         return false;
     }
     // Every form seeks to its sections: an input that cannot go back is read from a copy.

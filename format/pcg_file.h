@@ -25,6 +25,11 @@ struct PcgFile {
 // why not on standard error in the report's words, with the file left closed.
 bool open_pcg_file(PcgFile& file, const char* path, char* buffer, std::size_t buffer_size);
 
+// Sends the messages of open_pcg_file into a buffer of the caller's, NUL-terminated, each line
+// ending with a line end, instead of to standard error, until it is called again with null: a
+// catalogue keeps each file's message with its row.
+void keep_input_messages(char* buffer, std::size_t size);
+
 // Closes the file's stream, which was only read: closing it can lose nothing.
 void close_pcg_file(PcgFile& file);
 

@@ -10,6 +10,7 @@
 #include "catalog/catalog_db.h"
 #include "catalog/catalog_file.h"
 #include "driver/driver.h"
+#include "format/pcg_file.h"
 #include "format/pcg_format.h"
 #include "fuzz/fuzz_support.h"
 #include "output/out.h"
@@ -50,8 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int64_t old = find_file(input_path, std::strlen(input_path), stamp, stored_status);
     fuzz_check(old >= 0, "the last input's row is found");
     if (old > 0) fuzz_check(delete_file(old), "the last input's rows are removed");
+    // The header's check is the input layer's; a file that passes it has its rows.
     std::FILE* const stream = open_input_stream(data, size);
-    const int status = catalogue_stream(stream, input_path, std::strlen(input_path));
+    PcgHeader header{};
+    int status = exit_no_report;
+    if (is_pcg_file(stream, &header) != 0)
+        status = catalogue_stream(stream, input_path, std::strlen(input_path), header);
     (void)std::fclose(stream);
     fuzz_check(status >= 0, "every row of the input is written");
     fuzz_check(commit_batch(), "the batch is committed");
