@@ -317,12 +317,12 @@ def check_killed():
         for attempt in range(10):
             process = subprocess.Popen([pcgdump, "--catalog", "killed.db", "tree"], cwd=top,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(rng.uniform(0.0, 1.5))
+            time.sleep(rng.uniform(0.0, 0.7))
             process.send_signal(signal.SIGKILL)
             process.wait()
             # A new time on some files makes the next run remove their rows and read them again,
             # so that kills fall among removals too.
-            for path in rng.sample(paths, 150):
+            for path in rng.sample(paths, 400):
                 facts = os.stat(path)
                 os.utime(path, ns=(facts.st_atime_ns, facts.st_mtime_ns + 1000000000))
             if not os.path.exists(db):
