@@ -7,8 +7,8 @@
 _pcgdump()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local options='--json --html --diff -r --revert -o --output --catalog --prune --names --drums --programs --program -h
-        --help --version'
+    local options='--json --html --diff -r --revert -o --output --catalog --prune --names --drums
+        --programs --program -h --help --version'
     # The options whose argument is a folder; an option that takes a folder joins this list.
     local folder_options=''
     # The program numbers whose characters the shell takes as they stand.
