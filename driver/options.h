@@ -31,9 +31,9 @@ struct Options {
     const char* new_path = nullptr;
     bool revert = false;                // -r: path is a JSON document to turn back into the file
     const char* output_path = nullptr;  // -o: where -r writes the file; standard output if none
-    const char* catalog = nullptr;  // --catalog: the database that the paths go into
-    bool prune = false;             // --prune: the catalogue drops files no longer there
-    char** paths = nullptr;         // with --catalog, every argument after the options
+    const char* catalog = nullptr;      // --catalog: the database that the paths go into
+    bool prune = false;                 // --prune: the catalogue drops files no longer there
+    char** paths = nullptr;             // with --catalog, every argument after the options
     int path_count = 0;
 };
 
