@@ -22,19 +22,19 @@ enum class Action {
 };
 
 struct Options {
+    const char* path = nullptr;  // the file as the user typed it; "-" is standard input
+    const char* new_path = nullptr;
+    const char* output_path = nullptr;  // -o: where -r writes the file; standard output if none
+    const char* catalog = nullptr;      // --catalog: the database that the paths go into
+    char** paths = nullptr;             // with --catalog, every argument after the options
+    int path_count = 0;
     Action action = Action::dump;
     OutputForm form = OutputForm::report;
     Selection selection;          // what the run shows of the file
     bool listing_chosen = false;  // a listing was named, so only the named ones show
-    const char* path = nullptr;   // the file as the user typed it; "-" is standard input
     bool compare = false;         // --diff: compare path, the old file, with new_path
-    const char* new_path = nullptr;
-    bool revert = false;                // -r: path is a JSON document to turn back into the file
-    const char* output_path = nullptr;  // -o: where -r writes the file; standard output if none
-    const char* catalog = nullptr;      // --catalog: the database that the paths go into
-    bool prune = false;                 // --prune: the catalogue drops files no longer there
-    char** paths = nullptr;             // with --catalog, every argument after the options
-    int path_count = 0;
+    bool revert = false;          // -r: path is a JSON document to turn back into the file
+    bool prune = false;           // --prune: the catalogue drops files no longer there
 };
 
 // Reads the arguments after the program name: the options, up to "--" or the first argument
