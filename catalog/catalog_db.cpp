@@ -10,10 +10,10 @@
 #include "catalog/record_columns.h"
 #include "catalog/sha256.h"
 #include "format/field_model.h"
-#include "json/json_writer.h"
 #include "listing/listing.h"
 #include "output/out_format.h"
 #include "output/terminal.h"
+#include "output/utf8.h"
 
 namespace pcgdump {
 
@@ -427,7 +427,7 @@ const char* path_display(const char* path, std::size_t length, int& display_leng
     const auto* p = reinterpret_cast<const unsigned char*>(path);
     const unsigned char* const end = p + length;
     while (p < end && to + 4 < display + sizeof display) {
-        const std::size_t n = utf8_sequence(p);
+        const std::size_t n = utf8_sequence(p, end);
         if (n == 0) {
             std::memcpy(to, "\xEF\xBF\xBD", 3);
             to += 3;

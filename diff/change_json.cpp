@@ -15,7 +15,7 @@
 // numbers; a label stands beside its value as the label routine answers it, or null where the
 // report shows none.
 #include "diff/change_printer.h"
-#include "diff/json_escape.h"
+#include "json/json_writer.h"
 
 namespace pcgdump {
 
@@ -33,7 +33,7 @@ void json_site(const ChangeSite& site, const char* change)
     site_where(where, sizeof where, site);
     out_printf("{\"change\": \"%s\", \"section\": \"%s\", \"index\": %d, \"where\": ", change,
                section_key(site.section), site.index);
-    diff_json_text(where);
+    json_text(where);
     if (site.tail) {
         out_printf(", \"tail\": true");
         return;
@@ -50,7 +50,7 @@ void json_site(const ChangeSite& site, const char* change)
     if (site.section == DiffSection::programs) {
         const std::uint8_t* record = site_record(site);
         out_printf(", \"name\": ");
-        diff_json_bytes(record,
+        json_bytes_text(record,
                         static_cast<std::size_t>(text_length(program_record_fields[0], record)));
     }
 }
@@ -59,11 +59,11 @@ void json_site(const ChangeSite& site, const char* change)
 void json_field_members(const char* path, int offset, const char* title, const char* label)
 {
     out_printf(", \"field\": ");
-    diff_json_text(path);
+    json_text_or_null(path);
     out_printf(", \"offset\": %d, \"block\": ", offset);
-    diff_json_text(title);
+    json_text_or_null(title);
     out_printf(", \"report_label\": ");
-    diff_json_text(label);
+    json_text_or_null(label);
 }
 
 // Prints one side of a field's change: {"value": ..., "label": ...}.
@@ -72,12 +72,12 @@ void json_value(const Field& f, const std::uint8_t* base, FieldPlace place, bool
     out_printf("{\"value\": ");
     if (f.type == FieldType::text) {
         const int length = whole_text ? f.width : text_length(f, base);
-        diff_json_bytes(base + f.offset, static_cast<std::size_t>(length));
+        json_bytes_text(base + f.offset, static_cast<std::size_t>(length));
         out_printf(", \"label\": null}");
         return;
     }
     out_printf("%d, \"label\": ", static_cast<int>(field_value(f, base)));
-    diff_json_text(field_label(f, base, place));
+    json_text_or_null(field_label(f, base, place));
     out_printf("}");
 }
 
@@ -88,7 +88,7 @@ void json_part_value(const FieldPart& part, std::uint8_t byte)
         out_printf("{\"value\": \"%c\", \"label\": ", static_cast<char>(part_value(part, byte)));
     else
         out_printf("{\"value\": %d, \"label\": ", part_value(part, byte));
-    diff_json_text(part_label(part, byte));
+    json_text_or_null(part_label(part, byte));
     out_printf("}");
 }
 
@@ -96,9 +96,9 @@ void json_begin(const char* old_path, const char* new_path)
 {
     json_changed = false;
     out_printf("{\n  \"old\": ");
-    diff_json_path(old_path);
+    json_path_text(old_path);
     out_printf(",\n  \"new\": ");
-    diff_json_path(new_path);
+    json_path_text(new_path);
     out_printf(",\n  \"changes\": [");
 }
 
@@ -163,7 +163,7 @@ void json_record(const ChangeSite& site)
     if (site.section == DiffSection::names) {
         const std::uint8_t* record = site_record(site);
         out_printf(", \"name\": ");
-        diff_json_bytes(record,
+        json_bytes_text(record,
                         static_cast<std::size_t>(text_length(name_record_fields[0], record)));
     }
     out_printf("}");

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "output/utf8.h"
+
 namespace pcgdump {
 
 namespace {
@@ -78,27 +80,8 @@ bool parse_number(Cursor& c)
 // Answers the length of the UTF-8 sequence at the cursor, or 0 for none.
 std::size_t utf8_length(const Cursor& c)
 {
-    const unsigned char b = byte(c, 0);
-    std::size_t n = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        if (b == 0xE0) low = 0xA0;
-        if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        if (b == 0xF0) low = 0x90;
-        if (b == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (byte(c, 1) < low || byte(c, 1) > high) return 0;
-    for (std::size_t i = 2; i < n; ++i)
-        if (byte(c, i) < 0x80 || byte(c, i) > 0xBF) return 0;
-    return n;
+    const auto* const at = reinterpret_cast<const unsigned char*>(c.at);  // NOLINT(*-reinterpret-cast)
+    return utf8_sequence(at, at + (c.end - c.at));
 }
 
 // Reads the escape behind a backslash: one of the short forms, or \u and four hexadecimal

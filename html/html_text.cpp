@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "output/out.h"
+#include "output/utf8.h"
 
 namespace pcgdump {
 
@@ -28,36 +29,11 @@ void put_replacement() { out_printf("\xEF\xBF\xBD"); }
 // Answers whether a byte is a printable ASCII character.
 bool printable(unsigned char c) { return c >= 0x20 && c < 0x7F; }
 
-// Answers whether a byte continues a UTF-8 sequence.
-bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// Answers the length of the valid UTF-8 sequence of two to four bytes at text, before end, or 0
-// when there is none: overlong forms, surrogates and values beyond U+10FFFF are not valid.
-int utf8_length(const unsigned char* text, const unsigned char* end)
+// Answers whether a valid sequence of two bytes is one of U+0080 to U+009F, the control
+// characters of Latin-1's range, which the page shows as U+FFFD as it does the ASCII ones.
+bool c1_control(const unsigned char* text, std::size_t length)
 {
-    const unsigned char lead = text[0];
-    // The bounds of the second byte, which rule out the overlong and out-of-range forms.
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    int length = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        if (lead == 0xC2) low = 0xA0;  // U+0080 to U+009F are control characters
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (end - text < length || text[1] < low || text[1] > high) return 0;
-    for (int at = 2; at < length; ++at)
-        if (!continuation(text[at])) return 0;
-    return length;
+    return length == 2 && text[0] == 0xC2 && text[1] < 0xA0;
 }
 
 }  // namespace
@@ -77,13 +53,13 @@ void html_text(const char* text, std::size_t length)
             ++p;
             continue;
         }
-        const int bytes = utf8_length(p, end);
-        if (bytes == 0) {
+        const std::size_t bytes = utf8_sequence(p, end);
+        if (bytes == 0 || c1_control(p, bytes)) {
             put_replacement();
             ++p;
             continue;
         }
-        for (int at = 0; at < bytes; ++at) out_putc(p[at]);
+        out_write(p, bytes);
         p += bytes;
     }
 }

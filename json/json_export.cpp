@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <utility>
 
 #include "format/field_model.h"
 #include "format/pcg_file.h"
@@ -9,6 +8,7 @@
 #include "json/json.h"
 #include "json/json_outside.h"
 #include "json/json_writer.h"
+#include "json/model_keys.h"
 #include "output/out.h"
 
 namespace pcgdump {
@@ -57,7 +57,7 @@ void write_bits(const Field& field, const std::uint8_t* record, FieldPlace place
         json_text(label);
     }
     for (const FieldPart& part : field.parts) {
-        json_key(part.name);
+        json_part_key(part);
         const char* const part_text = part_label(part, byte);
         if (part.kind == PartKind::sign) {
             json_text(part_text);
@@ -99,7 +99,7 @@ void write_fields(const RecordLayout& layout, const std::uint8_t* record, FieldP
                   bool new_line = false)
 {
     for (const Field& field : layout.fields) {
-        json_key(field.name, new_line && field.offset % 8 == 0);
+        json_field_key(field, new_line && field.offset % 8 == 0);
         if (field.type != FieldType::block) {
             write_value(field, record, place);
             continue;
@@ -107,7 +107,7 @@ void write_fields(const RecordLayout& layout, const std::uint8_t* record, FieldP
         // Blocks hold no blocks of their own.
         json_open_object();
         for (const Field& inner : field.layout->fields) {
-            json_key(inner.name);
+            json_field_key(inner);
             write_value(inner, record + field.offset, block_place(field));
         }
         json_close_object();
@@ -166,14 +166,19 @@ void write_header()
     json_hex(pcg_header.bytes, pcg_header_size);
     // The magic, then one directory entry to a line, its offset first.
     write_fields(header_layout, pcg_header.bytes, FieldPlace::record, true);
-    const std::pair<const char*, std::int32_t> counts[] = {
+    // A count under its key.
+    struct Count {
+        JsonKey key;
+        std::int32_t count;
+    };
+    const Count counts[] = {
         {"names_count", section_count(pcg_section(pcg_header, names_entry), program_name_size)},
         {"drums_count", section_count(pcg_section(pcg_header, drums_entry), drum_entry_size)},
         {"programs_count",
          section_count(pcg_section(pcg_header, programs_entry), program_record_size)},
     };
-    for (const auto& [name, count] : counts) {
-        json_key(name, true);
+    for (const auto& [key, count] : counts) {
+        json_key(key, true);
         json_int(count);
     }
     json_key("size", true);
@@ -329,8 +334,7 @@ bool write_json(const Selection& selection, FileOutcome& outcome)
     if (selection.names && selection.drums && selection.programs && !selection.by_label)
         write_outside();
     json_close_object(true);
-    json_flush();
-    out_printf("\n");
+    out_write("\n", 1);
     return complete(outcome);
 }
 

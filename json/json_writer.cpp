@@ -3,66 +3,74 @@
 #include <cstring>
 
 #include "output/out.h"
+#include "output/utf8.h"
 
 namespace pcgdump {
 
 namespace {
 
-// Large enough for a whole program record's line, so that most records take one hand-over.
-char json_buffer[std::size_t{16} * 1024];
-char* json_next = json_buffer;
-// Room kept free behind json_next: the NUL that out_printf's "%s" needs.
-char* const json_end = json_buffer + sizeof json_buffer - 1;
-
 int json_depth = 0;
-bool json_first[json_max_depth + 1] = {};
+bool json_first[json_max_depth + 1] = {};  // no member or element yet at this depth
 
-constexpr char hex_digits[] = "0123456789ABCDEF";
+// The blanks of the deepest indent, laid down in one move whatever the depth.
+constexpr char json_indent[2 * json_max_depth + 1] = "                ";
 
-// The numbers 00 to 99, two characters each.
-constexpr char two_digits[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+// The room a line break and its indent take, and a separator with them.
+constexpr std::size_t json_new_line_room = 1 + 2 * json_max_depth;
+constexpr std::size_t json_separator_room = 1 + json_new_line_room;
 
-// Makes sure that the buffer has room for n more characters, handing it over when it has not.
-void reserve(std::size_t n)
+// The bytes of a text or of a hex string taken at one room of the output layer.
+constexpr std::size_t json_chunk = 1024;
+
+// Every byte's escaped form, laid down in one eight-byte move, and its length.
+struct JsonEscape {
+    char text[7];
+    std::uint8_t length;
+};
+
+// Fills the table of escaped forms while compiling, by the rule of json_escape_byte.
+consteval auto json_make_escapes()
 {
-    if (static_cast<std::size_t>(json_end - json_next) < n) json_flush();
-}
-
-void put(char c) { *json_next++ = c; }
-
-void put_text(const char* text, std::size_t n)
-{
-    std::memcpy(json_next, text, n);
-    json_next += n;
-}
-
-// Ends the line and indents the next by two blanks a level.
-void new_line_at(int depth)
-{
-    reserve(2 * static_cast<std::size_t>(depth) + 1);
-    put('\n');
-    for (int i = 0; i < depth; ++i) {
-        put(' ');
-        put(' ');
+    struct Table {
+        JsonEscape entry[256];
+    } table{};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        char form[json_escape_most] = {};
+        const char* const end = json_escape_byte(form, static_cast<std::uint8_t>(byte));
+        JsonEscape& entry = table.entry[byte];
+        entry.length = static_cast<std::uint8_t>(end - form);
+        for (std::size_t at = 0; at < entry.length; ++at) entry.text[at] = form[at];
     }
+    return table;
 }
 
-// The comma before every member or element but the first of its object or array.
-void separate(bool new_line)
+constexpr auto json_escapes = json_make_escapes();
+static_assert(sizeof(JsonEscape) == 8, "one move a byte");
+
+// Lays down a line break and the indent of a depth at `at`; answers the end.
+OUT_INLINE char* put_new_line(char* at, int depth)
 {
-    reserve(1);
-    if (!json_first[json_depth]) put(',');
-    json_first[json_depth] = false;
-    if (new_line) new_line_at(json_depth);
+    *at = '\n';
+    std::memcpy(at + 1, json_indent, 2 * json_max_depth);
+    return at + 1 + 2 * depth;
+}
+
+// Lays down the comma before every member or element but the first of its object or array,
+// and the line break when new_line is set; at needs json_separator_room. Answers the end.
+OUT_INLINE char* put_separator(char* at, bool new_line)
+{
+    const int depth = json_depth;
+    if (!json_first[depth]) *at++ = ',';
+    json_first[depth] = false;
+    if (new_line) at = put_new_line(at, depth);
+    return at;
 }
 
 void open(char c)
 {
-    reserve(1);
-    put(c);
+    char* const at = out_room(1);
+    *at = c;
+    out_advance(at + 1);
     if (json_depth < json_max_depth) ++json_depth;
     json_first[json_depth] = true;
 }
@@ -70,52 +78,44 @@ void open(char c)
 void close(char c, bool new_line)
 {
     if (json_depth > 0) --json_depth;
-    if (new_line) new_line_at(json_depth);
-    reserve(1);
-    put(c);
+    char* at = out_room(json_new_line_room + 1);
+    if (new_line) at = put_new_line(at, json_depth);
+    *at++ = c;
+    out_advance(at);
 }
 
-// Writes one byte's code point, the printable ones the quick way.
-void put_escaped(std::uint8_t byte)
+// Lays down count bytes of the file, each as its code point, at `at`, which has room for
+// json_escape_most of each and two more characters: one eight-byte move a byte.
+OUT_INLINE char* put_escaped(char* at, const std::uint8_t* bytes, std::size_t count)
 {
-    reserve(6);
-    if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\')
-        put(static_cast<char>(byte));
-    else
-        json_next = json_escape_byte(json_next, byte);
+    for (std::size_t i = 0; i < count; ++i) {
+        const JsonEscape& escape = json_escapes.entry[bytes[i]];
+        std::memcpy(at, &escape, sizeof escape);
+        at += escape.length;
+    }
+    return at;
+}
+
+// Writes a key of length characters, without its quotation marks, as json_key does.
+void put_key(const char* name, std::size_t length, const char* suffix, std::size_t suffix_length,
+             bool new_line)
+{
+    char* at = out_room(json_separator_room + json_max_key + 3);
+    at = put_separator(at, new_line);
+    *at++ = '"';
+    std::memcpy(at, name, length);
+    at += length;
+    std::memcpy(at, suffix, suffix_length);
+    at += suffix_length;
+    *at++ = '"';
+    *at++ = ':';
+    out_advance(at);
 }
 
 }  // namespace
 
-std::size_t utf8_sequence(const unsigned char* p)
-{
-    const unsigned char b = p[0];
-    if (b < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80;  // the range of the second byte, which rules out the bad forms
-    unsigned char high = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-        length = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        length = 3;
-        if (b == 0xE0) low = 0xA0;
-        if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        length = 4;
-        if (b == 0xF0) low = 0x90;
-        if (b == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (p[1] < low || p[1] > high) return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (p[i] < 0x80 || p[i] > 0xBF) return 0;
-    return length;
-}
-
 void json_begin()
 {
-    json_next = json_buffer;
     json_depth = 0;
     json_first[0] = true;
 }
@@ -128,149 +128,140 @@ void json_close_object(bool new_line) { close('}', new_line); }
 
 void json_close_array(bool new_line) { close(']', new_line); }
 
-void json_key(const char* key, bool new_line) { json_key_suffixed(key, "", new_line); }
-
-void json_key_suffixed(const char* key, const char* suffix, bool new_line)
+void json_key(const JsonKey& key, bool new_line)
 {
-    separate(new_line);
-    // Keys are short: one check of room for the longest, then the characters as they come.
-    reserve(2 * json_max_key + 3);
-    put('"');
-    while (*key != '\0') put(*key++);
-    while (*suffix != '\0') put(*suffix++);
-    put('"');
-    put(':');
+    // The key's whole text goes in one move; only its length counts.
+    char* at = out_room(json_separator_room + sizeof key.text);
+    at = put_separator(at, new_line);
+    std::memcpy(at, key.text, sizeof key.text);
+    out_advance(at + key.length);
 }
 
-void json_item(bool new_line) { separate(new_line); }
+void json_name_key(const char* name, bool new_line)
+{
+    const std::size_t length = std::strlen(name);
+    put_key(name, length < json_max_key ? length : json_max_key, "", 0, new_line);
+}
+
+void json_key_suffixed(const char* name, const char* suffix, bool new_line)
+{
+    const std::size_t length = std::strlen(name);
+    const std::size_t suffix_length = std::strlen(suffix);
+    // A longer key than the model has is cut to the room set aside for it.
+    const std::size_t kept = length < json_max_key ? length : json_max_key;
+    const std::size_t room = json_max_key - kept;
+    put_key(name, kept, suffix, suffix_length < room ? suffix_length : room, new_line);
+}
+
+void json_item(bool new_line)
+{
+    char* const at = out_room(json_separator_room);
+    out_advance(put_separator(at, new_line));
+}
 
 void json_int(long value)
 {
-    reserve(24);
-    // Most of the file's numbers are below 100: two digits from a table.
-    if (value >= 0 && value < 100) {
-        if (value >= 10) put(two_digits[2 * value]);
-        put(two_digits[2 * value + 1]);
+    // A sign and the twenty digits of the largest magnitude.
+    char* at = out_room(21);
+    // The magnitude as unsigned, so that the most negative value has one too.
+    const unsigned long magnitude =
+        value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    if (value < 0) *at++ = '-';
+    // Most of the file's numbers are below 100 either side of 0: two digits from the table, or
+    // one.
+    if (magnitude < 100) {
+        if (magnitude >= 10) *at++ = out_digit_pairs[2 * magnitude];
+        *at++ = out_digit_pairs[2 * magnitude + 1];
+        out_advance(at);
         return;
     }
-    char digits[24];
-    char* at = digits + sizeof digits;
-    // The magnitude as unsigned, so that the most negative value has one too.
-    unsigned long magnitude =
-        value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-    do {
-        *--at = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) *--at = '-';
-    put_text(at, static_cast<std::size_t>(digits + sizeof digits - at));
+    out_advance(out_put_digits(at, out_decimal_digits(magnitude), magnitude, false, false));
 }
 
 void json_bool(bool value)
 {
-    reserve(5);
     if (value)
-        put_text("true", 4);
+        out_write("true", 4);
     else
-        put_text("false", 5);
+        out_write("false", 5);
 }
 
-void json_null()
-{
-    reserve(4);
-    put_text("null", 4);
-}
-
-char* json_escape_byte(char* to, std::uint8_t byte)
-{
-    if (byte == '"' || byte == '\\') {
-        *to++ = '\\';
-        *to++ = static_cast<char>(byte);
-    } else if (byte < 0x20) {
-        // The five controls JSON has short forms for take them; the others \u00XX.
-        const char* const shorts = "\b\f\n\r\t";
-        const char* const letters = "bfnrt";
-        const char* const at = std::strchr(shorts, byte);
-        *to++ = '\\';
-        if (byte != 0 && at != nullptr) {
-            *to++ = letters[at - shorts];
-        } else {
-            *to++ = 'u';
-            *to++ = '0';
-            *to++ = '0';
-            *to++ = hex_digits[byte >> 4];
-            *to++ = hex_digits[byte & 15];
-        }
-    } else if (byte < 0x80) {
-        *to++ = static_cast<char>(byte);
-    } else {
-        // U+0080 to U+00FF in two bytes of UTF-8.
-        *to++ = static_cast<char>(0xC0 | (byte >> 6));
-        *to++ = static_cast<char>(0x80 | (byte & 0x3F));
-    }
-    return to;
-}
+void json_null() { out_write("null", 4); }
 
 void json_bytes_text(const std::uint8_t* bytes, std::size_t count)
 {
-    reserve(2);
-    put('"');
-    for (std::size_t i = 0; i < count; ++i) put_escaped(bytes[i]);
-    reserve(1);
-    put('"');
+    // A record's text takes one room; a longer one a room for each chunk of it.
+    char* at = out_room(json_escape_most * json_chunk + 2 + 2);
+    *at++ = '"';
+    while (count > json_chunk) {
+        out_advance(put_escaped(at, bytes, json_chunk));
+        bytes += json_chunk;
+        count -= json_chunk;
+        at = out_room(json_escape_most * json_chunk + 2 + 2);
+    }
+    at = put_escaped(at, bytes, count);
+    *at++ = '"';
+    out_advance(at);
 }
 
 void json_text(const char* text)
 {
-    reserve(2);
-    put('"');
     // NOLINTNEXTLINE(*-reinterpret-cast): the text's characters are read as the bytes they are
-    for (const auto* p = reinterpret_cast<const std::uint8_t*>(text); *p != 0; ++p) put_escaped(*p);
-    reserve(1);
-    put('"');
+    json_bytes_text(reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
+}
+
+void json_text_or_null(const char* text)
+{
+    if (text == nullptr)
+        json_null();
+    else
+        json_text(text);
 }
 
 void json_path_text(const char* path)
 {
     // NOLINTNEXTLINE(*-reinterpret-cast): the path's characters are read as the bytes they are
     const auto* p = reinterpret_cast<const unsigned char*>(path);
-    reserve(1);
-    put('"');
-    while (*p != 0) {
-        reserve(6);
-        const std::size_t length = utf8_sequence(p);
+    const unsigned char* const end = p + std::strlen(path);
+    out_write("\"", 1);
+    while (p < end) {
+        // One sequence at a time: a path is written once in a document.
+        char* at = out_room(json_escape_most);
+        const std::size_t length = utf8_sequence(p, end);
         if (length == 0) {
-            put_text("\xEF\xBF\xBD", 3);  // U+FFFD
+            std::memcpy(at, "\xEF\xBF\xBD", 3);  // U+FFFD
+            at += 3;
             ++p;
         } else if (length == 1) {
-            json_next = json_escape_byte(json_next, *p++);
+            at = json_escape_byte(at, *p++);
         } else {
-            // NOLINTNEXTLINE(*-reinterpret-cast): back to characters for the copy
-            put_text(reinterpret_cast<const char*>(p), length);
+            std::memcpy(at, p, length);
+            at += length;
             p += length;
         }
+        out_advance(at);
     }
-    reserve(1);
-    put('"');
+    out_write("\"", 1);
 }
 
 void json_hex(const std::uint8_t* bytes, std::size_t count)
 {
-    reserve(2 * count + 2);
-    put('"');
-    for (std::size_t i = 0; i < count; ++i) {
-        put(hex_digits[bytes[i] >> 4]);
-        put(hex_digits[bytes[i] & 15]);
+    char* at = out_room(2 * json_chunk + 2);
+    *at++ = '"';
+    for (;;) {
+        const std::size_t part = count < json_chunk ? count : json_chunk;
+        for (std::size_t i = 0; i < part; ++i) {
+            std::memcpy(at, out_hex_pairs.upper + 2 * std::size_t{bytes[i]}, 2);
+            at += 2;
+        }
+        bytes += part;
+        count -= part;
+        if (count == 0) break;
+        out_advance(at);
+        at = out_room(2 * json_chunk + 2);
     }
-    put('"');
-}
-
-void json_flush()
-{
-    if (json_next == json_buffer) return;
-    *json_next = '\0';
-    out_printf("%s", static_cast<const char*>(json_buffer));
-    json_next = json_buffer;
+    *at++ = '"';
+    out_advance(at);
 }
 
 }  // namespace pcgdump

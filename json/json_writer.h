@@ -1,7 +1,6 @@
-// The JSON writer: the punctuation, keys, numbers and strings of one streamed JSON document.
-// Text is gathered in a staging buffer of this writer's own and handed to the output layer a
-// record at a time (json_flush) or whenever the buffer runs short, so that a document of any
-// size takes the same small memory and every byte still goes out through out_printf.
+// The JSON writer: the punctuation, keys, numbers and strings of one streamed JSON document,
+// laid straight into the output layer's buffer, so that a document of any size takes the same
+// small memory and reaches standard output in the order it is written.
 //
 // Strings come in three kinds. Text from the file (names, labels) maps every byte to the code
 // point of the same number, U+0000 to U+00FF, so that nothing is lost and the document stays
@@ -12,15 +11,55 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "output/digits.h"
+
 namespace pcgdump {
 
 // The deepest nesting of objects and arrays a document may have.
 inline constexpr int json_max_depth = 8;
 
-// The longest key a document has, and the longest suffix a key is given.
+// The longest key a document has, suffix included.
 inline constexpr std::size_t json_max_key = 32;
 
-// Starts a document: an empty staging buffer and no open object.
+// Called while compiling a JsonKey of a character that a key may not hold, or of a length it
+// may not have; never defined, so that such a key does not compile.
+void json_key_of_1_to_32_lower_case_letters_digits_or_underscores();
+
+// A key as the document writes it, made while compiling: in its quotation marks with the colon
+// behind them, ready to be laid down in one move. Keys are lower case, digits and underscores,
+// at most json_max_key of them, and so need no escaping.
+struct JsonKey {
+    char text[json_max_key + 3] = {};  // "key": and NULs behind it, which the next text covers
+    std::size_t length = 0;            // of the quoted key and its colon
+
+    constexpr JsonKey() = default;
+
+    // Takes a literal as the key.
+    template <std::size_t size>
+    // NOLINTNEXTLINE(google-explicit-constructor,hicpp-explicit-conversions): a literal is a key
+    consteval JsonKey(const char (&name)[size]) : JsonKey(name, size - 1)
+    {
+    }
+
+    // Takes count characters of a name as the key, such as a name of the format's model.
+    consteval JsonKey(const char* name, std::size_t count)
+    {
+        if (count == 0 || count > json_max_key)
+            json_key_of_1_to_32_lower_case_letters_digits_or_underscores();
+        text[0] = '"';
+        for (std::size_t at = 0; at < count; ++at) {
+            const char c = name[at];
+            if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+                json_key_of_1_to_32_lower_case_letters_digits_or_underscores();
+            text[at + 1] = c;
+        }
+        text[count + 1] = '"';
+        text[count + 2] = ':';
+        length = count + 3;
+    }
+};
+
+// Starts a document: no open object.
 void json_begin();
 
 // Opens an object or an array, as a value (after a key, an item, or at the top).
@@ -32,12 +71,15 @@ void json_close_object(bool new_line = false);
 void json_close_array(bool new_line = false);
 
 // Writes a member's key, with the comma before it unless it is the first; on a new, indented
-// line when new_line is set. Keys are the model's names: lower case, digits and underscores, at
-// most json_max_key characters.
-void json_key(const char* key, bool new_line = false);
+// line when new_line is set.
+void json_key(const JsonKey& key, bool new_line = false);
 
-// Writes a key made of a name and a suffix, such as "name_raw", as json_key does.
-void json_key_suffixed(const char* key, const char* suffix, bool new_line = false);
+// Writes a key that the format's model names, such as a field's name, as json_key does: lower
+// case, digits and underscores, at most json_max_key characters.
+void json_name_key(const char* name, bool new_line = false);
+
+// Writes a key made of a name of the model and a suffix, such as "name_raw", as json_key does.
+void json_key_suffixed(const char* name, const char* suffix, bool new_line = false);
 
 // Starts an array element: the comma before it unless it is the first, and the line break.
 void json_item(bool new_line = false);
@@ -53,24 +95,55 @@ void json_bytes_text(const std::uint8_t* bytes, std::size_t count);
 // A NUL-terminated text, each byte one code point, as for the file's bytes.
 void json_text(const char* text);
 
+// A NUL-terminated text as json_text writes it, or null for a null pointer: a label where the
+// label routine may answer none.
+void json_text_or_null(const char* text);
+
 // A NUL-terminated path: its UTF-8 kept, every byte of an invalid sequence as U+FFFD.
 void json_path_text(const char* path);
 
-// Bytes as one string of upper-case hexadecimal digits, two a byte; at most a record's bytes
-// (the staging buffer holds the whole string).
+// Bytes as one string of upper-case hexadecimal digits, two a byte.
 void json_hex(const std::uint8_t* bytes, std::size_t count);
 
-// Answers the length of the UTF-8 sequence that starts at p, in a text that a NUL ends, or 0
-// when the bytes there are not one: a stray continuation byte, a cut sequence, an overlong
-// form, a surrogate, or a code point beyond U+10FFFF. Paths are shown by this rule.
-std::size_t utf8_sequence(const unsigned char* p);
+// The longest escaped form of one byte's code point.
+inline constexpr std::size_t json_escape_most = 6;
 
-// Hands the staging buffer to the output layer.
-void json_flush();
-
-// Writes the escaped form of one byte's code point at `to` and answers the end; at most six
-// characters. The escaping rule of json_bytes_text, kept apart so that it can be tested for
-// every byte value.
-char* json_escape_byte(char* to, std::uint8_t byte);
+// Writes the escaped form of one byte's code point at `to` and answers the end; at most
+// json_escape_most characters. The escaping rule of json_bytes_text, kept apart so that it can
+// be tested for every byte value; the writer lays down its table of every byte's form.
+constexpr char* json_escape_byte(char* to, std::uint8_t byte)
+{
+    if (byte == '"' || byte == '\\') {
+        *to++ = '\\';
+        *to++ = static_cast<char>(byte);
+        return to;
+    }
+    if (byte >= 0x80) {
+        // U+0080 to U+00FF in two bytes of UTF-8.
+        *to++ = static_cast<char>(0xC0 | (byte >> 6));
+        *to++ = static_cast<char>(0x80 | (byte & 0x3F));
+        return to;
+    }
+    if (byte >= 0x20) {
+        *to++ = static_cast<char>(byte);
+        return to;
+    }
+    // The five controls JSON has short forms for take them; the others \u00XX.
+    *to++ = '\\';
+    switch (byte) {
+    case '\b': *to++ = 'b'; break;
+    case '\f': *to++ = 'f'; break;
+    case '\n': *to++ = 'n'; break;
+    case '\r': *to++ = 'r'; break;
+    case '\t': *to++ = 't'; break;
+    default:
+        *to++ = 'u';
+        *to++ = '0';
+        *to++ = '0';
+        *to++ = out_hex_pairs.upper[2 * std::size_t{byte}];
+        *to++ = out_hex_pairs.upper[2 * std::size_t{byte} + 1];
+    }
+    return to;
+}
 
 }  // namespace pcgdump

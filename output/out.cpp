@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace pcgdump {
 
@@ -98,6 +99,29 @@ void out_putc(int c)
     if (!out_exit_flush_registered) register_exit_flush();
     if (out_next == out_buffer + out_buffer_size) write_buffer();
     *out_next++ = static_cast<char>(static_cast<unsigned char>(c));
+}
+
+void out_write_any(const char* bytes, std::size_t count)
+{
+    while (count > 0) {
+        if (out_error != 0) return;
+        if (!out_exit_flush_registered) register_exit_flush();
+        if (out_next == out_buffer + out_buffer_size) write_buffer();
+        const auto room = static_cast<std::size_t>(out_buffer + out_buffer_size - out_next);
+        const std::size_t part = count < room ? count : room;
+        std::memcpy(out_next, bytes, part);
+        out_next += part;
+        bytes += part;
+        count -= part;
+    }
+}
+
+char* out_room_any(std::size_t need)
+{
+    // A caller that asks for more than the whole buffer would write past it: stop instead.
+    if (need > out_room_most) std::abort();
+    if (!out_make_room(need)) out_next = out_buffer;
+    return out_next;
 }
 
 void out_hex_bytes_any(const std::uint8_t* bytes, std::size_t count)

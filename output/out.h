@@ -64,6 +64,46 @@ OUT_INLINE void out_printf(const OutFormat<std::type_identity_t<Args>...>& forma
 // Writes one character, such as the BEL behind the drum-kit title.
 void out_putc(int c);
 
+// Writes bytes as they are the long way, a buffer's room at a time: for more than the room left,
+// before the first call has registered the flush at exit, or after a failed write (which drops
+// them).
+void out_write_any(const char* bytes, std::size_t count);
+
+// Writes count bytes as they are, with no format and no look for a NUL: text already made, such
+// as a run of valid UTF-8 or the replacement character. Once a write has failed, nothing more
+// is written.
+OUT_INLINE void out_write(const void* bytes, std::size_t count)
+{
+    if (out_limit - out_next < static_cast<std::ptrdiff_t>(count)) {
+        out_write_any(static_cast<const char*>(bytes), count);
+        return;
+    }
+    std::memcpy(out_next, bytes, count);
+    out_next += count;
+}
+
+// The most that one call of out_room may ask for.
+inline constexpr std::size_t out_room_most = out_buffer_size;
+
+// Makes room for need characters, at most out_room_most, and answers where they go: the long
+// way of out_room. After a failed write the room is the buffer's start, whose bytes are never
+// written again, so that what is laid there is dropped as every other call drops it.
+char* out_room_any(std::size_t need);
+
+// Answers where a writer that lays its characters down itself, such as the JSON writer, puts
+// the next need of them (at most out_room_most): out_next, once there is that much room behind
+// it. The writer stores at most need characters there and hands the end of them to out_advance
+// before anything else prints; it keeps the position in a local meanwhile, where the compiler
+// holds it in a register.
+OUT_INLINE char* out_room(std::size_t need)
+{
+    if (out_limit - out_next < static_cast<std::ptrdiff_t>(need)) return out_room_any(need);
+    return out_next;
+}
+
+// Hands back the end of what a writer laid down at the place out_room answered.
+OUT_INLINE void out_advance(char* end) { out_next = end; }
+
 // Where a run of calls writes, held in a local instead of in out_next: a routine that prints
 // several pieces takes one with out_cursor(), prints through it, and hands it back with
 // out_commit() before anything else prints. The compiler keeps it in registers, where every

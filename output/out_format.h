@@ -37,6 +37,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "output/digits.h"
+
 namespace pcgdump {
 
 // The conversion that ends a piece of a parsed format.
@@ -463,33 +465,6 @@ inline constexpr std::size_t out_slack = 16;
 
 // ---------------------------------------------------------------------------------------------
 // What both ways share: the parts of a number's field, and a string's length.
-
-// Two decimal digits of every number below 100, for converting two digits a step.
-inline constexpr char out_digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Two hexadecimal digits of every byte, in upper and in lower case, for converting a byte a step.
-struct OutHexPairs {
-    char upper[512];
-    char lower[512];
-};
-
-// Fills the table of hexadecimal pairs while compiling.
-consteval OutHexPairs out_make_hex_pairs()
-{
-    OutHexPairs pairs{};
-    for (std::size_t byte = 0; byte < 256; ++byte) {
-        pairs.upper[2 * byte] = "0123456789ABCDEF"[byte >> 4];
-        pairs.upper[2 * byte + 1] = "0123456789ABCDEF"[byte & 15];
-        pairs.lower[2 * byte] = "0123456789abcdef"[byte >> 4];
-        pairs.lower[2 * byte + 1] = "0123456789abcdef"[byte & 15];
-    }
-    return pairs;
-}
-
-inline constexpr OutHexPairs out_hex_pairs = out_make_hex_pairs();
 
 // The powers of ten a 64-bit number can reach, 10^0 to 10^19.
 inline constexpr unsigned long out_powers_of_ten[] = {1UL,

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "output/digits.h"
+
 namespace pcgdump {
 
 struct StdoutText {
@@ -34,12 +36,11 @@ inline void stdout_put(StdoutText& text, const char* from, std::size_t n)
 // before suffix (each a single character or '\0' for none).
 inline void stdout_put_hex(StdoutText& text, char prefix, unsigned byte, char suffix)
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
     char piece[4];
     std::size_t n = 0;
     if (prefix != '\0') piece[n++] = prefix;
-    piece[n++] = digits[(byte >> 4) & 0xFu];
-    piece[n++] = digits[byte & 0xFu];
+    piece[n++] = out_hex_pairs.upper[2 * (byte & 0xFFu)];
+    piece[n++] = out_hex_pairs.upper[2 * (byte & 0xFFu) + 1];
     if (suffix != '\0') piece[n++] = suffix;
     stdout_put(text, piece, n);
 }
