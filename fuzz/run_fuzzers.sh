@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Runs the fuzzers, each for the given number of seconds, from seeds that the project's
-# generator makes and from the regression corpus, with the dictionary. New corpus entries and
-# any finding go to a scratch directory in the build directory, never into the repository.
-# Fails on any finding: a crash, a sanitizer report, a leak, a timeout or a broken check.
+# Runs every fuzz target of the build's list (fuzz/fuzz_targets.cmake, written into the build as
+# fuzz/fuzz_targets.txt), each for the given number of seconds, from its regression corpus, with
+# the dictionary; the targets that read PCG files also from seeds that the project's generator
+# makes, and the reading of documents from their JSON documents. New corpus entries and any finding go to a scratch directory in the build directory,
+# never into the repository. Fails on any finding: a crash, a sanitizer report, a leak, a timeout
+# or a broken check.
 #
 #   fuzz/run_fuzzers.sh BUILD_DIR SECONDS
 set -euo pipefail
@@ -12,10 +14,15 @@ seconds=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$build/fuzz-run
 seeds=$work/seeds
+list=$build/fuzz/fuzz_targets.txt
 
-rm -rf "$seeds"
-mkdir -p "$seeds" "$seeds-revert" "$work/corpus/dump" "$work/corpus/vocab" "$work/corpus/revert" \
-    "$work/artifacts"
+if [ ! -s "$list" ]; then
+    echo "run_fuzzers.sh: $list is missing: configure the build with -DPCGDUMP_FUZZ=ON" >&2
+    exit 1
+fi
+
+rm -rf "$seeds" "$seeds-documents"
+mkdir -p "$seeds" "$seeds-documents" "$work/artifacts"
 
 # The demo, an empty report, and small files around the boundaries the listings know: a line
 # of four names, a kit of 60 drums, the 64 normal programs and the two drum programs.
@@ -25,32 +32,31 @@ mkdir -p "$seeds" "$seeds-revert" "$work/corpus/dump" "$work/corpus/vocab" "$wor
 "$build/pcg_generate" --counts 5 61 2 "$seeds/two-kits.pcg"
 "$build/pcg_generate" --counts 66 0 66 "$seeds/drum-programs.pcg"
 
-# The documents of the regression corpus and of the seeds seed the reading of documents; a file
-# that is no PCG file has none.
+# The documents of the regression corpus and of the seeds seed the reading of documents (the
+# corpus "documents"); a file that is no PCG file has none.
 for file in "$root"/fuzz/regression/dump/*.pcg "$seeds"/*.pcg; do
-    "$build/pcgdump" --json "$file" >"$seeds-revert/$(basename "$file" .pcg).json" 2>/dev/null ||
-        [ -s "$seeds-revert/$(basename "$file" .pcg).json" ] ||
-        rm -f "$seeds-revert/$(basename "$file" .pcg).json"
+    document=$seeds-documents/$(basename "$file" .pcg).json
+    "$build/pcgdump" --json "$file" >"$document" 2>/dev/null || [ -s "$document" ] ||
+        rm -f "$document"
 done
 
 status=0
-targets=(dump vocab revert)
-# The catalogue's fuzzer, where the build has the catalogue, reads the dump's corpus.
-if [ -x "$build/fuzz/catalog_fuzzer" ]; then targets+=(catalog); fi
-for target in "${targets[@]}"; do
+while read -r target corpus; do
+    [ -n "$target" ] || continue
     mkdir -p "$work/corpus/$target"
     corpora=("$work/corpus/$target")
-    case $target in
-    dump | catalog) corpora+=("$root/fuzz/regression/dump" "$seeds") ;;
-    vocab) corpora+=("$root/fuzz/regression/vocab") ;;
-    revert) corpora+=("$seeds-revert") ;;
+    case $corpus in
+    documents) corpora+=("$seeds-documents") ;;
+    dump) corpora+=("$root/fuzz/regression/dump" "$seeds") ;;
+    *) corpora+=("$root/fuzz/regression/$corpus") ;;
     esac
     echo "== ${target}_fuzzer, ${seconds} s"
     # Standard error of the code under test is closed (the tool's own messages would flood
     # the log); libFuzzer and the sanitizers report on a copy of it.
     if ! "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 \
         -dict="$root/fuzz/pcg.dict" -close_fd_mask=2 -print_final_stats=1 \
-        -artifact_prefix="$work/artifacts/$target-" "${corpora[@]}" 2>"$work/$target.log"; then
+        -artifact_prefix="$work/artifacts/$target-" "${corpora[@]}" 2>"$work/$target.log" \
+        </dev/null; then
         tail -n 60 "$work/$target.log"
         echo "== ${target}_fuzzer: FINDING; the input is in $work/artifacts" >&2
         status=1
@@ -60,5 +66,5 @@ for target in "${targets[@]}"; do
     grep -E '^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|average_exec_per_sec)' \
         "$work/$target.log"
     echo "corpus: $(find "$work/corpus/$target" -type f | wc -l) files in $work/corpus/$target"
-done
+done <"$list"
 exit $status

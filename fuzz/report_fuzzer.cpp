@@ -1,0 +1,43 @@
+// Runs the report, in-process, on the input as the bytes of a PCG file: the header check, the
+// three listings with their seeks and short reads, and the exit status they make. Beyond the
+// sanitizers' findings it checks the status against what the bytes promise: no report unless
+// the input begins with a whole header and the magic, and an incomplete report exactly when a
+// listing's records do not all lie inside the file.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "driver/driver.h"
+#include "format/pcg_file.h"
+#include "fuzz/expected_status.h"
+#include "fuzz/fuzz_support.h"
+#include "output/out.h"
+
+using namespace pcgdump;
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
+{
+    fuzz_start_up();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    pcg_path = "fuzz-input.pcg";
+    pcg_stream = open_input_stream(data, size);
+    const int status = dump_file();
+    (void)std::fclose(pcg_stream);
+    pcg_stream = nullptr;
+    fuzz_check(out_flush() == 0, "the report is written to /dev/null without an error");
+
+    if (!fuzz_is_pcg(data, size)) {
+        fuzz_check(status == exit_no_report, "a file without a header and the magic has no report");
+        return 0;
+    }
+    fuzz_check(std::memcmp(pcg_header.bytes, data, pcg_header_size) == 0,
+               "the header holds the file's first 88 bytes");
+    fuzz_check(status == (fuzz_report_complete(data, size) ? exit_complete : exit_incomplete),
+               "the report is complete exactly when every listed record lies inside the file");
+    return 0;
+}
