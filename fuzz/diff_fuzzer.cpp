@@ -98,7 +98,8 @@ int compare(const MemoryFile& old_file, const MemoryFile& new_file, bool as_json
             const std::string*& output)
 {
     capture_begin();
-    const int status = diff_paths(old_file.path.c_str(), new_file.path.c_str(), Selection{}, as_json);
+    const int status =
+        diff_paths(old_file.path.c_str(), new_file.path.c_str(), Selection{}, as_json);
     output = &capture_end();
     return status;
 }

@@ -80,7 +80,8 @@ bool parse_number(Cursor& c)
 // Answers the length of the UTF-8 sequence at the cursor, or 0 for none.
 std::size_t utf8_length(const Cursor& c)
 {
-    const auto* const at = reinterpret_cast<const unsigned char*>(c.at);  // NOLINT(*-reinterpret-cast)
+    const auto* const at =
+        reinterpret_cast<const unsigned char*>(c.at);  // NOLINT(*-reinterpret-cast)
     return utf8_sequence(at, at + (c.end - c.at));
 }
 

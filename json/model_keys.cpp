@@ -61,9 +61,12 @@ constexpr KeyedTable<Field> field_tables[] = {
 
 // The tables of parts.
 constexpr KeyedTable<FieldPart> part_tables[] = {
-    {time_signs_parts, time_signs_keys.key},           {mg_flags_parts, mg_flags_keys.key},
-    {voice_flags_parts, voice_flags_keys.key},         {fx_switches_parts, fx_switches_keys.key},
-    {kbd_track_modes_parts, kbd_track_modes_keys.key}, {outputs_parts, outputs_keys.key},
+    {time_signs_parts, time_signs_keys.key},
+    {mg_flags_parts, mg_flags_keys.key},
+    {voice_flags_parts, voice_flags_keys.key},
+    {fx_switches_parts, fx_switches_keys.key},
+    {kbd_track_modes_parts, kbd_track_modes_keys.key},
+    {outputs_parts, outputs_keys.key},
     {cd_pair_parts, cd_pair_keys.key},
 };
 

@@ -32,8 +32,7 @@ constexpr std::size_t utf8_sequence(const unsigned char* text, const unsigned ch
     } else {
         return 0;
     }
-    if (static_cast<std::size_t>(end - text) < length || text[1] < low || text[1] > high)
-        return 0;
+    if (static_cast<std::size_t>(end - text) < length || text[1] < low || text[1] > high) return 0;
     for (std::size_t at = 2; at < length; ++at)
         if (text[at] < 0x80 || text[at] > 0xBF) return 0;
     return length;

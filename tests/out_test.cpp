@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -821,6 +822,29 @@ TEST(OutBuffer, HexBytesWriteWhatSnprintfMakesOfEveryByte)
     });
 }
 
+// Bytes as they are, NULs and percent signs among them, and text laid down through out_room,
+// each starting at each of the last 64 places of the buffer, come out whole and in order; so
+// do bytes larger than the whole buffer.
+TEST(OutBuffer, BytesAsTheyAreAndLaidDownTextComeOutWholeAcrossTheBuffer)
+{
+    const std::string odd("a\0%s%%\n\xFF", 8);
+    const std::string large(out_buffer_size + 123, 'L');
+    expect_at_each_buffer_end(64, [&odd, &large](std::size_t offset, std::string& want) {
+        out_write(odd.data(), odd.size());
+        out_write("", 0);
+        want += odd;
+        // A writer that asks for 40 characters and lays down 25 of them.
+        char* at = out_room(40);
+        std::memcpy(at, "laid down through a room.", 25);
+        out_advance(at + 25);
+        want += "laid down through a room.";
+        if (offset == 64) {
+            out_write(large.data(), large.size());
+            want += large;
+        }
+    });
+}
+
 // Writes to /dev/full and checks what the output layer makes of it, in a child process, since
 // a failure stays with the process. Answers the child's exit status: 0 when all held, otherwise
 // the number of the expectation that failed.
@@ -844,6 +868,12 @@ int full_device_status(std::size_t piece_length)
     close(fd);
     out_printf("%d\n", 1);
     out_putc('x');
+    out_write("bytes", 5);
+    // A writer's room after the failure is somewhere to lay text that goes nowhere.
+    char* at = out_room(out_room_most);
+    std::memset(at, 'r', out_room_most);
+    out_advance(at + out_room_most);
+    out_write("more", 4);
     const int again = out_flush();
     const std::string written = read_whole(later);
     unlink(later.c_str());
