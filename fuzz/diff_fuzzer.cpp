@@ -66,9 +66,9 @@ void put_le32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t va
 // that vary from one to the next, each section right behind the one before.
 std::vector<std::uint8_t> fixed_bytes()
 {
-    const std::size_t names = 3 * program_name_size;
-    const std::size_t drums = 2 * drum_entry_size;
-    const std::size_t programs = 2 * program_record_size;
+    const std::size_t names = std::size_t{3} * program_name_size;
+    const std::size_t drums = std::size_t{2} * drum_entry_size;
+    const std::size_t programs = std::size_t{2} * program_record_size;
     std::vector<std::uint8_t> bytes(pcg_header_size + names + drums + programs);
     for (std::size_t at = 0; at < 4; ++at) bytes[at] = static_cast<std::uint8_t>(pcg_magic[at]);
     std::size_t offset = pcg_header_size;

@@ -169,7 +169,7 @@ void write_header()
     // A count under its key.
     struct Count {
         JsonKey key;
-        std::int32_t count;
+        std::int32_t count = 0;
     };
     const Count counts[] = {
         {"names_count", section_count(pcg_section(pcg_header, names_entry), program_name_size)},

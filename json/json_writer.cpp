@@ -1,5 +1,6 @@
 #include "json/json_writer.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "output/out.h"
@@ -51,8 +52,9 @@ static_assert(sizeof(JsonEscape) == 8, "one move a byte");
 OUT_INLINE char* put_new_line(char* at, int depth)
 {
     *at = '\n';
-    std::memcpy(at + 1, json_indent, 2 * json_max_depth);
-    return at + 1 + 2 * depth;
+    std::memcpy(at + 1, json_indent, std::size_t{2} * json_max_depth);
+    at += 1 + 2 * static_cast<std::size_t>(depth);
+    return at;
 }
 
 // Lays down the comma before every member or element but the first of its object or array,
@@ -229,6 +231,7 @@ void json_path_text(const char* path)
         char* at = out_room(json_escape_most);
         const std::size_t length = utf8_sequence(p, end);
         if (length == 0) {
+            // NOLINTNEXTLINE(bugprone-not-null-terminated-result): text, not a string
             std::memcpy(at, "\xEF\xBF\xBD", 3);  // U+FFFD
             at += 3;
             ++p;
@@ -248,17 +251,14 @@ void json_hex(const std::uint8_t* bytes, std::size_t count)
 {
     char* at = out_room(2 * json_chunk + 2);
     *at++ = '"';
-    for (;;) {
-        const std::size_t part = count < json_chunk ? count : json_chunk;
-        for (std::size_t i = 0; i < part; ++i) {
-            std::memcpy(at, out_hex_pairs.upper + 2 * std::size_t{bytes[i]}, 2);
-            at += 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        // A long run takes a room for each chunk of it.
+        if (i > 0 && i % json_chunk == 0) {
+            out_advance(at);
+            at = out_room(2 * json_chunk + 2);
         }
-        bytes += part;
-        count -= part;
-        if (count == 0) break;
-        out_advance(at);
-        at = out_room(2 * json_chunk + 2);
+        std::memcpy(at, out_hex_pairs.upper + 2 * std::size_t{bytes[i]}, 2);
+        at += 2;
     }
     *at++ = '"';
     out_advance(at);

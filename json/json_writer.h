@@ -37,6 +37,7 @@ struct JsonKey {
     // Takes a literal as the key.
     template <std::size_t size>
     // NOLINTNEXTLINE(google-explicit-constructor,hicpp-explicit-conversions): a literal is a key
+    // cppcheck-suppress noExplicitConstructor ; a key is written as a plain literal
     consteval JsonKey(const char (&name)[size]) : JsonKey(name, size - 1)
     {
     }
@@ -140,8 +141,9 @@ constexpr char* json_escape_byte(char* to, std::uint8_t byte)
         *to++ = 'u';
         *to++ = '0';
         *to++ = '0';
-        *to++ = out_hex_pairs.upper[2 * std::size_t{byte}];
-        *to++ = out_hex_pairs.upper[2 * std::size_t{byte} + 1];
+        const char* const pair = out_hex_pairs.upper + 2 * std::size_t{byte};
+        *to++ = pair[0];
+        *to++ = pair[1];
     }
     return to;
 }

@@ -835,6 +835,7 @@ TEST(OutBuffer, BytesAsTheyAreAndLaidDownTextComeOutWholeAcrossTheBuffer)
         want += odd;
         // A writer that asks for 40 characters and lays down 25 of them.
         char* at = out_room(40);
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): text, not a string
         std::memcpy(at, "laid down through a room.", 25);
         out_advance(at + 25);
         want += "laid down through a room.";

@@ -18,14 +18,6 @@ struct Utf8Case {
     std::size_t length;  // what the check answers at the first byte
 };
 
-class Utf8Sequence : public testing::TestWithParam<Utf8Case> {};
-
-TEST_P(Utf8Sequence, AnswersTheLengthOfAValidSequenceOrNone)
-{
-    const Bytes bytes = hex_bytes(GetParam().bytes);
-    EXPECT_EQ(utf8_sequence(bytes.data(), bytes.data() + bytes.size()), GetParam().length);
-}
-
 const Utf8Case utf8_cases[] = {
     {"Ascii", "41", 1},
     {"Nul", "00", 1},
@@ -59,9 +51,13 @@ const Utf8Case utf8_cases[] = {
     {"Empty", "", 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, Utf8Sequence, testing::ValuesIn(utf8_cases),
-                         [](const testing::TestParamInfo<Utf8Case>& case_info) {
-                             return std::string(case_info.param.name);
-                         });
+TEST(Utf8, AnswersTheLengthOfAValidSequenceOrNone)
+{
+    for (const Utf8Case& test : utf8_cases) {
+        const Bytes bytes = hex_bytes(test.bytes);
+        EXPECT_EQ(utf8_sequence(bytes.data(), bytes.data() + bytes.size()), test.length)
+            << test.name << ": " << test.bytes;
+    }
+}
 
 }  // namespace

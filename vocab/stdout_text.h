@@ -39,8 +39,9 @@ inline void stdout_put_hex(StdoutText& text, char prefix, unsigned byte, char su
     char piece[4];
     std::size_t n = 0;
     if (prefix != '\0') piece[n++] = prefix;
-    piece[n++] = out_hex_pairs.upper[2 * (byte & 0xFFu)];
-    piece[n++] = out_hex_pairs.upper[2 * (byte & 0xFFu) + 1];
+    const std::size_t pair = std::size_t{2} * (byte & 0xFFu);
+    piece[n++] = out_hex_pairs.upper[pair];
+    piece[n++] = out_hex_pairs.upper[pair + 1];
     if (suffix != '\0') piece[n++] = suffix;
     stdout_put(text, piece, n);
 }
