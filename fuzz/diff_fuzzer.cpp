@@ -2,8 +2,8 @@
 // small file, as text, and against a copy of itself with one byte changed, as a JSON document.
 // Beyond the sanitizers' findings it checks that a file without a header and the magic is
 // trouble with nothing on standard output, that the document parses as strict JSON, that
-// "differ" never comes with an empty standard output, and that the copy differs exactly when
-// the changed byte is one the comparison reads: the header's, or a section's inside the file.
+// "differ" never comes with an empty standard output, and that the copy differs, wherever the
+// changed byte lies.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -146,8 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz_check(json_syntax_ok(document->data(), document->size()),
                "the comparison's document parses as strict JSON");
-    const bool compared = fuzz_byte_compared(data, size, at);
-    fuzz_check(against_copy == (compared ? diff_differ : diff_same),
-               "a copy differs exactly when the byte changed is one the comparison reads");
+    // Every byte is compared: the header's, the sections' and those outside them, as cmp does.
+    fuzz_check(against_copy == diff_differ && !document->empty(),
+               "a copy with one byte changed differs");
     return 0;
 }

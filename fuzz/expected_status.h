@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 
 #include "format/byte_order.h"
 #include "format/pcg_format.h"
@@ -58,22 +57,6 @@ inline bool fuzz_document_complete(const std::uint8_t* data, std::size_t size)
     return fuzz_section_whole(data, size, names_entry) &&
            fuzz_section_whole(data, size, drums_entry) &&
            fuzz_section_whole(data, size, programs_entry);
-}
-
-// Answers whether the comparison reads the byte at an offset of a PCG file: one of the header's,
-// or one of a section's that lies inside the file.
-inline bool fuzz_byte_compared(const std::uint8_t* data, std::size_t size, std::size_t at)
-{
-    if (at < pcg_header_size) return true;
-    for (const int entry : {names_entry, drums_entry, programs_entry}) {
-        const std::int64_t offset = le32s(data + entry);
-        const std::int64_t bytes = le32s(data + entry + 4);
-        const auto place = static_cast<std::int64_t>(at);
-        if (bytes > 0 && offset >= 0 && place >= offset && place < offset + bytes &&
-            place < static_cast<std::int64_t>(size))
-            return true;
-    }
-    return false;
 }
 
 }  // namespace pcgdump

@@ -2,9 +2,9 @@
 # Runs every fuzz target of the build's list (fuzz/fuzz_targets.cmake, written into the build as
 # fuzz/fuzz_targets.txt), each for the given number of seconds, from its regression corpus, with
 # the dictionary; the targets that read PCG files also from seeds that the project's generator
-# makes, and the reading of documents from their JSON documents. New corpus entries and any finding go to a scratch directory in the build directory,
-# never into the repository. Fails on any finding: a crash, a sanitizer report, a leak, a timeout
-# or a broken check.
+# makes, and the reading of documents from their JSON documents. New corpus entries and any
+# finding go to a scratch directory in the build directory, never into the repository. Fails on
+# any finding: a crash, a sanitizer report, a leak, a timeout or a broken check.
 #
 #   fuzz/run_fuzzers.sh BUILD_DIR SECONDS
 set -euo pipefail
