@@ -8,8 +8,10 @@
 #                          build the Debian package of the tool in build/
 #   make lint              check formatting, then clang-tidy and cppcheck over the sources
 #   make fuzz              build the libFuzzer targets with clang and run each for FUZZ_SECONDS
+#                          (the catalogue's too, where the build has SQLite)
 #   make corpus            remake the fuzzers' regression corpus in fuzz/regression
-#   make bench             build a release build and measure throughput, start-up and memory
+#   make bench             build a release build and measure throughput, start-up and memory,
+#                          and the catalogue against a script over --json (BENCH_LONG=1: 100,000 files)
 
 BUILD        ?= build
 ASAN_BUILD   ?= build-asan
@@ -32,7 +34,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 # The project's own sources, which `make lint` checks.
-LINT_DIRS    := driver format json html diff listing vocab output revert examples tests fuzz bench
+LINT_DIRS    := driver format json html diff listing vocab output revert catalog examples tests fuzz bench
 LINT_SOURCES := $(wildcard $(addsuffix /*.cpp,$(LINT_DIRS)) $(addsuffix /*.h,$(LINT_DIRS)))
 LINT_FILES   := $(CURDIR)/($(subst $() ,|,$(LINT_DIRS)))/
 CPPCHECK_FLAGS = --enable=warning,style,performance,portability --error-exitcode=1 \
@@ -108,6 +110,7 @@ bench:
 	@$(call CONFIGURE,$(BENCH_BUILD),-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DPCGDUMP_TESTS=OFF)
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target pcgdump pcg_generate time_runs
 	@bench/run.sh $(BENCH_BUILD)
+	@bench/catalog.sh $(BENCH_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
