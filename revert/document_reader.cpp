@@ -909,6 +909,9 @@ bool DocumentHandler::end_record(Frame& f)
         return refuse_here(false, "the part \"%s\" of %s disagrees with the field's value",
                            wrong->parts[static_cast<std::size_t>(part)].name, wrong->name);
     if (f.kind == RecordKind::header) {
+        // The tool writes PCG files only: an edited magic would make a file that no form reads.
+        if (std::memcmp(bytes_, pcg_magic, sizeof pcg_magic - 1) != 0)
+            return refuse_here(false, "the magic is not \"KORG\": the file would be no PCG file");
         std::memcpy(plan_->header, bytes_, pcg_header_size);
         return true;
     }

@@ -228,6 +228,8 @@ EDIT_REFUSALS = [
     ("a missing value", [(P + "/osc1_sound", {})], '"osc1_sound": { }',
      P + "/osc1_sound: missing member \"value\" or \"label\""),
     ("a missing size", [("/header/size", DELETE)], None, "/header: missing member \"size\""),
+    ("a magic that is not KORG", [("/header/magic", "DORG")], None,
+     "/header: the magic is not \"KORG\": the file would be no PCG file"),
     ("a size beyond the bytes", [("/header/size", 1000)], "at the end",
      "/header/size: the document's bytes end before the file's size"),
     ("a size short of the bytes", [("/header/size", 100)], "at the end",
