@@ -12,11 +12,14 @@
 #   make corpus            remake the fuzzers' regression corpus in fuzz/regression
 #   make bench             build a release build and measure throughput, start-up and memory,
 #                          and the catalogue against a script over --json (BENCH_LONG=1: 100,000 files)
+#   make web               build the web page, the tool compiled to WebAssembly, in build-web/site
+#   make test-web          build the page and the native tool and check the page in a browser
 
 BUILD        ?= build
 ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
 BENCH_BUILD  ?= build-bench
+WEB_BUILD    ?= build-web
 FUZZ_CXX     ?= clang++
 FUZZ_SECONDS ?= 60
 FILE         ?= examples/demo.pcg
@@ -41,7 +44,8 @@ CPPCHECK_FLAGS = --enable=warning,style,performance,portability --error-exitcode
                  --inline-suppr --suppressions-list=.cppcheck-suppressions --std=c++20 \
                  --library=googletest --library=posix --quiet -j $(JOBS)
 
-.PHONY: all build run test test-normal test-sanitize lint install package fuzz corpus bench clean
+.PHONY: all build run test test-normal test-sanitize lint install package fuzz corpus bench web \
+        test-web clean
 
 all: build
 
@@ -112,5 +116,24 @@ bench:
 	@bench/run.sh $(BENCH_BUILD)
 	@bench/catalog.sh $(BENCH_BUILD)
 
+# The web page: the tool compiled with emscripten (Debian's, whose tools run under Debian's
+# node and find their modules in /usr/share/nodejs), put together with the page in
+# $(WEB_BUILD)/site. Its test compares the page's outputs with the native tool's.
+WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+
+web:
+	@command -v emcmake >/dev/null || \
+	    { echo "make web: emscripten is not installed (.ci/install-deps installs it)" >&2; exit 1; }
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) $(GENERATOR) -DPCGDUMP_WERROR=$(WERROR) \
+	    -DPCGDUMP_WEB=ON -DPCGDUMP_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
+	    -DPCGDUMP_NATIVE_TOOL=$(CURDIR)/$(BUILD)/pcgdump >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target site
+	@echo "the page: $(WEB_BUILD)/site/index.html"
+
+test-web: build
+	@if command -v emcmake >/dev/null; then $(MAKE) --no-print-directory web && \
+	    ctest --test-dir $(WEB_BUILD) --output-on-failure; \
+	else echo "make test-web: SKIPPED: emscripten is not installed (.ci/install-deps installs it)"; fi
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WEB_BUILD)
