@@ -126,6 +126,7 @@ web:
 	    { echo "make web: emscripten is not installed (.ci/install-deps installs it)" >&2; exit 1; }
 	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) $(GENERATOR) -DPCGDUMP_WERROR=$(WERROR) \
 	    -DPCGDUMP_WEB=ON -DPCGDUMP_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
+	    "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
 	    -DPCGDUMP_NATIVE_TOOL=$(CURDIR)/$(BUILD)/pcgdump >/dev/null
 	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target site
 	@echo "the page: $(WEB_BUILD)/site/index.html"

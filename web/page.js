@@ -42,6 +42,7 @@
         main: null, // { name, bytes }: the file shown
         other: null, // { name, bytes }: the file it is compared with, or null
         programs: [], // [{ label, name }]: the program records of the main file, in its order
+        listed: null, // the main file whose programs are listed, once the list is asked for
         chosen: new Set(), // the labels chosen, when only some programs show
         some: false, // only the chosen programs show
         round: 0, // counts the changes, so that the answers to an older one are dropped
@@ -78,10 +79,16 @@
     // Runs the tool with a command line on files ({ path, bytes }) and answers its status, its
     // standard output and standard error (lists of byte chunks), and the time it took; with
     // programs, also the program records of the JSON document it printed.
+    // pageMs is the time from the request to the answer in the page's hands.
     function runTool(args, files, programs) {
         return new Promise((resolve, reject) => {
             const id = nextRequest++;
-            waiting.set(id, (answer) => (answer.failure ? reject(new Error(answer.failure)) : resolve(answer)));
+            const asked = performance.now();
+            waiting.set(id, (answer) => {
+                answer.pageMs = performance.now() - asked;
+                if (answer.failure) reject(new Error(answer.failure));
+                else resolve(answer);
+            });
             worker.postMessage({ id, args, files, programs: Boolean(programs) });
         });
     }
@@ -229,7 +236,7 @@
             list.append(label);
         }
         list.disabled = seen.size === 0;
-        byId("choose").hidden = seen.size === 0;
+        byId("choose").hidden = state.main === null;
         showChosen();
     }
 
@@ -267,9 +274,8 @@
     }
 
     // Runs every view for the files as they now stand and shows each as it comes: the report
-    // first, then the JSON document (of a new file, the whole document, which also lists its
-    // programs), the page and the comparison.
-    async function refresh(newFile) {
+    // first, then the JSON document, the page and the comparison.
+    async function refresh() {
         if (state.main === null) return;
         const round = ++state.round;
         const main = state.main;
@@ -283,17 +289,17 @@
         let report = null;
         for (const view of ["report", "json", "page"]) {
             const args = [...views[view].option, ...selection, "--", path];
-            const answer = await runTool(args, files, newFile && view === "json");
+            const answer = await runTool(args, files, false);
             if (round !== state.round) return;
             takeOutput(view, args, answer, stem(main.name));
             if (view === "report") {
                 report = answer;
-                document.body.dataset.reportMs = String(answer.ms);
+                // The times of the report, for the benchmark: until it is in the page's hands,
+                // of the run in the worker, and of main alone.
+                document.body.dataset.reportMs = String(answer.pageMs);
+                document.body.dataset.reportRunMs = String(answer.ms);
+                document.body.dataset.reportMainMs = String(answer.mainMs);
                 showOutcome(report, null);
-            }
-            if (answer.programs) {
-                state.programs = answer.programs;
-                showPrograms();
             }
         }
         let diff = null;
@@ -315,9 +321,21 @@
         document.body.dataset.round = String(round);
     }
 
+    // Lists the programs of the main file to choose from, once the user opens the choice: the
+    // list comes from the file's whole JSON document, which the worker reads.
+    async function listPrograms() {
+        const main = state.main;
+        if (main === null || state.listed === main || !byId("choose").open) return;
+        state.listed = main;
+        const answer = await runTool(["--json", "--", pathOf(main.name)], [{ path: pathOf(main.name), bytes: main.bytes }], true);
+        if (state.main !== main) return;
+        state.programs = answer.programs;
+        showPrograms();
+    }
+
     // Runs refresh, and says so on the page should the tool itself fail.
-    function update(newFile) {
-        refresh(newFile).catch((e) => {
+    function update() {
+        refresh().catch((e) => {
             document.body.dataset.busy = "false";
             showState("The tool failed: " + e.message, true);
         });
@@ -334,11 +352,13 @@
     async function takeMain(file) {
         state.main = await readFile(file);
         state.programs = [];
+        state.listed = null;
         state.chosen.clear();
         state.some = false;
         byId("all-programs").checked = true;
         showPrograms();
-        update(true);
+        update();
+        listPrograms().catch((e) => showState("The tool failed: " + e.message, true));
     }
 
     // Takes the file to compare the shown one with, or none.
@@ -346,7 +366,7 @@
         state.other = file === null ? null : await readFile(file);
         byId("forget-other").hidden = state.other === null;
         if (state.other !== null) selectTab("diff");
-        update(false);
+        update();
     }
 
     byId("file").addEventListener("change", (event) => {
@@ -383,19 +403,22 @@
         takeMain(dropped[0]);
     });
 
+    byId("choose").addEventListener("toggle", () => {
+        listPrograms().catch((e) => showState("The tool failed: " + e.message, true));
+    });
     byId("program-list").addEventListener("change", (event) => {
         const box = event.target;
         if (box.checked) state.chosen.add(box.value);
         else state.chosen.delete(box.value);
         state.some = state.chosen.size > 0;
         byId(state.some ? "some-programs" : "all-programs").checked = true;
-        update(false);
+        update();
     });
     for (const id of ["all-programs", "some-programs"]) {
         byId(id).addEventListener("change", () => {
             state.some = byId("some-programs").checked && state.chosen.size > 0;
             if (!state.some) byId("all-programs").checked = true;
-            update(false);
+            update();
         });
     }
 

@@ -36,26 +36,78 @@ async function freshTool() {
     });
 }
 
+// The instance the next run takes: each run's successor is made as soon as it ends, while the
+// worker waits, so that a run starts on one that is ready.
+let nextTool = null;
+
+// Answers an instance for a run, and has its successor made meanwhile.
+function takeTool() {
+    const tool = nextTool || freshTool();
+    nextTool = null;
+    return tool;
+}
+
 // Device numbers of the run's standard streams, outside emscripten's own.
 const stdinDevice = 200;
 const stdoutDevice = 201;
 const stderrDevice = 202;
 
+// The output is kept in blocks of this size, filled in order.
+const blockSize = 1 << 20;
+
+// Blocks made and written to ahead, while the worker waits: a new block's memory costs the
+// system a fault on each of its pages when it is first written, which would otherwise fall on
+// the run.
+const spareBlocks = [];
+
+// How many spare blocks the worker keeps at hand, at most: the report of a floppy's file fits.
+const spareBlockCount = 16;
+
+// Answers a block for output: a spare one, or else a new one.
+function takeBlock() {
+    return spareBlocks.pop() || new Uint8Array(blockSize);
+}
+
+// Makes spare blocks, up to their count, each written to once.
+function makeSpareBlocks() {
+    while (spareBlocks.length < spareBlockCount) spareBlocks.push(new Uint8Array(blockSize).fill(0));
+}
+
 // Makes a device that keeps what is written to it, at a path of the tool's file system, and
-// answers the list of chunks it fills. Each write is copied out of the module's memory at
-// once: the tool reuses its buffer.
+// answers the list of byte arrays it fills, in the order written: full blocks, the last one cut
+// to what it holds once the run is over (by the caller). Each write is copied out of the
+// module's memory at once, for the tool reuses its buffer.
 function capturingDevice(FS, path, major) {
-    const chunks = [];
+    const output = { blocks: [], used: 0 }; // used: the bytes of the last block written
     const device = FS.makedev(major, 0);
     FS.registerDevice(device, {
         read: () => 0,
         write(stream, buffer, offset, length) {
-            chunks.push(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length).slice());
+            const bytes = new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length);
+            for (let at = 0; at < length;) {
+                let block = output.blocks[output.blocks.length - 1];
+                if (block === undefined || output.used === block.length) {
+                    block = takeBlock();
+                    output.blocks.push(block);
+                    output.used = 0;
+                }
+                const part = Math.min(length - at, block.length - output.used);
+                block.set(bytes.subarray(at, at + part), output.used);
+                output.used += part;
+                at += part;
+            }
             return length;
         },
     });
     FS.mkdev(path, 0o666, device);
-    return chunks;
+    return output;
+}
+
+// Answers what a capturing device holds: its blocks, the last cut to the bytes written.
+function captured(output) {
+    const blocks = output.blocks;
+    if (blocks.length > 0) blocks[blocks.length - 1] = blocks[blocks.length - 1].subarray(0, output.used);
+    return blocks;
 }
 
 // Puts a device in place of one of the standard streams, at its own descriptor.
@@ -65,12 +117,13 @@ function replaceStream(FS, descriptor, path, flags) {
 }
 
 // Runs the tool once: writes the files under /work, which is the run's working directory, and
-// calls its main with the arguments. Answers the status, both streams' bytes as lists of chunks
-// in the order written, and the time the whole run took, from a fresh instance to the output in
-// hand; the page makes its Blobs of the chunks as they are, with no copy to join them.
+// calls its main with the arguments. Answers the status, both streams' bytes as lists of byte
+// arrays in the order written, and the time the whole run took, from taking an instance to the
+// output in hand, and of that the time in main; the page makes its Blobs of the arrays as they
+// are, with no copy to join them.
 async function runTool(args, files) {
     const started = performance.now();
-    const tool = await freshTool();
+    const tool = await takeTool();
     const FS = tool.FS;
     FS.mkdir("/work");
     for (const file of files) {
@@ -88,8 +141,10 @@ async function runTool(args, files) {
     replaceStream(FS, 0, "/dev/pcgdump-stdin", "r");
     replaceStream(FS, 1, "/dev/pcgdump-stdout", "w");
     replaceStream(FS, 2, "/dev/pcgdump-stderr", "w");
+    const main = performance.now();
     const status = tool.callMain(args);
-    return { status, stdout: out, stderr: err, ms: performance.now() - started };
+    const ended = performance.now();
+    return { status, stdout: captured(out), stderr: captured(err), ms: ended - started, mainMs: ended - main };
 }
 
 // Answers the label and name of every program record of a JSON document, in the file's order.
@@ -112,11 +167,17 @@ self.onmessage = async (event) => {
     try {
         const result = await runTool(request.args, request.files);
         const answer = { id: request.id, status: result.status, stdout: result.stdout,
-                         stderr: result.stderr, ms: result.ms };
+                         stderr: result.stderr, ms: result.ms, mainMs: result.mainMs };
         if (request.programs) answer.programs = programsOf(result.stdout);
         const moved = [...result.stdout, ...result.stderr].map((chunk) => chunk.buffer);
         self.postMessage(answer, moved);
     } catch (e) {
         self.postMessage({ id: request.id, failure: String(e && e.message ? e.message : e) });
     }
+    nextTool = freshTool();
+    makeSpareBlocks();
 };
+
+// The worker starts idle: its first instance and spare blocks are made at once.
+nextTool = freshTool();
+makeSpareBlocks();

@@ -77,6 +77,10 @@ PAGE_FACTS = r"""
 """
 
 
+# How many programs the page lists to choose from.
+LISTED = "document.querySelectorAll('#program-list label').length"
+
+
 def run_native(pcgdump, args, cwd):
     """Answers the native tool's status, standard output and standard error for a command
     line, run in the folder of the files."""
@@ -358,8 +362,6 @@ def check_site(checks, browser, url, how, pcgdump, demo, regression, work, scree
     page.choose("file", os.path.join(files, "demo.pcg"))
     facts = check_outputs(checks, page, how + ", the demo", "demo.pcg",
                           expected_outputs(pcgdump, files, "demo.pcg"))
-    checks.equal(facts["programs"][:3], ["D11A.Piano 1", "D12A.Piano 2", "D13E.Piano 1"],
-                 how + ": the programs to choose from")
     checks.equal(facts["diffTab"], False, how + ": no comparison without a second file")
     if screenshot:
         page.click("#tab-page")
@@ -368,7 +370,11 @@ def check_site(checks, browser, url, how, pcgdump, demo, regression, work, scree
         page.browser.screenshot(page.session, screenshot)
         print("screenshot of the page with the demo: " + screenshot)
 
+    # The programs to choose from are listed once the choice is opened.
     page.click("#choose summary")
+    page.wait(lambda: page.evaluate(LISTED) == 66)
+    checks.equal(page.facts()["programs"][:3], ["D11A.Piano 1", "D12A.Piano 2", "D13E.Piano 1"],
+                 how + ": the programs to choose from")
     before = page.round()
     page.click("#program-list input[value='D12']")
     page.settled(before)
@@ -423,6 +429,8 @@ def check_site(checks, browser, url, how, pcgdump, demo, regression, work, scree
     page.drop([hostile])
     facts = check_outputs(checks, page, how + ", a hostile file", hostile_name,
                           expected_outputs(pcgdump, files, hostile_name))
+    page.wait(lambda: page.evaluate(LISTED) == 2)
+    facts = page.facts()
     checks.check(facts["state"].startswith(hostile_name + ": "),
                  how + ": the hostile name shows as text in the state line", facts["state"])
     checks.equal(facts["programs"], ["D11<img src=x", "D12</script>"],
