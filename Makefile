@@ -107,13 +107,16 @@ corpus: build
 	$(BUILD)/pcg_make_corpus fuzz/regression
 
 # Throughput against xxd, start-up against cat and peak memory, in a release build of its own
-# (-O2, no sanitizers, no tests); bench/run.sh says what each figure means. A missed target is
-# reported, not failed.
+# (-O2, no sanitizers, no tests), and the web page's report of a file against the native
+# tool's where emscripten is installed; bench/run.sh says what each figure means. A missed
+# target is reported, not failed.
 bench:
 	@.ci/install-deps "xxd xxd"
 	@$(call CONFIGURE,$(BENCH_BUILD),-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DPCGDUMP_TESTS=OFF)
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target pcgdump pcg_generate time_runs
-	@bench/run.sh $(BENCH_BUILD)
+	@if command -v emcmake >/dev/null; then $(MAKE) --no-print-directory web >/dev/null; \
+	else echo "make bench: emscripten is not installed: the web page is not measured"; fi
+	@BENCH_SITE=$(if $(shell command -v emcmake 2>/dev/null),$(WEB_BUILD)/site,) bench/run.sh $(BENCH_BUILD)
 	@bench/catalog.sh $(BENCH_BUILD)
 
 # The web page: the tool compiled with emscripten (Debian's, whose tools run under Debian's

@@ -13,6 +13,9 @@
 #   5. pcgdump -r: the time it takes to turn the 64 MB file's JSON document (1.3 GB) back into the
 #      file, from the document's file and through a pipe into "-", against the time xxd -r takes
 #      to turn xxd's dump of the same file back, the same two ways, and its peak resident set.
+#   6. the web page (BENCH_SITE, make web's folder): the report of the 1.44 MB file made in the
+#      page in headless Chromium (bench/web_page.py), against the native tool's time on it, and
+#      the folder's size, whole and gzipped.
 # Start-up, memory and the comparison are measured with standard output to /dev/null. The commands take turns,
 # round after round, so that a slow spell of the machine falls on all of them alike; each figure
 # is the median of its rounds. A missed target is reported, not failed: the script fails only
@@ -358,6 +361,36 @@ random_pipe=$(ratio "random" pipe "$random")
 random_json=$(ratio "random --json" pipe "$random")
 random_html=$(ratio "random --html" pipe "$random")
 
+# ---- The web page ----------------------------------------------------------------------------
+# The report of the 1.44 MB file in the page, the first time and the median of the times after,
+# from the request to the bytes in the page's hands, against the native tool's median time of
+# one run on the same file with stdout to /dev/null (the quicker of its two ways).
+web_summary=""
+if [ -n "${BENCH_SITE:-}" ]; then
+    echo "web page: the report of the 1.44 MB file in headless Chromium" >&2
+    result=$(python3 bench/web_page.py "$BENCH_SITE" "$floppy" 2>&1) ||
+        fail "$result" bench/web_page.py "$BENCH_SITE" "$floppy"
+    read -r _ web_first _ web_later _ web_run _ web_main _ web_wait _ web_size _ web_gzip \
+        <<<"${result##*$'\n'}"
+    native_ms=$(calc '%.2f' "$(median "1.44 MB null") * 1000")
+    native_pipe_ms=$(calc '%.2f' "$(median "1.44 MB pipe") * 1000")
+    web_ratio=$(calc '%.2f' "$web_first / $native_ms")
+    web_later_ratio=$(calc '%.2f' "$web_later / $native_ms")
+    echo
+    echo "Web page: the report of the 1.44 MB file in headless Chromium, in the page's hands (ms),"
+    echo "against the native tool's run on the same file; KB = 2^10 bytes"
+    printf '  %-22s %8s ms   x%s native\n' "first file" "$web_first" "$web_ratio"
+    printf '  %-22s %8s ms   x%s native (of that, the worker %s ms, main %s ms)\n' \
+        "later files, median" "$web_later" "$web_later_ratio" "$web_run" "$web_main"
+    printf '  %-22s %8s ms   (%s ms into a pipe)\n' "native, /dev/null" "$native_ms" "$native_pipe_ms"
+    printf '  %-22s %8s ms   the longest the page took to answer while it worked\n' \
+        responsiveness "$web_wait"
+    printf '  %-22s %8s KB   %s KB gzipped\n' "the folder" "$(calc '%.0f' "$web_size / 1024")" \
+        "$(calc '%.0f' "$web_gzip / 1024")"
+    web_summary="web x$web_ratio native first, x$web_later_ratio later |"
+    web_summary+=" folder $(calc '%.0f' "$web_size / 1024") KB, $(calc '%.0f' "$web_gzip / 1024") KB gzipped"
+fi
+
 echo
 echo "Targets"
 printf '  %-11s %-41s %s\n' throughput "at least x8 xxd's, 64 MB, through a pipe" \
@@ -375,6 +408,11 @@ printf '  %-11s %-41s %s\n' --diff "under 4 MB, as fast as cmp -l, 64 MB" \
     "$(verdict "$diff_peak < 4096 && $diff_t <= $cmp_t")"
 printf '  %-11s %-41s %s\n' -r "as fast as xxd -r both ways, under 16 MB" \
     "$(verdict "$revert_x_file >= 1 && $revert_x_pipe >= 1 && $revert_kib < 16384 && $revert_pipe_kib < 16384")"
+if [ -n "$web_summary" ]; then
+    printf '  %-11s %-41s %s\n' "web page" "the first file within x2 native, 1.44 MB" \
+        "$(verdict "$web_ratio <= 2")"
+    printf '  %-11s %-41s %s\n' "web folder" "under 1.5 MB" "$(verdict "$web_size < 1572864")"
+fi
 echo
 echo "json x$json_pipe xxd (x$json_null to /dev/null), $(mb "$json_kib") MB |" \
     "html x$html_pipe xxd (x$html_null), $(mb "$html_kib") MB | diff $diff_ms ms" \
@@ -384,3 +422,4 @@ echo "-r x$revert_x_file xxd -r from the file, x$revert_x_pipe through a pipe, $
 echo "throughput x$throughput xxd through a pipe (x$throughput_null to /dev/null) |" \
     "start-up x$startup cat | memory $(mb "$demo_kib") MB demo, $(mb "$big_kib") MB 64 MB ($growth%)," \
     "$(mb "$pipe_kib") MB pipe"
+if [ -n "$web_summary" ]; then echo "$web_summary"; fi

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Puts the page's folder together: index.html, page.js and style.css as they are, and pcgdump.js,
 the worker's whole script inside one function, pcgdumpWorker: emscripten's glue, the compiled
-module in base64 and worker.js. The page starts its worker from that function's text, so the
+module and the demo file in base64, and worker.js. The page starts its worker from that function's text, so the
 folder works from disk, where a page may fetch nothing, as well as from any static server.
 
-    make_site.py GLUE_JS WASM WEB_SOURCE_DIR SITE_DIR"""
+    make_site.py GLUE_JS WASM DEMO_PCG WEB_SOURCE_DIR SITE_DIR"""
 
 import base64
 import os
@@ -13,9 +13,9 @@ import sys
 
 
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 6:
         sys.exit(__doc__)
-    glue, wasm, source, site = sys.argv[1:]
+    glue, wasm, demo, source, site = sys.argv[1:]
     os.makedirs(site, exist_ok=True)
     for name in ("index.html", "page.js", "style.css"):
         shutil.copyfile(os.path.join(source, name), os.path.join(site, name))
@@ -23,6 +23,8 @@ def main():
         glue_text = f.read()
     with open(wasm, "rb") as f:
         wasm_text = base64.b64encode(f.read()).decode("ascii")
+    with open(demo, "rb") as f:
+        demo_text = base64.b64encode(f.read()).decode("ascii")
     with open(os.path.join(source, "worker.js"), encoding="utf-8") as f:
         worker_text = f.read()
     script = (
@@ -31,6 +33,7 @@ def main():
         "function pcgdumpWorker() {\n"
         + glue_text
         + "\nconst PCGDUMP_WASM = \"" + wasm_text + "\";\n"
+        + "const PCGDUMP_DEMO = \"" + demo_text + "\";\n"
         + worker_text
         + "}\n"
     )

@@ -348,9 +348,18 @@
         return { name: file.name, bytes: await file.arrayBuffer() };
     }
 
-    // Takes the file to show; its programs are all shown until some are chosen.
-    async function takeMain(file) {
-        state.main = await readFile(file);
+    // Answers the demo file, which the tool's script carries.
+    function demoFile() {
+        return new Promise((resolve) => {
+            const id = nextRequest++;
+            waiting.set(id, (answer) => resolve({ name: "demo.pcg", bytes: answer.demo }));
+            worker.postMessage({ id, demo: true });
+        });
+    }
+
+    // Takes the file to show, read already; its programs are all shown until some are chosen.
+    function takeMainFile(main) {
+        state.main = main;
         state.programs = [];
         state.listed = null;
         state.chosen.clear();
@@ -359,6 +368,11 @@
         showPrograms();
         update();
         listPrograms().catch((e) => showState("The tool failed: " + e.message, true));
+    }
+
+    // Takes a chosen or dropped file to show.
+    async function takeMain(file) {
+        takeMainFile(await readFile(file));
     }
 
     // Takes the file to compare the shown one with, or none.
@@ -377,6 +391,7 @@
         const file = event.target.files[0];
         if (file) takeOther(file);
     });
+    byId("demo").addEventListener("click", async () => takeMainFile(await demoFile()));
     byId("forget-other").addEventListener("click", () => {
         byId("other").value = "";
         takeOther(null);

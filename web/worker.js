@@ -6,17 +6,20 @@
 // (PCGDUMP_WASM, in base64), and the page starts the worker from that function's own text, so
 // that nothing is fetched, not even from a page opened from disk.
 
+// Answers the bytes of a text in base64.
+function decoded(base64) {
+    const text = atob(base64);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    return bytes;
+}
+
 // The module, compiled once from the bytes embedded in this script; every run instantiates it.
 let compiledTool = null;
 
 // Answers the compiled module, compiling it the first time.
 function compiledModule() {
-    if (compiledTool === null) {
-        const text = atob(PCGDUMP_WASM);
-        const bytes = new Uint8Array(text.length);
-        for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-        compiledTool = WebAssembly.compile(bytes);
-    }
+    if (compiledTool === null) compiledTool = WebAssembly.compile(decoded(PCGDUMP_WASM));
     return compiledTool;
 }
 
@@ -161,9 +164,16 @@ function programsOf(chunks) {
 }
 
 // A request: { id, args, files: [{ path, bytes }], programs }; programs asks for the list of
-// the programs in the JSON document that the run prints. The answer carries the same id.
+// the programs in the JSON document that the run prints. { id, demo } asks for the demo file's
+// bytes instead. The answer carries the same id.
 self.onmessage = async (event) => {
     const request = event.data;
+    await warmedUp;
+    if (request.demo) {
+        const demo = decoded(PCGDUMP_DEMO);
+        self.postMessage({ id: request.id, demo: demo.buffer }, [demo.buffer]);
+        return;
+    }
     try {
         const result = await runTool(request.args, request.files);
         const answer = { id: request.id, status: result.status, stdout: result.stdout,
@@ -178,6 +188,26 @@ self.onmessage = async (event) => {
     makeSpareBlocks();
 };
 
-// The worker starts idle: its first instance and spare blocks are made at once.
+// Runs the tool on the demo file a few times in each form, so that the browser compiles the
+// module's busy code fully before the user's first file comes: a module's first runs are
+// made with code compiled in haste.
+async function warmUp() {
+    const files = [{ path: "demo.pcg", bytes: decoded(PCGDUMP_DEMO).buffer }];
+    for (const [option, times] of [[[], 12], [["--json"], 3], [["--html"], 3]]) {
+        for (let i = 0; i < times; ++i) {
+            const result = await runTool([...option, "demo.pcg"], files);
+            // Its blocks are written to already: they serve again.
+            for (const block of [...result.stdout, ...result.stderr])
+                if (spareBlocks.length < spareBlockCount) spareBlocks.push(new Uint8Array(block.buffer));
+        }
+    }
+    nextTool = freshTool();
+    makeSpareBlocks();
+}
+
+// The worker starts idle: its first instance and spare blocks are made at once, and the module
+// is warmed up.
 nextTool = freshTool();
 makeSpareBlocks();
+// Requests wait for it; a module that cannot run says so on the page's first request.
+const warmedUp = warmUp().catch(() => {});

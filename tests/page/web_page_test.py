@@ -5,7 +5,8 @@ built folder from disk (file://) and from a local static server (python3 -m http
 through the page's own save links. Each saved report, JSON document, page and comparison with
 the demo must be byte for byte what the native tool prints for the demo and for every file of
 the regression corpus, with the same messages and status shown on the page in words; so must
-the outputs of a choice of programs. No request may go beyond the folder's own files, nothing
+the outputs of a choice of programs and of the demo the page carries. The folder must stay under
+1.5 MB. No request may go beyond the folder's own files, nothing
 may appear on the console, no exception may be thrown, and the names and the path of a hostile
 file must show as text, create no element and run nothing, neither in the page nor in the frame
 that shows the tool's page. A screenshot of the page with the demo is saved for the README.
@@ -359,6 +360,8 @@ def check_site(checks, browser, url, how, pcgdump, demo, regression, work, scree
     # The demo, alone, then with a choice of programs, then compared with itself.
     files = os.path.join(work, "files")
     shutil.copy(demo, os.path.join(files, "demo.pcg"))
+    with open(os.path.join(files, "dummy-0.pcg"), "wb") as f:
+        f.write(b"not a PCG file")
     page.choose("file", os.path.join(files, "demo.pcg"))
     facts = check_outputs(checks, page, how + ", the demo", "demo.pcg",
                           expected_outputs(pcgdump, files, "demo.pcg"))
@@ -369,6 +372,14 @@ def check_site(checks, browser, url, how, pcgdump, demo, regression, work, scree
         time.sleep(0.5)  # the frame's page lays itself out in its own process
         page.browser.screenshot(page.session, screenshot)
         print("screenshot of the page with the demo: " + screenshot)
+
+    # The demo that the page carries, for a user with no file at hand, is the demo file.
+    page.choose("file", os.path.join(files, "dummy-0.pcg"))
+    before = page.round()
+    page.click("#demo")
+    page.settled(before)
+    check_outputs(checks, page, how + ", the page's own demo", "demo.pcg",
+                  expected_outputs(pcgdump, files, "demo.pcg"))
 
     # The programs to choose from are listed once the choice is opened.
     page.click("#choose summary")
@@ -478,6 +489,8 @@ def main():
             print("FAILED: the site has no %s (make web builds it)" % name)
             return 1
     checks = Checks()
+    size = sum(os.path.getsize(os.path.join(site, name)) for name in os.listdir(site))
+    checks.check(size < 1.5 * 2**20, "the folder is under 1.5 MB", "%d bytes" % size)
     with tempfile.TemporaryDirectory(prefix="pcgdump-web-") as work:
         os.mkdir(os.path.join(work, "files"))
         server = Server(site)
