@@ -631,7 +631,7 @@ const char* field_type_name(FieldType type);
 // Answers whether a byte of the record is read by some field other than a raw one.
 constexpr bool byte_interpreted(const RecordLayout& layout, int offset)
 {
-    return std::ranges::any_of(layout.fields, [offset](const Field& f) {
+    return std::any_of(layout.fields.begin(), layout.fields.end(), [offset](const Field& f) {
         return f.type != FieldType::raw && offset >= f.offset && offset < f.offset + f.width;
     });
 }

@@ -108,7 +108,8 @@ Bytes base_image()
 // Answers whether a file offset holds one of the three used directory entries.
 bool is_directory_byte(int i)
 {
-    return std::ranges::any_of(entries, [i](const Entry& e) { return i >= e.at && i < e.at + 8; });
+    return std::any_of(std::begin(entries), std::end(entries),
+                       [i](const Entry& e) { return i >= e.at && i < e.at + 8; });
 }
 
 // A fixed-seed generator (xorshift32) for the junk bytes: the same corpus on every machine.
