@@ -174,9 +174,9 @@ void json_end(const DiffOutcome& outcome)
     out_printf("%s],\n  \"ended_early\": [", json_changed ? "\n  " : "");
     for (int i = 0; i < outcome.ended_count; ++i) {
         const EndedEarly& e = outcome.ended[i];
-        out_printf("%s{\"file\": \"%s\", \"section\": \"%s\", \"read\": %ld, \"size\": %d}",
+        out_printf("%s{\"file\": \"%s\", \"section\": \"%s\", \"read\": %lld, \"size\": %d}",
                    i > 0 ? ",\n    " : "\n    ", e.in_new ? "new" : "old", section_key(e.section),
-                   static_cast<long>(e.read), e.size);
+                   static_cast<long long>(e.read), e.size);
     }
     out_printf("%s],\n", outcome.ended_count > 0 ? "\n  " : "");
     out_printf("  \"differ\": %s\n}\n", outcome.differ ? "true" : "false");

@@ -95,7 +95,7 @@ void print_page_head(const PageSections& sections)
     html_text(pcg_path);
     out_printf("</code></h1>\n");
     if (sections.file_size >= 0)
-        out_printf("<p>%ld bytes.", static_cast<long>(sections.file_size));
+        out_printf("<p>%lld bytes.", static_cast<long long>(sections.file_size));
     else
         out_printf("<p>The file's size cannot be told.");
     const int status = expected_status(sections);

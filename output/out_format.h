@@ -12,18 +12,20 @@
 // checks the room for every character. Both make exactly the text the C library's printf makes.
 //
 // A format holds literal text, at most two "%%", and conversions of the form
-//     % [flags] [width] [.precision] [l] conversion
+//     % [flags] [width] [.precision] [l or ll] conversion
 // with widths and precisions below 65535, and these conversions and argument types:
 //     d, i         int, and the narrower integer types that promote to it (not bool)
 //     u, x, X      unsigned int, unsigned short, unsigned char, and char
 //     ld           long
 //     lu, lx, lX   unsigned long
+//     lld          long long, for a number that needs 64 bits wherever long has only 32
+//     llu, llx     unsigned long long, and llX
 //     c            int, char, signed char, unsigned char
 //     s            char* or const char*; a null pointer prints as "(null)"; or an OutString,
 //                  a text whose length is known, which is printed without a look for its end
 // The flags are '-' (pad on the right; overrides '0'), '0' (pad numbers with zeros; turned off
 // by a precision; not on c or s), and on d, i and s also '+' and ' ' (which do nothing on s).
-// Anything else, such as '#', '*', a length other than l, or an argument whose type does not
+// Anything else, such as '#', '*', a length other than l or ll, or an argument whose type does not
 // fit its conversion, is rejected when the call is compiled.
 //
 // A format should reach out_printf or format_into straight from its literal. A routine that
@@ -34,6 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -52,12 +55,13 @@ enum class OutPieceKind : std::uint8_t {
 };
 
 // Flag bits of a conversion piece.
-inline constexpr std::uint8_t out_flag_left = 1;    // '-': pad on the right
-inline constexpr std::uint8_t out_flag_plus = 2;    // '+': a sign on every signed number
-inline constexpr std::uint8_t out_flag_space = 4;   // ' ': a blank before a non-negative number
-inline constexpr std::uint8_t out_flag_zero = 8;    // '0': pad numbers with leading zeros
-inline constexpr std::uint8_t out_flag_upper = 16;  // X: upper-case hexadecimal digits
-inline constexpr std::uint8_t out_flag_long = 32;   // l: the argument is a long
+inline constexpr std::uint8_t out_flag_left = 1;        // '-': pad on the right
+inline constexpr std::uint8_t out_flag_plus = 2;        // '+': a sign on every signed number
+inline constexpr std::uint8_t out_flag_space = 4;       // ' ': a blank before a non-negative number
+inline constexpr std::uint8_t out_flag_zero = 8;        // '0': pad numbers with leading zeros
+inline constexpr std::uint8_t out_flag_upper = 16;      // X: upper-case hexadecimal digits
+inline constexpr std::uint8_t out_flag_long = 32;       // l: the argument is a long
+inline constexpr std::uint8_t out_flag_long_long = 64;  // ll: the argument is a long long
 
 // Precision of a conversion that has none.
 inline constexpr std::uint16_t out_no_precision = 0xFFFF;
@@ -128,6 +132,8 @@ enum class OutArgType : std::uint8_t {
     unsigned_int,
     signed_long,
     unsigned_long,
+    signed_long_long,
+    unsigned_long_long,
     text,        // char* or const char*
     sized_text,  // OutString or OutLabel
 };
@@ -165,6 +171,10 @@ consteval OutArgType out_arg_type()
         return OutArgType::signed_long;
     else if constexpr (std::is_same_v<T, unsigned long>)
         return OutArgType::unsigned_long;
+    else if constexpr (std::is_same_v<T, long long>)
+        return OutArgType::signed_long_long;
+    else if constexpr (std::is_same_v<T, unsigned long long>)
+        return OutArgType::unsigned_long_long;
     else if constexpr (std::is_same_v<T, char*> || std::is_same_v<T, const char*>)
         return OutArgType::text;
     else if constexpr (std::is_same_v<T, OutString> || std::is_same_v<T, OutLabel>)
@@ -177,14 +187,17 @@ consteval OutArgType out_arg_type()
 consteval bool out_conversion_takes(const OutPiece& piece, OutArgType type)
 {
     const bool wide = (piece.flags & out_flag_long) != 0;
+    const bool widest = (piece.flags & out_flag_long_long) != 0;
     switch (piece.kind) {
     case OutPieceKind::signed_dec:
+        if (widest) return type == OutArgType::signed_long_long;
         if (wide) return type == OutArgType::signed_long;
         return type == OutArgType::plain_char || type == OutArgType::signed_char ||
                type == OutArgType::unsigned_char || type == OutArgType::signed_short ||
                type == OutArgType::unsigned_short || type == OutArgType::signed_int;
     case OutPieceKind::unsigned_dec:
     case OutPieceKind::hex:
+        if (widest) return type == OutArgType::unsigned_long_long;
         if (wide) return type == OutArgType::unsigned_long;
         return type == OutArgType::plain_char || type == OutArgType::unsigned_char ||
                type == OutArgType::unsigned_short || type == OutArgType::unsigned_int;
@@ -232,11 +245,14 @@ constexpr OutFormatFault out_parse_conversion(const char* text, std::size_t& at,
         ++at;
         if (!out_parse_number(text, at, piece.precision)) return OutFormatFault::too_long;
     }
-    if (text[at] == 'l') {
+    if (text[at] == 'l' && text[at + 1] == 'l') {
+        piece.flags |= out_flag_long_long;
+        at += 2;
+    } else if (text[at] == 'l') {
         piece.flags |= out_flag_long;
         ++at;
     }
-    const bool wide = (piece.flags & out_flag_long) != 0;
+    const bool wide = (piece.flags & (out_flag_long | out_flag_long_long)) != 0;
     const bool sign_flags = (piece.flags & (out_flag_plus | out_flag_space)) != 0;
     const bool zero_flag = (piece.flags & out_flag_zero) != 0;
     const bool precision = piece.precision != out_no_precision;
@@ -325,21 +341,49 @@ consteval OutFormatFault out_parse_format(const char* text, const OutArgType* ty
 // The larger of two sizes.
 constexpr std::size_t out_larger(std::size_t a, std::size_t b) { return a > b ? a : b; }
 
+// The most digits an unsigned type of this many bits has in decimal or in hexadecimal.
+consteval std::size_t out_digits_of_bits(int bits, bool hex)
+{
+    if (hex) return static_cast<std::size_t>(bits + 3) / 4;
+    // 2^bits - 1 has the digits of 2^bits, which is never a power of ten: 1 + bits * log10(2),
+    // rounded down. 30103 / 100000 is log10(2) rounded up, which no width below 2^16 bits tips
+    // over a whole number.
+    return static_cast<std::size_t>(bits) * 30103 / 100000 + 1;
+}
+
+// The most digits the argument of a conversion can have, as its length modifier makes it: an
+// int, a long or a long long, whose widths each platform chooses (a long has 32 bits on
+// 64-bit Windows and in WebAssembly, 64 on 64-bit Linux). A signed type's magnitude has one
+// bit fewer.
+template <class Int, class Long, class LongLong>
+consteval std::size_t out_most_digits(const OutPiece& piece, bool hex)
+{
+    if ((piece.flags & out_flag_long_long) != 0)
+        return out_digits_of_bits(std::numeric_limits<LongLong>::digits, hex);
+    if ((piece.flags & out_flag_long) != 0)
+        return out_digits_of_bits(std::numeric_limits<Long>::digits, hex);
+    return out_digits_of_bits(std::numeric_limits<Int>::digits, hex);
+}
+
 // The longest text one piece can make: its literal, then its field, which is the larger of the
 // width and the longest conversion (a sign, then the precision's digits or the most digits of
 // the argument's type). A string without a precision counts at its allowance.
 consteval std::size_t out_piece_longest(const OutPiece& piece)
 {
-    const bool wide = (piece.flags & out_flag_long) != 0;
+    const std::size_t signed_digits = out_most_digits<int, long, long long>(piece, false);
+    const std::size_t unsigned_digits =
+        out_most_digits<unsigned, unsigned long, unsigned long long>(piece, false);
+    const std::size_t hex_digits =
+        out_most_digits<unsigned, unsigned long, unsigned long long>(piece, true);
     const std::size_t precision = piece.precision == out_no_precision ? 0 : piece.precision;
     std::size_t conversion = 0;
     std::size_t literal = 0;
     for (const OutRun& run : piece.text) literal += run.length;
     switch (piece.kind) {
     case OutPieceKind::none: return literal;
-    case OutPieceKind::signed_dec: conversion = 1 + out_larger(precision, wide ? 19 : 10); break;
-    case OutPieceKind::unsigned_dec: conversion = out_larger(precision, wide ? 20 : 10); break;
-    case OutPieceKind::hex: conversion = out_larger(precision, wide ? 16 : 8); break;
+    case OutPieceKind::signed_dec: conversion = 1 + out_larger(precision, signed_digits); break;
+    case OutPieceKind::unsigned_dec: conversion = out_larger(precision, unsigned_digits); break;
+    case OutPieceKind::hex: conversion = out_larger(precision, hex_digits); break;
     case OutPieceKind::character: conversion = 1; break;
     case OutPieceKind::string:
         conversion = piece.precision == out_no_precision ? out_string_allowance : precision;
@@ -408,11 +452,15 @@ consteval bool out_format_valid(const char* text)
     return out_parse_format(text, types, sizeof...(Args), pieces) == OutFormatFault::none;
 }
 
-// One argument at run time. Integers hold their value converted to unsigned long (negative
-// numbers wrap), from which each conversion takes back the type printf would read.
+// The widest integer a conversion takes; every integer argument is held as one, and every
+// magnitude is worked in one.
+using OutNumberType = unsigned long long;
+
+// One argument at run time. Integers hold their value converted to the widest unsigned type
+// (negative numbers wrap), from which each conversion takes back the type printf would read.
 // A text whose length is known stays where the call holds it.
 union OutArg {
-    unsigned long number;
+    OutNumberType number;
     const char* text;
     const OutString* sized;
 };
@@ -423,7 +471,7 @@ template <class T>
 constexpr OutArg out_arg(const T& value)
 {
     if constexpr (std::is_integral_v<T>)
-        return OutArg{.number = static_cast<unsigned long>(value)};
+        return OutArg{.number = static_cast<OutNumberType>(value)};
     else if constexpr (std::is_same_v<T, char*> || std::is_same_v<T, const char*>)
         return OutArg{.text = value};
     else if constexpr (std::is_same_v<T, OutString> || std::is_same_v<T, OutLabel>)
@@ -466,30 +514,35 @@ inline constexpr std::size_t out_slack = 16;
 // ---------------------------------------------------------------------------------------------
 // What both ways share: the parts of a number's field, and a string's length.
 
-// The powers of ten a 64-bit number can reach, 10^0 to 10^19.
-inline constexpr unsigned long out_powers_of_ten[] = {1UL,
-                                                      10UL,
-                                                      100UL,
-                                                      1000UL,
-                                                      10000UL,
-                                                      100000UL,
-                                                      1000000UL,
-                                                      10000000UL,
-                                                      100000000UL,
-                                                      1000000000UL,
-                                                      10000000000UL,
-                                                      100000000000UL,
-                                                      1000000000000UL,
-                                                      10000000000000UL,
-                                                      100000000000000UL,
-                                                      1000000000000000UL,
-                                                      10000000000000000UL,
-                                                      100000000000000000UL,
-                                                      1000000000000000000UL,
-                                                      10000000000000000000UL};
+// The powers of ten a 64-bit number can reach, 10^0 to 10^19. An unsigned long long holds
+// at least 64 bits on every platform; an unsigned long holds only 32 on some.
+inline constexpr OutNumberType out_powers_of_ten[] = {1ULL,
+                                                      10ULL,
+                                                      100ULL,
+                                                      1000ULL,
+                                                      10000ULL,
+                                                      100000ULL,
+                                                      1000000ULL,
+                                                      10000000ULL,
+                                                      100000000ULL,
+                                                      1000000000ULL,
+                                                      10000000000ULL,
+                                                      100000000000ULL,
+                                                      1000000000000ULL,
+                                                      10000000000000ULL,
+                                                      100000000000000ULL,
+                                                      1000000000000000ULL,
+                                                      10000000000000000ULL,
+                                                      100000000000000000ULL,
+                                                      1000000000000000000ULL,
+                                                      10000000000000000000ULL};
+
+// The formatter's numbers have 64 bits, wherever a long long would have more.
+static_assert(std::numeric_limits<OutNumberType>::digits == 64,
+              "the formatter's tables hold the digits of 64-bit numbers");
 
 // How many decimal digits a number has.
-OUT_INLINE std::size_t out_decimal_digits(unsigned long magnitude)
+OUT_INLINE std::size_t out_decimal_digits(OutNumberType magnitude)
 {
     std::size_t count = 1;
     while (count < 20 && magnitude >= out_powers_of_ten[count]) ++count;
@@ -497,7 +550,7 @@ OUT_INLINE std::size_t out_decimal_digits(unsigned long magnitude)
 }
 
 // How many hexadecimal digits a number has.
-OUT_INLINE std::size_t out_hex_digits(unsigned long magnitude)
+OUT_INLINE std::size_t out_hex_digits(OutNumberType magnitude)
 {
     std::size_t count = 1;
     while (count < 2 * sizeof magnitude && (magnitude >> (4 * count)) != 0) ++count;
@@ -505,7 +558,7 @@ OUT_INLINE std::size_t out_hex_digits(unsigned long magnitude)
 }
 
 // Whether a number has at most count digits in its base, count at least 1.
-OUT_INLINE bool out_fits_digits(unsigned long magnitude, std::size_t count, bool hex)
+OUT_INLINE bool out_fits_digits(OutNumberType magnitude, std::size_t count, bool hex)
 {
     if (hex) return count >= 16 || (magnitude >> (4 * count)) == 0;
     return count >= 20 || magnitude < out_powers_of_ten[count];
@@ -514,7 +567,7 @@ OUT_INLINE bool out_fits_digits(unsigned long magnitude, std::size_t count, bool
 // Writes the last count digits of a number at to, two digits a step from the last one
 // backwards, and answers the end of them. Each digit is stored once, straight where it
 // belongs, so that no read of a just-written byte waits on it.
-OUT_INLINE char* out_put_digits(char* to, std::size_t count, unsigned long magnitude, bool hex,
+OUT_INLINE char* out_put_digits(char* to, std::size_t count, OutNumberType magnitude, bool hex,
                                 bool upper)
 {
     char* at = to + count;
@@ -540,12 +593,12 @@ OUT_INLINE char* out_put_digits(char* to, std::size_t count, unsigned long magni
 // Writes exactly count digits of a number that has no more, as out_put_digits does; two or
 // three decimal digits, the report's usual fields, take one move of a pair for the last two
 // and no division for them.
-OUT_INLINE char* out_put_fitted_digits(char* to, std::size_t count, unsigned long magnitude,
+OUT_INLINE char* out_put_fitted_digits(char* to, std::size_t count, OutNumberType magnitude,
                                        bool hex, bool upper)
 {
     if (hex || count > 3) return out_put_digits(to, count, magnitude, hex, upper);
     if (count == 3) {
-        const unsigned long hundreds = magnitude / 100;
+        const OutNumberType hundreds = magnitude / 100;
         *to++ = static_cast<char>('0' + hundreds);
         magnitude -= 100 * hundreds;
         count = 2;
@@ -559,7 +612,7 @@ OUT_INLINE char* out_put_fitted_digits(char* to, std::size_t count, unsigned lon
 
 // An integer conversion laid out as printf lays it out: blanks, sign, zeros, digits, blanks.
 struct OutNumber {
-    unsigned long magnitude;  // the value without its sign
+    OutNumberType magnitude;  // the value without its sign
     char sign;                // '-', '+', ' ', or '\0' for none
     std::size_t digits;       // digits of the magnitude that are printed
     std::size_t zeros;        // zeros before them, for the precision or the '0' flag
@@ -571,12 +624,15 @@ struct OutNumber {
 OUT_INLINE void out_number_value(const OutPiece& piece, OutArg arg, OutNumber& number)
 {
     const bool wide = (piece.flags & out_flag_long) != 0;
+    const bool widest = (piece.flags & out_flag_long_long) != 0;
     number.sign = '\0';
     if (piece.kind == OutPieceKind::signed_dec) {
-        const long value = wide ? static_cast<long>(arg.number) : static_cast<int>(arg.number);
+        const long long value = widest ? static_cast<long long>(arg.number)
+                                : wide ? static_cast<long>(arg.number)
+                                       : static_cast<int>(arg.number);
         // Negated in unsigned arithmetic, so that the most negative value needs no special case.
-        number.magnitude =
-            value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+        number.magnitude = value < 0 ? 0ULL - static_cast<OutNumberType>(value)
+                                     : static_cast<OutNumberType>(value);
         if (value < 0)
             number.sign = '-';
         else if ((piece.flags & out_flag_plus) != 0)
@@ -584,7 +640,9 @@ OUT_INLINE void out_number_value(const OutPiece& piece, OutArg arg, OutNumber& n
         else if ((piece.flags & out_flag_space) != 0)
             number.sign = ' ';
     } else {
-        number.magnitude = wide ? arg.number : static_cast<unsigned int>(arg.number);
+        number.magnitude = widest ? arg.number
+                           : wide ? static_cast<unsigned long>(arg.number)
+                                  : static_cast<unsigned int>(arg.number);
     }
 }
 

@@ -41,6 +41,9 @@ static_assert(out_format_valid<unsigned short>("%x"));
 static_assert(out_format_valid<long>("%ld"));
 static_assert(out_format_valid<unsigned long>("%lu"));
 static_assert(out_format_valid<unsigned long>("%04lX:"));
+static_assert(out_format_valid<long long>("%lld"));
+static_assert(out_format_valid<unsigned long long, unsigned long long>("%llu %llx"));
+static_assert(out_format_valid<unsigned long long>("%016llX"));
 static_assert(out_format_valid<int>("%c"));
 static_assert(out_format_valid<char>("AT:%c"));
 static_assert(out_format_valid<const char*>("%s"));
@@ -68,6 +71,12 @@ static_assert(!out_format_valid<int>("%ld"));
 static_assert(!out_format_valid<unsigned long>("%ld"));
 static_assert(!out_format_valid<long>("%lX"));
 static_assert(!out_format_valid<unsigned int>("%lu"));
+// A long long is not a long, even where both have 64 bits.
+static_assert(!out_format_valid<long>("%lld"));
+static_assert(!out_format_valid<long long>("%ld"));
+static_assert(!out_format_valid<unsigned long>("%llu"));
+static_assert(!out_format_valid<unsigned long long>("%lx"));
+static_assert(!out_format_valid<long long>("%llu"));
 static_assert(!out_format_valid<long>("%c"));
 static_assert(!out_format_valid<int>("%s"));
 static_assert(!out_format_valid<std::nullptr_t>("%s"));
@@ -84,7 +93,8 @@ static_assert(!out_format_valid<int>("%#x"));
 static_assert(!out_format_valid<int>("%*d"));
 static_assert(!out_format_valid<int>("%.*d"));
 static_assert(!out_format_valid<short>("%hd"));
-static_assert(!out_format_valid<long long>("%lld"));
+static_assert(!out_format_valid<long long>("%llld"));
+static_assert(!out_format_valid<long long>("%Ld"));
 static_assert(!out_format_valid<double>("%f"));
 static_assert(!out_format_valid<void*>("%p"));
 static_assert(!out_format_valid<>("%"));
@@ -201,8 +211,20 @@ const unsigned int hex_values[] = {0,    1,    9,    10,    15,     16,         
                                    0x80, 0xAB, 0xFF, 0x100, 0xFFFF, 0x12345678, UINT_MAX};
 constexpr std::size_t hex_count = std::size(hex_values);
 
+// Values of an unsigned long, which has 32 bits on some platforms and 64 on others: the first
+// beyond 32 bits where it has more.
 const unsigned long long_hex_values[] = {
-    0, 9, 0xFF, 0xFFF, 0xFFFF, 0x10000, 0x12345, 0xFFFFFFFF, 1UL << 32, ULONG_MAX, ULONG_MAX / 2};
+    0,
+    9,
+    0xFF,
+    0xFFF,
+    0xFFFF,
+    0x10000,
+    0x12345,
+    0xFFFFFFFF,
+    ULONG_MAX,
+    ULONG_MAX / 2,
+    static_cast<unsigned long>(ULONG_MAX > 0xFFFFFFFF ? 0x100000000ULL : 0x80000000ULL)};
 
 // The values of one row of the tables: argument j takes value row + j of its table, round the
 // table, so that over all rows each argument takes every value of its table.
@@ -366,6 +388,15 @@ TEST(OutFormat, FlagsWidthsAndPrecisionsMatchSnprintf)
             static_cast<unsigned long>(v), static_cast<unsigned long>(v),
             static_cast<unsigned long>(v));
     }
+    const long long long_longs[] = {0,        -1,        1,         LONG_MIN,
+                                    LONG_MAX, LLONG_MIN, LLONG_MAX, LLONG_MIN + 1};
+    for (const long long v : long_longs) {
+        expect_like_snprintf<"[%lld] [%+022lld] [%-22lld] [%.0lld]">(v, v, v, v);
+        expect_like_snprintf<"[%llu] [%llx] [%llX] [%020llu] [%-18llx]">(
+            static_cast<unsigned long long>(v), static_cast<unsigned long long>(v),
+            static_cast<unsigned long long>(v), static_cast<unsigned long long>(v),
+            static_cast<unsigned long long>(v));
+    }
     for (const char ch : char_values) expect_like_snprintf<"[%c] [%3c] [%-3c]">(ch, ch, ch);
     expect_like_snprintf<"[%c]">('A' + 256);  // %c prints the int as an unsigned char
     for (const char* const str : string_values) {
@@ -377,18 +408,20 @@ TEST(OutFormat, FlagsWidthsAndPrecisionsMatchSnprintf)
     expect_like_snprintf<"%%">();
 }
 
-// Every power of ten and of sixteen that a long holds, one less and one more, with both signs,
-// and the extremes of int and long: the values at the edge of every field width.
-std::vector<long> edge_values()
+// Every power of ten and of sixteen that a long long holds, one less and one more, with both
+// signs, and the extremes of int, long and long long: the values at the edge of every field
+// width, whether a long has 32 bits or 64.
+std::vector<long long> edge_values()
 {
-    std::vector<long> values = {0, INT_MIN, INT_MAX, LONG_MIN, LONG_MAX, LONG_MIN + 1};
-    for (const long base : {10L, 16L}) {
-        for (long power = 1;; power *= base) {
-            for (const long v : {power - 1, power, power + 1}) {
+    std::vector<long long> values = {
+        0, INT_MIN, INT_MAX, LONG_MIN, LONG_MAX, LONG_MIN + 1, LLONG_MIN, LLONG_MAX, LLONG_MIN + 1};
+    for (const long long base : {10LL, 16LL}) {
+        for (long long power = 1;; power *= base) {
+            for (const long long v : {power - 1, power, power + 1}) {
                 values.push_back(v);
                 values.push_back(-v);
             }
-            if (power > LONG_MAX / base) break;
+            if (power > LLONG_MAX / base) break;
         }
     }
     return values;
@@ -399,7 +432,7 @@ std::vector<long> edge_values()
 // with and without a sign, up to and beyond the digits of a 64-bit number.
 TEST(OutFormat, ZeroPaddedFieldsMatchSnprintfAtTheEdgesOfTheirWidths)
 {
-    for (const long v : edge_values()) {
+    for (const long long v : edge_values()) {
         SCOPED_TRACE(v);
         if (v >= INT_MIN && v <= INT_MAX) {
             const auto i = static_cast<int>(v);
@@ -410,24 +443,39 @@ TEST(OutFormat, ZeroPaddedFieldsMatchSnprintfAtTheEdgesOfTheirWidths)
                 "[%+01d] [%+02d] [%+03d] [%+04d] [%+011d] [%+012d] [% 02d] [% 03d]">(i, i, i, i, i,
                                                                                      i, i, i);
         }
-        if (v >= 0 && v <= static_cast<long>(UINT_MAX)) {
+        if (v >= 0 && v <= static_cast<long long>(UINT_MAX)) {
             const auto u = static_cast<unsigned int>(v);
             expect_like_snprintf<"[%01X] [%02X] [%03x] [%04X] [%07x] [%08X] [%09X] [%017x]">(
                 u, u, u, u, u, u, u, u);
             expect_like_snprintf<"[%01u] [%02u] [%03u] [%09u] [%010u] [%011u]">(u, u, u, u, u, u);
         }
-        expect_like_snprintf<"[%01ld] [%019ld] [%020ld] [%021ld] [%+019ld] [%+020ld] [%+021ld]">(
-            v, v, v, v, v, v, v);
-    }
-    // The unsigned longs: the edges above, and those seen from the top of the range.
-    std::vector<unsigned long> unsigned_values = {9999999999999999999UL, 10000000000000000000UL,
-                                                  10000000000000000001UL, ULONG_MAX};
-    for (const long v : edge_values()) unsigned_values.push_back(static_cast<unsigned long>(v));
-    for (const unsigned long v : unsigned_values) {
-        SCOPED_TRACE(v);
+        if (v >= LONG_MIN && v <= LONG_MAX) {
+            const auto l = static_cast<long>(v);
+            expect_like_snprintf<
+                "[%01ld] [%010ld] [%011ld] [%019ld] [%020ld] [%021ld] [%+019ld] [%+020ld]">(
+                l, l, l, l, l, l, l, l);
+        }
         expect_like_snprintf<
-            "[%01lu] [%019lu] [%020lu] [%021lu] [%01lx] [%015lX] [%016lX] [%017lx]">(v, v, v, v, v,
-                                                                                     v, v, v);
+            "[%01lld] [%019lld] [%020lld] [%021lld] [%+019lld] [%+020lld] [%+021lld]">(v, v, v, v,
+                                                                                       v, v, v);
+    }
+    // The unsigned numbers: the edges above, and those seen from the top of the range.
+    std::vector<unsigned long long> unsigned_values = {
+        9999999999999999999ULL, 10000000000000000000ULL, 10000000000000000001ULL, ULONG_MAX,
+        ULLONG_MAX};
+    for (const long long v : edge_values())
+        unsigned_values.push_back(static_cast<unsigned long long>(v));
+    for (const unsigned long long v : unsigned_values) {
+        SCOPED_TRACE(v);
+        if (v <= ULONG_MAX) {
+            const auto l = static_cast<unsigned long>(v);
+            expect_like_snprintf<
+                "[%01lu] [%010lu] [%019lu] [%020lu] [%021lu] [%01lx] [%08lX] [%015lX] [%016lX]">(
+                l, l, l, l, l, l, l, l, l);
+        }
+        expect_like_snprintf<
+            "[%01llu] [%019llu] [%020llu] [%021llu] [%01llx] [%015llX] [%016llX] [%017llx]">(
+            v, v, v, v, v, v, v, v);
     }
 }
 
@@ -547,8 +595,13 @@ TEST(OutFormat, KnownTexts)
         {text<"%04lX:">(0x1FUL), "001F:"},
         {text<"%d">(INT_MIN), "-2147483648"},
         {text<"%d">(INT_MAX), "2147483647"},
-        {text<"%ld">(LONG_MIN), "-9223372036854775808"},
-        {text<"%lX">(ULONG_MAX), "FFFFFFFFFFFFFFFF"},
+        // A long has 64 bits on 64-bit Linux, 32 on Windows and in WebAssembly.
+        {text<"%ld">(LONG_MIN), sizeof(long) == 8 ? "-9223372036854775808" : "-2147483648"},
+        {text<"%lX">(ULONG_MAX), sizeof(long) == 8 ? "FFFFFFFFFFFFFFFF" : "FFFFFFFF"},
+        {text<"%lu">(ULONG_MAX), sizeof(long) == 8 ? "18446744073709551615" : "4294967295"},
+        {text<"%lld">(LLONG_MIN), "-9223372036854775808"},
+        {text<"%llX">(ULLONG_MAX), "FFFFFFFFFFFFFFFF"},
+        {text<"%lld">(10000000000LL), "10000000000"},
         {text<"%10.10s">("Grand Piano!"), "Grand Pian"},
         {text<"%10.10s">(nul_inside), "        ab"},
         {text<"%.3s|">(unterminated), "xyz|"},
@@ -579,10 +632,11 @@ TEST(OutFormat, KnownTexts)
         {text<"%01d">(0), "0"},
         {text<"%011d">(INT_MIN), "-2147483648"},
         {text<"%012d">(INT_MIN), "-02147483648"},
-        {text<"%+020ld">(LONG_MIN), "-9223372036854775808"},
-        {text<"%020lu">(ULONG_MAX), "18446744073709551615"},
-        {text<"%021lu">(ULONG_MAX), "018446744073709551615"},
-        {text<"%016lX">(ULONG_MAX), "FFFFFFFFFFFFFFFF"},
+        {text<"%+020lld">(LLONG_MIN), "-9223372036854775808"},
+        {text<"%020llu">(ULLONG_MAX), "18446744073709551615"},
+        {text<"%021llu">(ULLONG_MAX), "018446744073709551615"},
+        {text<"%016llX">(ULLONG_MAX), "FFFFFFFFFFFFFFFF"},
+        {text<"%017llx">(0xABULL), "000000000000000ab"},
         {text<"%017lx">(0xABUL), "000000000000000ab"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
