@@ -460,13 +460,43 @@
     for (const view of Object.keys(views))
         byId("whole-" + view).addEventListener("click", () => showWhole(view));
 
+    // ---- Back to a file -----------------------------------------------------------------------
+
+    // Turns an edited JSON document back into a PCG file with the tool's -r (--revert) and
+    // offers the file for saving. The section shows only where the tool's usage text names
+    // --revert: a tool built without it leaves the page as it is.
+    async function revertDocument(file) {
+        const name = file.name;
+        const path = pathOf(name);
+        const args = ["-r", "--", path];
+        const answer = await runTool(args, [{ path, bytes: await file.arrayBuffer() }], false);
+        const link = byId("save-revert");
+        if (savedUrls.revert) URL.revokeObjectURL(savedUrls.revert);
+        savedUrls.revert = URL.createObjectURL(new Blob(answer.stdout, { type: "application/octet-stream" }));
+        link.href = savedUrls.revert;
+        link.download = name.replace(/\.json$/i, "") + ".pcg";
+        link.hidden = answer.status !== 0;
+        byId("command-revert").textContent = commandText(args) + "  \u2192  status " + answer.status;
+        const messages = byId("revert-messages");
+        messages.textContent = textOf(headOf(answer.stderr, Infinity), false);
+        messages.hidden = messages.textContent === "";
+    }
+
+    byId("document").addEventListener("change", (event) => {
+        const file = event.target.files[0];
+        if (file) revertDocument(file).catch((e) => showState("The tool failed: " + e.message, true));
+    });
+
     // ---- Start ----------------------------------------------------------------------------------
 
     startWorker();
     runTool(["--version"], [], false).then((answer) => {
         byId("version").textContent = textOf(headOf(answer.stdout, Infinity), true).trim() +
             ", compiled to WebAssembly, running in this page.";
-        if (state.main === null) showState("Choose a PCG file, or drop one on the box above.");
+        if (state.main === null) showState("Choose a PCG file, or drop one on this page.");
+        return runTool(["--help"], [], false);
+    }).then((answer) => {
+        byId("revert").hidden = !textOf(headOf(answer.stdout, Infinity), true).includes("--revert");
         document.body.dataset.tool = "ready";
-    }, (e) => showState("The tool could not start in this browser: " + e.message, true));
+    }).catch((e) => showState("The tool could not start in this browser: " + e.message, true));
 })();

@@ -74,6 +74,7 @@ PAGE_FACTS = r"""
   diffTab: !document.getElementById('tab-diff').hidden,
   version: document.getElementById('version').textContent,
   privacy: document.querySelector('.private').textContent.replace(/\s+/g, ' '),
+  revert: !document.getElementById('revert').hidden,
 }))()
 """
 
@@ -196,7 +197,8 @@ class SitePage:
     def save(self, view):
         """Clicks a view's save link and answers the name the browser was asked to give the
         file, and its bytes; (None, None) when no click starts a download."""
-        self.click("#tab-" + view)
+        if view != "revert":
+            self.click("#tab-" + view)
         # In a quick run of downloads Chromium lets one click now and then start none (the
         # eleventh, here): a second click saves the file.
         for wait in (1, 2, 4, 8):
@@ -372,6 +374,23 @@ def check_site(checks, browser, url, how, pcgdump, demo, regression, work, scree
         time.sleep(0.5)  # the frame's page lays itself out in its own process
         page.browser.screenshot(page.session, screenshot)
         print("screenshot of the page with the demo: " + screenshot)
+
+    # Where the tool turns a JSON document back into a file, the page does too: the demo's
+    # document gives the demo's bytes.
+    reverts = b"--revert" in run_native(pcgdump, ["--help"], work)[1]
+    checks.equal(facts["revert"], reverts, how + ": the page turns documents back into files "
+                 "where the tool does")
+    if reverts:
+        document = os.path.join(files, "demo.json")
+        with open(document, "wb") as f:
+            f.write(run_native(pcgdump, ["--json", "--", "demo.pcg"], files)[1])
+        page.browser.send("DOM.setFileInputFiles", {"files": [document],
+                                                    "nodeId": page.node("#document")},
+                          session=page.session)
+        page.wait(lambda: page.evaluate("!document.getElementById('save-revert').hidden"))
+        with open(demo, "rb") as f:
+            checks.equal(page.save("revert"), ("demo.pcg", f.read()),
+                         how + ": the demo's JSON document back into the demo's bytes")
 
     # The demo that the page carries, for a user with no file at hand, is the demo file.
     page.choose("file", os.path.join(files, "dummy-0.pcg"))
