@@ -32,10 +32,12 @@
         diff: { option: ["--diff"], type: "text/plain", extension: ".diff", utf8: false },
     };
 
-    // A view shows at most this many bytes of its output until the user asks for the whole:
-    // a browser lays out a text of several megabytes for seconds, and the saved file is whole
-    // in any case.
+    // A text view shows at most this many bytes of its output until the user asks for the
+    // whole: a browser lays out a text of several megabytes for seconds, and the saved file is
+    // whole in any case. The page, which its frame lays out in a process of its own, shows up
+    // to more.
     const shownBytes = 1 << 20;
+    const shownPageBytes = 16 << 20;
 
     // The run's files and choices.
     const state = {
@@ -180,7 +182,7 @@
     function takeOutput(view, args, answer, savedStem) {
         const kind = views[view];
         const size = sizeOf(answer.stdout);
-        outputs[view] = { answer, size, rendered: false, whole: size <= shownBytes };
+        outputs[view] = { answer, size, rendered: false, whole: size <= shownLimit(view) };
         const link = byId("save-" + view);
         if (savedUrls[view]) URL.revokeObjectURL(savedUrls[view]);
         savedUrls[view] = URL.createObjectURL(new Blob(answer.stdout, { type: kind.type }));
@@ -191,12 +193,17 @@
         renderView(view);
     }
 
+    // Answers how much of a view's output shows until the whole is asked for.
+    function shownLimit(view) {
+        return view === "page" ? shownPageBytes : shownBytes;
+    }
+
     // Puts a view's output into the page, when its tab is open and it is not there yet.
     function renderView(view) {
         const output = outputs[view];
         if (!output || output.rendered || byId("view-" + view).hidden) return;
         output.rendered = true;
-        const bytes = headOf(output.answer.stdout, output.whole ? Infinity : shownBytes);
+        const bytes = headOf(output.answer.stdout, output.whole ? Infinity : shownLimit(view));
         const text = textOf(bytes, views[view].utf8);
         if (view === "page") byId("page-frame").srcdoc = text;
         else byId(view).textContent = text;
