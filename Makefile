@@ -127,9 +127,14 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 web:
 	@command -v emcmake >/dev/null || \
 	    { echo "make web: emscripten is not installed (.ci/install-deps installs it)" >&2; exit 1; }
+	@# RapidJSON is headers alone, the same for every target; emscripten's toolchain searches its
+	@# own system root only, so the build gets a folder that holds Debian's rapidjson/ alone.
+	@mkdir -p $(WEB_BUILD)/rapidjson-include
+	@ln -sfn /usr/include/rapidjson $(WEB_BUILD)/rapidjson-include/rapidjson
 	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) $(GENERATOR) -DPCGDUMP_WERROR=$(WERROR) \
 	    -DPCGDUMP_WEB=ON -DPCGDUMP_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
 	    "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+	    -DPCGDUMP_RAPIDJSON_INCLUDE=$(CURDIR)/$(WEB_BUILD)/rapidjson-include \
 	    -DPCGDUMP_NATIVE_TOOL=$(CURDIR)/$(BUILD)/pcgdump >/dev/null
 	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target site
 	@echo "the page: $(WEB_BUILD)/site/index.html"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "format/field_model.h"
 #include "format/file_io.h"
@@ -198,7 +199,7 @@ LayoutResult write_in_place(const FilePlan& plan, int to, const char** member, c
 LayoutResult lay_out_again(FilePlan& plan, int to, const char** member, const char** why)
 {
     int order[3] = {0, 1, 2};
-    std::ranges::stable_sort(order, [&plan](int a, int b) {
+    std::stable_sort(std::begin(order), std::end(order), [&plan](int a, int b) {
         return le32s(plan.header + entries[a]) < le32s(plan.header + entries[b]);
     });
     std::int64_t at =
@@ -229,8 +230,8 @@ LayoutResult write_file(FilePlan& plan, const OutputTarget& target, const char**
 {
     for (Spool& spool : spools)
         if (!flush_spool(spool)) return LayoutResult::failed;
-    const bool same_counts = std::ranges::all_of(
-        plan.sections, [](const SectionPlan& s) { return s.records == s.read; });
+    const bool same_counts = std::all_of(std::begin(plan.sections), std::end(plan.sections),
+                                         [](const SectionPlan& s) { return s.records == s.read; });
     const LayoutResult laid = same_counts ? write_in_place(plan, target.fd, member, why)
                                           : lay_out_again(plan, target.fd, member, why);
     if (laid != LayoutResult::written) return laid;

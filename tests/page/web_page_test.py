@@ -395,7 +395,7 @@ def check_site(checks, browser, url, how, pcgdump, demo, regression, work, scree
     # The demo that the page carries, for a user with no file at hand, is the demo file.
     page.choose("file", os.path.join(files, "dummy-0.pcg"))
     before = page.round()
-    page.click("#demo")
+    page.evaluate("document.getElementById('demo').click()", gesture=True)
     page.settled(before)
     check_outputs(checks, page, how + ", the page's own demo", "demo.pcg",
                   expected_outputs(pcgdump, files, "demo.pcg"))
