@@ -205,7 +205,12 @@
         output.rendered = true;
         const bytes = headOf(output.answer.stdout, output.whole ? Infinity : shownLimit(view));
         const text = textOf(bytes, views[view].utf8);
-        if (view === "page") byId("page-frame").srcdoc = text;
+        if (view === "page") {
+            // The frame lays the tool's page out in a process of its own, after this returns;
+            // until it has, that process answers no input, so say when it is done.
+            document.body.dataset.frame = "loading";
+            byId("page-frame").srcdoc = text;
+        }
         else byId(view).textContent = text;
         const note = byId("part-" + view);
         note.hidden = output.whole;
@@ -453,7 +458,9 @@
 
     // Opens a view's tab, and shows its output if it is not shown yet.
     function selectTab(view) {
-        for (const tab of document.querySelectorAll('[role="tab"]')) {
+        byId("page-frame").addEventListener("load", () => { document.body.dataset.frame = "loaded"; });
+
+    for (const tab of document.querySelectorAll('[role="tab"]')) {
             const chosen = tab.id === "tab-" + view;
             tab.setAttribute("aria-selected", String(chosen));
             tab.tabIndex = chosen ? 0 : -1;
@@ -461,6 +468,8 @@
         }
         renderView(view);
     }
+
+    byId("page-frame").addEventListener("load", () => { document.body.dataset.frame = "loaded"; });
 
     for (const tab of document.querySelectorAll('[role="tab"]'))
         tab.addEventListener("click", () => selectTab(tab.id.slice(4)));

@@ -182,6 +182,9 @@ class SitePage:
 
     def click(self, selector):
         """Clicks an element with the mouse, as a user does: its middle, scrolled into view."""
+        # The mouse passes over the tool's page in its frame, whose process takes no input
+        # while it lays a big page out: a user waits for it, and so does this.
+        self.wait(lambda: self.evaluate("document.body.dataset.frame !== 'loading'"))
         box = self.evaluate("""(() => {
             const e = document.querySelector(%r);
             e.scrollIntoView({block: 'center'});
