@@ -10,7 +10,7 @@
 #include "catalog/record_columns.h"
 #include "catalog/sha256.h"
 #include "format/field_model.h"
-#include "listing/listing.h"
+#include "format/program_label.h"
 #include "output/out_format.h"
 #include "output/terminal.h"
 #include "output/utf8.h"

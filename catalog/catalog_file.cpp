@@ -5,11 +5,11 @@
 
 #include "catalog/file_system.h"
 #include "catalog/sha256.h"
-#include "driver/driver.h"
-#include "format/file_io.h"
 #include "format/pcg_file.h"
 #include "format/pcg_format.h"
+#include "format/run_status.h"
 #include "format/section_reader.h"
+#include "format/section_words.h"
 #include "output/out_format.h"
 #include "output/terminal.h"
 
@@ -40,16 +40,16 @@ const char* row_message()
     return message;
 }
 
-// Makes the digest of the bytes at a descriptor, from the start to the end; answers false
-// when a read fails.
-bool hash_bytes(int fd, FileRow& row)
+// Makes the digest of a file's bytes, from the start to the end; answers false when a read
+// fails.
+bool hash_bytes(std::FILE* stream, FileRow& row)
 {
     Sha256 digest{};
     sha256_start(digest);
     std::int64_t offset = 0;
     for (;;) {
         errno = 0;
-        const std::size_t got = read_at(fd, file_buffer, sizeof file_buffer, offset);
+        const std::size_t got = read_pcg_bytes(stream, offset, file_buffer, sizeof file_buffer);
         if (got == 0 && errno != 0) return false;
         sha256_add(digest, file_buffer, got);
         offset += static_cast<std::int64_t>(got);
@@ -64,9 +64,9 @@ bool hash_bytes(int fd, FileRow& row)
 // worth knowing; a file that cannot be opened has none.
 void hash_refused(const char* path, FileRow& row)
 {
-    std::FILE* const stream = std::fopen(path, "rb");
+    std::FILE* const stream = open_file_bytes(path);
     if (stream == nullptr) return;
-    (void)hash_bytes(stream_descriptor(stream), row);
+    (void)hash_bytes(stream, row);
     (void)std::fclose(stream);  // only read: closing it can lose nothing
 }
 
@@ -148,7 +148,7 @@ int catalogue_stream(std::FILE* stream, const char* path, std::size_t length,
     const PathFacts facts = look_at(stream);
     row.stamp.size = facts.size;
     row.stamp.mtime_ns = facts.mtime_ns;
-    (void)hash_bytes(stream_descriptor(stream), row);
+    (void)hash_bytes(stream, row);
     const std::int64_t file_id = insert_file(row);
     if (file_id == 0) return -1;
 
@@ -170,7 +170,7 @@ int catalogue_stream(std::FILE* stream, const char* path, std::size_t length,
     // The status and the words are the report's, whose names listing reads 64 names at most.
     outcome.names = as_listed(outcome.names);
     row.status = run_status(complete(outcome), false);
-    describe_sections(message, sizeof message, path, header, stream_size(stream), outcome);
+    describe_sections(message, sizeof message, path, header, pcg_file_size(stream), outcome);
     row.message = row_message();
     return finish_file(file_id, row) ? row.status : -1;
 }

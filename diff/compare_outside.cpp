@@ -1,9 +1,9 @@
 #include "diff/compare_outside.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
+
+#include "format/pcg_file.h"
 
 namespace pcgdump {
 
@@ -25,9 +25,8 @@ struct Extent {
 Extent extent_of(std::FILE* stream, const PcgHeader& header)
 {
     Extent e;
-    struct stat status {};
-    if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) return e;
-    e.size = static_cast<std::int64_t>(status.st_size);
+    e.size = pcg_file_size(stream);
+    if (e.size < 0) return e;
     e.end[0] = pcg_header_size;
     const int entries[3] = {names_entry, drums_entry, programs_entry};
     for (int s = 0; s < 3; ++s) {
@@ -66,8 +65,7 @@ std::int64_t next_edge(const Extent& e, std::int64_t at, std::int64_t edge)
 // Reads bytes of a file at an offset; answers how many came.
 std::size_t read_at(std::FILE* stream, std::int64_t at, std::uint8_t* to, std::int64_t count)
 {
-    if (std::fseek(stream, static_cast<long>(at), SEEK_SET) != 0) return 0;
-    return std::fread(to, 1, static_cast<std::size_t>(count), stream);
+    return read_pcg_bytes(stream, at, to, static_cast<std::size_t>(count));
 }
 
 // Compares a run of bytes that both files hold outside their records, a chunk at most.

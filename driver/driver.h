@@ -9,6 +9,7 @@
 #include "format/pcg_format.h"
 #include "format/run_status.h"
 #include "format/section_reader.h"
+#include "format/section_words.h"
 
 namespace pcgdump {
 
@@ -16,12 +17,6 @@ namespace pcgdump {
 // exit_complete, exit_incomplete, or exit_no_report when the file is not a PCG file or cannot
 // be read. Reports the latter two on standard error. Output errors are left to the caller.
 int dump_file(OutputForm form = OutputForm::report);
-
-// Writes into text (room bytes with the NUL) what the report says on standard error of the
-// sections shown that did not end whole, a line each, in its words; nothing when all did. The
-// catalogue keeps the same words in a file's row.
-void describe_sections(char* text, std::size_t room, const char* path, const PcgHeader& header,
-                       std::int64_t file_size, const FileOutcome& outcome);
 
 // Does what the command line asks and answers the exit status.
 int run(const Options& options);

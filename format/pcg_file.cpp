@@ -1,6 +1,7 @@
 #include "format/pcg_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -158,6 +159,27 @@ void close_pcg_file(PcgFile& file)
     if (file.stream != nullptr) (void)std::fclose(file.stream);
     file.stream = nullptr;
 }
+
+std::int64_t pcg_file_size(std::FILE* stream)
+{
+    if (stream_descriptor(stream) >= 0) return stream_size(stream);
+    const long at = std::ftell(stream);
+    if (at < 0 || std::fseek(stream, 0, SEEK_END) != 0) return -1;
+    const long size = std::ftell(stream);
+    (void)std::fseek(stream, at, SEEK_SET);
+    return size;
+}
+
+std::size_t read_pcg_bytes(std::FILE* stream, std::int64_t offset, std::uint8_t* into,
+                           std::size_t size)
+{
+    const int fd = stream_descriptor(stream);
+    if (fd >= 0) return read_at(fd, into, size, offset);
+    if (offset > LONG_MAX || std::fseek(stream, static_cast<long>(offset), SEEK_SET) != 0) return 0;
+    return std::fread(into, 1, size, stream);
+}
+
+std::FILE* open_file_bytes(const char* path) { return std::fopen(path, "rb"); }
 
 bool open_report_input(const char* path)
 {

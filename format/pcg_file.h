@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "format/pcg_format.h"
@@ -32,6 +33,21 @@ void keep_input_messages(char* buffer, std::size_t size);
 
 // Closes the file's stream, which was only read: closing it can lose nothing.
 void close_pcg_file(PcgFile& file);
+
+// Answers the size of the file under an open input's stream, or -1 when it cannot be told. A
+// stream on a descriptor is asked through it; one without (a stream in memory) by seeking to its
+// end, its position kept.
+std::int64_t pcg_file_size(std::FILE* stream);
+
+// Reads up to size bytes at offset of an open input, past its stream's buffer where it has a
+// descriptor; answers how many came, fewer only at the end of the file or on a failed read. The
+// bytes that lie outside the records are read this way.
+std::size_t read_pcg_bytes(std::FILE* stream, std::int64_t offset, std::uint8_t* into,
+                           std::size_t size);
+
+// Opens a path for reading its bytes as they are, quietly and with no header check, or answers
+// null: a catalogue keeps the digest of a file that is no PCG file.
+std::FILE* open_file_bytes(const char* path);
 
 // The report's file, which every listing reads: its path as the user typed it, its stream and
 // its header, set together by open_report_input.

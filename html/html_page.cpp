@@ -17,13 +17,6 @@ SectionBlock page_block;
 
 namespace {
 
-// Answers the size of the file in the stream, or -1 when the stream cannot tell it (a pipe).
-std::int64_t stream_size(std::FILE* stream)
-{
-    if (std::fseek(stream, 0, SEEK_END) != 0) return -1;
-    return std::ftell(stream);
-}
-
 // Works out one section's state: how many of the records its listing reads lie in the file.
 SectionState section_state(const char* title, const char* id, const char* records,
                            const char* record, int entry, std::int32_t record_size,
@@ -53,7 +46,7 @@ SectionState section_state(const char* title, const char* id, const char* record
 
 PageSections measure_sections(const Selection& selection)
 {
-    const std::int64_t size = stream_size(pcg_stream);
+    const std::int64_t size = pcg_file_size(pcg_stream);
     constexpr std::int32_t unlimited = INT32_MAX;
     bool missing = false;
     for (int slot = 0; slot < program_label_count; ++slot)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "format/file_io.h"
+#include "format/pcg_file.h"
 #include "format/pcg_format.h"
 #include "json/json_writer.h"
 
@@ -46,10 +46,9 @@ std::int64_t next_covered(std::int64_t at, std::int64_t size)
 bool write_run(std::int64_t begin, std::int64_t end, bool& first)
 {
     std::uint8_t bytes[outside_chunk];
-    if (std::fseek(pcg_stream, static_cast<long>(begin), SEEK_SET) != 0) return false;
     for (std::int64_t at = begin; at < end; at += outside_chunk) {
         const auto want = static_cast<std::size_t>(std::min(outside_chunk, end - at));
-        const std::size_t got = std::fread(bytes, 1, want, pcg_stream);
+        const std::size_t got = read_pcg_bytes(pcg_stream, at, bytes, want);
         if (got == 0) return false;
         json_item(true);
         first = false;
@@ -78,7 +77,7 @@ void json_note_covered(int section, std::int64_t offset, std::int64_t length)
     covered[1 + section] = FileRun{offset, offset + length};
 }
 
-std::int64_t json_input_size() { return pcg_stream != nullptr ? stream_size(pcg_stream) : -1; }
+std::int64_t json_input_size() { return pcg_stream != nullptr ? pcg_file_size(pcg_stream) : -1; }
 
 void write_outside()
 {

@@ -2,7 +2,7 @@
 # Lists the includes between the project's folders and fails on one that crosses a layer the
 # wrong way: an output form or a listing that includes the driver, the page or the comparison
 # that includes the report's listings, the format that includes anything above it, or pcgdump
-# -r's reading of documents that includes any form or the driver.
+# -r's reading of documents or the catalogue that includes any form or the driver.
 #   tests/include_layers_test.sh SOURCE_DIR
 set -u
 cd "$1" || exit 2
@@ -26,6 +26,7 @@ diff driver listing html
 listing driver json html diff
 output driver listing json html diff format
 revert driver listing json html diff
+catalog driver listing json html diff
 LAYERS
 # The arrows there are, for the log.
 echo "includes between folders:"
