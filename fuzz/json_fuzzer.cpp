@@ -15,6 +15,7 @@
 
 #include "driver/driver.h"
 #include "format/pcg_file.h"
+#include "fuzz/dump_in_process.h"
 #include "fuzz/expected_status.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/json_syntax.h"
@@ -58,20 +59,11 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    pcg_path = "fuzz-input.pcg";
-    pcg_stream = open_input_stream(data, size);
-    capture_begin();
-    const int status = dump_file(OutputForm::json);
-    fuzz_check(out_flush() == 0, "the JSON document is written without an error");
-    const std::string& text = capture_end();
-    (void)std::fclose(pcg_stream);
-    pcg_stream = nullptr;
-
-    if (!fuzz_is_pcg(data, size)) {
-        fuzz_check(status == exit_no_report && text.empty(),
-                   "a file without a header and the magic has no document");
-        return 0;
-    }
+    const InProcessRun run =
+        dump_in_process(data, size, OutputForm::json, "the JSON document", true);
+    if (!fuzz_is_pcg(data, size)) return 0;
+    const std::string& text = *run.printed;
+    const int status = run.status;
     fuzz_check(json_syntax_ok(text.data(), text.size()), "the JSON document parses as strict JSON");
     fuzz_check(status == (fuzz_document_complete(data, size) ? exit_complete : exit_incomplete),
                "the document is complete exactly when every section lies inside the file");

@@ -10,6 +10,7 @@
 
 #include "driver/driver.h"
 #include "format/pcg_file.h"
+#include "fuzz/dump_in_process.h"
 #include "fuzz/expected_status.h"
 #include "fuzz/fuzz_support.h"
 #include "output/out.h"
@@ -43,20 +44,10 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    pcg_path = "fuzz-input.pcg";
-    pcg_stream = open_input_stream(data, size);
-    capture_begin();
-    const int status = dump_file(OutputForm::html);
-    fuzz_check(out_flush() == 0, "the page is written without an error");
-    const std::string& page = capture_end();
-    (void)std::fclose(pcg_stream);
-    pcg_stream = nullptr;
-
-    if (!fuzz_is_pcg(data, size)) {
-        fuzz_check(status == exit_no_report && page.empty(),
-                   "a file without a header and the magic has no page");
-        return 0;
-    }
+    const InProcessRun run = dump_in_process(data, size, OutputForm::html, "the page", true);
+    if (!fuzz_is_pcg(data, size)) return 0;
+    const std::string& page = *run.printed;
+    const int status = run.status;
     fuzz_check(status == (fuzz_report_complete(data, size) ? exit_complete : exit_incomplete),
                "the page has the report's exit status");
     fuzz_check(valid_utf8(page), "the page is valid UTF-8");

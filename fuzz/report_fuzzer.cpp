@@ -10,6 +10,7 @@
 
 #include "driver/driver.h"
 #include "format/pcg_file.h"
+#include "fuzz/dump_in_process.h"
 #include "fuzz/expected_status.h"
 #include "fuzz/fuzz_support.h"
 #include "output/out.h"
@@ -24,17 +25,8 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    pcg_path = "fuzz-input.pcg";
-    pcg_stream = open_input_stream(data, size);
-    const int status = dump_file();
-    (void)std::fclose(pcg_stream);
-    pcg_stream = nullptr;
-    fuzz_check(out_flush() == 0, "the report is written to /dev/null without an error");
-
-    if (!fuzz_is_pcg(data, size)) {
-        fuzz_check(status == exit_no_report, "a file without a header and the magic has no report");
-        return 0;
-    }
+    const int status = dump_in_process(data, size, OutputForm::report, "the report", false).status;
+    if (!fuzz_is_pcg(data, size)) return 0;
     fuzz_check(std::memcmp(pcg_header.bytes, data, pcg_header_size) == 0,
                "the header holds the file's first 88 bytes");
     fuzz_check(status == (fuzz_report_complete(data, size) ? exit_complete : exit_incomplete),

@@ -269,6 +269,8 @@ private:
 
     bool refuse(bool member, const char* format, ...) __attribute__((format(printf, 3, 4)));
     bool refuse_here(bool member, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    bool refuse_unnamed(std::int64_t value, const char* label);
+    bool refuse_no_value(bool labelled);
     bool refuse_with(bool member, bool taken, const char* format, va_list args);
     bool fail_write();
     Frame& begin_value();
@@ -931,11 +933,7 @@ bool DocumentHandler::end_field(Frame& f)
             return true;
         }
         const std::int64_t value = value_of_label(field, f.field_place, f.label);
-        if (value == -2)
-            return refuse_here(false,
-                               "\"%s\" is a fallback label, which names no value; give the value",
-                               shown(f.label));
-        if (value < 0) return refuse_here(false, "no value has the label \"%s\"", shown(f.label));
+        if (value < 0) return refuse_unnamed(value, f.label);
         in.has_value = true;
         in.value = value;
         return true;
@@ -943,9 +941,25 @@ bool DocumentHandler::end_field(Frame& f)
     bool parts = false;
     for (std::size_t i = 0; i < field.parts.size(); ++i) parts = parts || in.parts[i].has_value;
     if (in.has_value || parts) return true;
-    return refuse_here(false, field.label != LabelKind::none
-                                  ? "missing member \"value\" or \"label\""
-                                  : "missing member \"value\"");
+    return refuse_no_value(field.label != LabelKind::none);
+}
+
+// Refuses a label given alone that names no value: a fallback label (-2), which several values
+// share, or one that no value has.
+bool DocumentHandler::refuse_unnamed(std::int64_t value, const char* label)
+{
+    if (value == -2)
+        return refuse_here(false,
+                           "\"%s\" is a fallback label, which names no value; give the value",
+                           shown(label));
+    return refuse_here(false, "no value has the label \"%s\"", shown(label));
+}
+
+// Refuses a field or part given neither by its value nor, where it has one, by its label.
+bool DocumentHandler::refuse_no_value(bool labelled)
+{
+    return refuse_here(
+        false, labelled ? "missing member \"value\" or \"label\"" : "missing member \"value\"");
 }
 
 bool DocumentHandler::end_part(Frame& f)
@@ -960,19 +974,13 @@ bool DocumentHandler::end_part(Frame& f)
             return true;
         }
         const int value = part_value_of_label(part, f.label);
-        if (value == -2)
-            return refuse_here(false,
-                               "\"%s\" is a fallback label, which names no value; give the value",
-                               shown(f.label));
-        if (value < 0) return refuse_here(false, "no value has the label \"%s\"", shown(f.label));
+        if (value < 0) return refuse_unnamed(value, f.label);
         in.has_value = true;
         in.value = value;
         return true;
     }
     if (in.has_value) return true;
-    return refuse_here(false, part.label != LabelKind::none
-                                  ? "missing member \"value\" or \"label\""
-                                  : "missing member \"value\"");
+    return refuse_no_value(part.label != LabelKind::none);
 }
 
 bool DocumentHandler::end_top(const Frame& f)
