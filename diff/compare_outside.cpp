@@ -62,12 +62,6 @@ std::int64_t next_edge(const Extent& e, std::int64_t at, std::int64_t edge)
     return edge;
 }
 
-// Reads bytes of a file at an offset; answers how many came.
-std::size_t read_at(std::FILE* stream, std::int64_t at, std::uint8_t* to, std::int64_t count)
-{
-    return read_pcg_bytes(stream, at, to, static_cast<std::size_t>(count));
-}
-
 // Compares a run of bytes that both files hold outside their records, a chunk at most.
 bool compare_run(std::FILE* old_stream, std::FILE* new_stream, std::int64_t at, std::int64_t count,
                  const ChangePrinter& printer)
@@ -75,7 +69,8 @@ bool compare_run(std::FILE* old_stream, std::FILE* new_stream, std::int64_t at, 
     std::uint8_t was[chunk];
     std::uint8_t now[chunk];
     const std::size_t got =
-        std::min(read_at(old_stream, at, was, count), read_at(new_stream, at, now, count));
+        std::min(read_pcg_bytes(old_stream, at, was, static_cast<std::size_t>(count)),
+                 read_pcg_bytes(new_stream, at, now, static_cast<std::size_t>(count)));
     const ChangeSite site{DiffSection::outside, static_cast<std::int32_t>(at), false, was, now, 0};
     bool differ = false;
     for (std::size_t i = 0; i < got; ++i) {
@@ -91,7 +86,7 @@ void report_alone(std::FILE* stream, bool in_old, std::int64_t at, std::int64_t 
                   const ChangePrinter& printer)
 {
     std::uint8_t bytes[chunk];
-    const std::size_t got = read_at(stream, at, bytes, count);
+    const std::size_t got = read_pcg_bytes(stream, at, bytes, static_cast<std::size_t>(count));
     const ChangeSite site{
         DiffSection::outside,     static_cast<std::int32_t>(at), false,
         in_old ? bytes : nullptr, in_old ? nullptr : bytes,      static_cast<std::int32_t>(got)};
