@@ -458,9 +458,7 @@
 
     // Opens a view's tab, and shows its output if it is not shown yet.
     function selectTab(view) {
-        byId("page-frame").addEventListener("load", () => { document.body.dataset.frame = "loaded"; });
-
-    for (const tab of document.querySelectorAll('[role="tab"]')) {
+        for (const tab of document.querySelectorAll('[role="tab"]')) {
             const chosen = tab.id === "tab-" + view;
             tab.setAttribute("aria-selected", String(chosen));
             tab.tabIndex = chosen ? 0 : -1;
