@@ -191,33 +191,35 @@ class SitePage:
             const r = e.getBoundingClientRect();
             return {x: r.left + r.width / 2, y: r.top + r.height / 2};
         })()""" % selector)
-        for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
-            self.browser.send("Input.dispatchMouseEvent", {"type": kind, "x": box["x"],
-                                                           "y": box["y"], "button": "left",
-                                                           "clickCount": 1},
-                              session=self.session)
+        # A click made by the browser's own input path, as a user's mouse is: the browser counts
+        # it as the user's, and lets a page save a file on each one. Mouse events handed straight
+        # to the page (Input.dispatchMouseEvent) are not counted so, and after ten files saved
+        # without the user, the browser would ask whether the page may save more (a question
+        # headless Chromium cannot show) and save none.
+        self.browser.send("Input.synthesizeTapGesture", {"x": box["x"], "y": box["y"],
+                                                         "gestureSourceType": "mouse"},
+                          session=self.session)
 
     def save(self, view):
         """Clicks a view's save link and answers the name the browser was asked to give the
-        file, and its bytes; (None, None) when no click starts a download."""
+        file, and its bytes; (None, None) when the click starts no download or it is cancelled."""
         if view != "revert":
             self.click("#tab-" + view)
-        # In a quick run of downloads Chromium lets one click now and then start none (the
-        # eleventh, here): a second click saves the file.
-        for wait in (1, 2, 4, 8):
-            self.click("#save-" + view)
-            try:
-                begun = self.browser.wait_for(
-                    lambda m: m.get("method") == "Browser.downloadWillBegin", timeout=wait)
-                break
-            except cdp.BrowserError:
-                continue
-        else:
+        # The download of this link's own object URL: nothing else answers for it.
+        url = self.evaluate("document.getElementById(%r).href" % ("save-" + view))
+        self.click("#save-" + view)
+        try:
+            begun = self.browser.wait_for(
+                lambda m: m.get("method") == "Browser.downloadWillBegin" and
+                m["params"]["url"] == url)
+        except cdp.BrowserError:
             return None, None
         guid = begun["params"]["guid"]
-        self.browser.wait_for(lambda m: m.get("method") == "Browser.downloadProgress" and
-                              m["params"]["guid"] == guid and
-                              m["params"]["state"] in ("completed", "canceled"))
+        ended = self.browser.wait_for(lambda m: m.get("method") == "Browser.downloadProgress" and
+                                      m["params"]["guid"] == guid and
+                                      m["params"]["state"] in ("completed", "canceled"))
+        if ended["params"]["state"] != "completed":
+            return None, None
         path = os.path.join(self.downloads, guid)
         with open(path, "rb") as f:
             data = f.read()
