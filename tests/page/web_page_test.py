@@ -101,7 +101,9 @@ class SitePage:
         self.sessions = [self.session]  # the page's and those of the targets it started
         self.frames = {}  # session -> target id of each frame attached
         browser.send("Network.enable", session=self.session)
-        browser.send("Target.setAutoAttach", {"autoAttach": True, "waitForDebuggerOnStart": False,
+        # Each target the page starts waits until it is watched, so that no request it makes
+        # at once goes unseen.
+        browser.send("Target.setAutoAttach", {"autoAttach": True, "waitForDebuggerOnStart": True,
                                               "flatten": True}, session=self.session)
         browser.send("Browser.setDownloadBehavior", {"behavior": "allowAndName",
                                                      "downloadPath": downloads,
@@ -113,7 +115,7 @@ class SitePage:
 
     def attach_new_targets(self):
         """Watches the targets the page started since the last look: their console, their
-        exceptions and their requests."""
+        exceptions and their requests; then lets each one run."""
         for m in list(self.browser.messages):
             if m.get("method") != "Target.attachedToTarget" or m.get("seen"):
                 continue
@@ -126,6 +128,7 @@ class SitePage:
             try:
                 for domain in ("Runtime", "Log", "Network"):
                     self.browser.send(domain + ".enable", session=session, timeout=10)
+                self.browser.send("Runtime.runIfWaitingForDebugger", session=session, timeout=10)
             except cdp.BrowserError:
                 pass  # the target went away meanwhile: a frame replaced by the next page
 
@@ -145,6 +148,7 @@ class SitePage:
             if time.monotonic() > deadline:
                 raise cdp.BrowserError("the page did not get there in time")
             time.sleep(0.02)
+            self.attach_new_targets()  # the page may wait for a target it started
         self.attach_new_targets()
 
     def node(self, selector):
