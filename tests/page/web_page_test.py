@@ -189,9 +189,13 @@ class SitePage:
         # The mouse passes over the tool's page in its frame, whose process takes no input
         # while it lays a big page out: a user waits for it, and so does this.
         self.wait(lambda: self.evaluate("document.body.dataset.frame !== 'loading'"))
-        box = self.evaluate("""(() => {
+        # The browser finds what is under the mouse from the frames the page has drawn, not
+        # from its layout: after a scroll, it waits for two frames drawn, or the click would
+        # land where the element was, in the tool's page, say.
+        box = self.evaluate("""(async () => {
             const e = document.querySelector(%r);
             e.scrollIntoView({block: 'center'});
+            await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)));
             const r = e.getBoundingClientRect();
             return {x: r.left + r.width / 2, y: r.top + r.height / 2};
         })()""" % selector)
