@@ -268,15 +268,14 @@ private:
     Frame& top() { return frames_[depth_ - 1]; }
 
     bool refuse(bool member, const char* format, ...) __attribute__((format(printf, 3, 4)));
-    bool refuse_here(bool member, const char* format, ...) __attribute__((format(printf, 3, 4)));
     bool refuse_unnamed(std::int64_t value, const char* label);
     bool refuse_no_value(bool labelled);
-    bool refuse_with(bool member, bool taken, const char* format, va_list args);
+    bool refuse_with(bool member, const char* format, va_list args);
     bool fail_write();
     Frame& begin_value();
     bool push(const Frame& frame);
     bool integer(std::int64_t value);
-    bool wrong_type(const Frame& f, const char* found, bool taken = true);
+    bool wrong_type(const Frame& f, const char* found);
     bool store_integer(Frame& f, std::int64_t value);
     bool store_string(Frame& f, const char* text, std::size_t length);
     bool store_text(Frame& f, const Field& field, const char* text, std::size_t length);
@@ -353,30 +352,21 @@ bool DocumentHandler::refuse_at(std::size_t offset, bool member, const char* why
     return false;
 }
 
-// The reader hands on a value once it has taken its last character, and a bracket or a brace
-// before it takes it: the place is that last character, or the bracket itself.
-bool DocumentHandler::refuse_with(bool member, bool taken, const char* format, va_list args)
+// The reader hands on a value, a bracket or a brace once it has taken its last character: the
+// place is that character.
+bool DocumentHandler::refuse_with(bool member, const char* format, va_list args)
 {
     char why[512];
     (void)std::vsnprintf(why, sizeof why, format, args);
     const std::size_t told = json_->Tell();
-    return refuse_at(taken && told > 0 ? told - 1 : told, member, why);
+    return refuse_at(told > 0 ? told - 1 : told, member, why);
 }
 
 bool DocumentHandler::refuse(bool member, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const bool result = refuse_with(member, true, format, args);
-    va_end(args);
-    return result;
-}
-
-bool DocumentHandler::refuse_here(bool member, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    const bool result = refuse_with(member, false, format, args);
+    const bool result = refuse_with(member, format, args);
     va_end(args);
     return result;
 }
@@ -401,7 +391,7 @@ Frame& DocumentHandler::begin_value()
 
 bool DocumentHandler::push(const Frame& frame)
 {
-    if (depth_ == max_depth) return refuse_here(true, "nested too deep");
+    if (depth_ == max_depth) return refuse(true, "nested too deep");
     frames_[depth_++] = frame;
     return true;
 }
@@ -511,11 +501,10 @@ void describe(const Expect& e, char* to, std::size_t size)
     }
 }
 
-bool DocumentHandler::wrong_type(const Frame& f, const char* found, bool taken)
+bool DocumentHandler::wrong_type(const Frame& f, const char* found)
 {
     char wanted[96];
     describe(expect(f), wanted, sizeof wanted);
-    if (!taken) return refuse_here(true, "expected %s, found %s", wanted, found);
     return refuse(true, "expected %s, found %s", wanted, found);
 }
 
@@ -697,7 +686,7 @@ bool DocumentHandler::on_string(const char* text, std::size_t length)
 bool DocumentHandler::on_start_object()
 {
     Frame& f = begin_value();
-    if (expect(f).kind != Expect::object) return wrong_type(f, "an object", false);
+    if (expect(f).kind != Expect::object) return wrong_type(f, "an object");
     return open_object(f);
 }
 
@@ -772,7 +761,7 @@ bool DocumentHandler::open_object(Frame& f)
 bool DocumentHandler::on_start_array()
 {
     const Frame& f = begin_value();
-    if (expect(f).kind != Expect::array) return wrong_type(f, "an array", false);
+    if (expect(f).kind != Expect::array) return wrong_type(f, "an array");
     Frame child;
     child.section = f.section;
     if (f.ctx == Ctx::top) child.ctx = Ctx::outside;
@@ -892,12 +881,12 @@ bool DocumentHandler::require(const Frame& f, std::uint64_t required, const char
             if (field.type == FieldType::text) {
                 char key[key_max];
                 (void)format_into(key, sizeof key, "%s_raw", field.name);
-                return refuse_here(false, "missing member \"%s\"", key);
+                return refuse(false, "missing member \"%s\"", key);
             }
     } else {
         name = extra_names[member - extra_base];
     }
-    return refuse_here(false, "missing member \"%s\"", name);
+    return refuse(false, "missing member \"%s\"", name);
 }
 
 bool DocumentHandler::end_record(Frame& f)
@@ -908,12 +897,12 @@ bool DocumentHandler::end_record(Frame& f)
     int part = -1;
     const Field* const wrong = compose_record(*f.layout, record_, bytes_, &part);
     if (wrong != nullptr)
-        return refuse_here(false, "the part \"%s\" of %s disagrees with the field's value",
+        return refuse(false, "the part \"%s\" of %s disagrees with the field's value",
                            wrong->parts[static_cast<std::size_t>(part)].name, wrong->name);
     if (f.kind == RecordKind::header) {
         // The tool writes PCG files only: an edited magic would make a file that no form reads.
         if (std::memcmp(bytes_, pcg_magic, sizeof pcg_magic - 1) != 0)
-            return refuse_here(false, "the magic is not \"KORG\": the file would be no PCG file");
+            return refuse(false, "the magic is not \"KORG\": the file would be no PCG file");
         std::memcpy(plan_->header, bytes_, pcg_header_size);
         return true;
     }
@@ -928,7 +917,7 @@ bool DocumentHandler::end_field(Frame& f)
     if (f.has_label) {
         if (in.has_value) {
             if (!label_matches(field, f.field_place, in.value, f.label))
-                return refuse_here(false, "the label \"%s\" and the value %lld disagree",
+                return refuse(false, "the label \"%s\" and the value %lld disagree",
                                    shown(f.label), static_cast<long long>(in.value));
             return true;
         }
@@ -949,16 +938,16 @@ bool DocumentHandler::end_field(Frame& f)
 bool DocumentHandler::refuse_unnamed(std::int64_t value, const char* label)
 {
     if (value == -2)
-        return refuse_here(false,
+        return refuse(false,
                            "\"%s\" is a fallback label, which names no value; give the value",
                            shown(label));
-    return refuse_here(false, "no value has the label \"%s\"", shown(label));
+    return refuse(false, "no value has the label \"%s\"", shown(label));
 }
 
 // Refuses a field or part given neither by its value nor, where it has one, by its label.
 bool DocumentHandler::refuse_no_value(bool labelled)
 {
-    return refuse_here(
+    return refuse(
         false, labelled ? "missing member \"value\" or \"label\"" : "missing member \"value\"");
 }
 
@@ -969,7 +958,7 @@ bool DocumentHandler::end_part(Frame& f)
     if (f.has_label) {
         if (in.has_value) {
             if (!part_label_matches(part, in.value, f.label))
-                return refuse_here(false, "the label \"%s\" and the value %d disagree",
+                return refuse(false, "the label \"%s\" and the value %d disagree",
                                    shown(f.label), in.value);
             return true;
         }
@@ -985,10 +974,10 @@ bool DocumentHandler::end_part(Frame& f)
 
 bool DocumentHandler::end_top(const Frame& f)
 {
-    if ((f.seen & bit(top_header)) == 0) return refuse_here(false, "missing member \"header\"");
+    if ((f.seen & bit(top_header)) == 0) return refuse(false, "missing member \"header\"");
     constexpr std::uint64_t whole = bit(2) | bit(3) | bit(4) | bit(top_outside);
     if ((f.seen & whole) != whole)
-        return refuse_here(
+        return refuse(
             false,
             "the document holds only part of the file, as --names, --drums, "
             "--programs or --program make it; -r needs the document of the whole file");

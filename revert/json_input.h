@@ -1,13 +1,16 @@
-// The document's bytes as RapidJSON's reader takes them: read from a descriptor in large blocks,
-// one character at a time, counting lines and columns as they pass so that a message can say
-// where in the document it points. Columns count bytes from 1.
+// The document's bytes as RapidJSON's reader takes them: read from a descriptor in large blocks
+// and handed on one character at a time. Lines and columns are counted only when a message asks
+// for them, from the block in hand and a count kept of the blocks before it, so that the
+// characters pass at the cost of one comparison each. Columns count bytes from 1.
 #pragma once
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace pcgdump {
 
@@ -22,9 +25,9 @@ public:
         current_ = buffer_;
         end_ = buffer_;
         read_before_ = 0;
-        line_start_ = 0;
-        line_ = 1;
-        end_of_input_ = nullptr;
+        lines_before_ = 0;
+        line_start_before_ = 0;
+        at_end_ = false;
         read_error_ = 0;
         refill();
     }
@@ -32,15 +35,10 @@ public:
     // RapidJSON's input stream: the next character without taking it, '\0' at the end.
     [[nodiscard]] Ch Peek() const { return *current_; }
 
-    // Takes the next character.
+    // Takes the next character; at the end of the input it stays on the '\0' there.
     Ch Take()
     {
         const Ch c = *current_;
-        if (current_ == end_of_input_) return c;
-        if (c == '\n') {
-            ++line_;
-            line_start_ = Tell() + 1;
-        }
         if (++current_ == end_) refill();
         return c;
     }
@@ -58,23 +56,50 @@ public:
     std::size_t PutEnd(Ch* /*begin*/) { return 0; }
 
     // The current line, from 1.
-    [[nodiscard]] long line() const { return line_; }
+    [[nodiscard]] long line() const
+    {
+        const auto taken = static_cast<std::size_t>(current_ - buffer_);
+        return 1 + lines_before_ + static_cast<long>(std::count(buffer_, buffer_ + taken, '\n'));
+    }
 
     // The column of the character at this offset on the current line, from 1.
     [[nodiscard]] long column(std::size_t offset) const
     {
-        return offset < line_start_ ? 1 : static_cast<long>(offset - line_start_) + 1;
+        const std::size_t start = line_start();
+        return offset < start ? 1 : static_cast<long>(offset - start) + 1;
     }
 
     // The error of a read that failed, or 0.
     [[nodiscard]] int read_error() const { return read_error_; }
 
 private:
-    // Reads the next block; at the end of the input, or on an error, the stream holds one '\0',
-    // which Take never passes.
+    // Answers the offset of the current line's first character.
+    [[nodiscard]] std::size_t line_start() const
+    {
+        const auto taken = static_cast<std::size_t>(current_ - buffer_);
+        const void* const newline = taken == 0 ? nullptr : memrchr(buffer_, '\n', taken);
+        if (newline == nullptr) return line_start_before_;
+        return read_before_ + static_cast<std::size_t>(static_cast<const Ch*>(newline) - buffer_) +
+               1;
+    }
+
+    // Counts the lines of the block that was taken whole and reads the next; at the end of the
+    // input, or on an error, the stream holds one '\0', on which Take stays.
     void refill()
     {
-        read_before_ += static_cast<std::size_t>(end_ - buffer_);
+        if (at_end_) {
+            current_ = buffer_;
+            return;
+        }
+        const auto taken = static_cast<std::size_t>(end_ - buffer_);
+        const void* const newline = taken == 0 ? nullptr : memrchr(buffer_, '\n', taken);
+        if (newline != nullptr) {
+            lines_before_ += static_cast<long>(std::count(buffer_, end_, '\n'));
+            line_start_before_ =
+                read_before_ + static_cast<std::size_t>(static_cast<const Ch*>(newline) - buffer_) +
+                1;
+        }
+        read_before_ += taken;
         ssize_t got = 0;
         do {
             got = read(fd_, buffer_, sizeof buffer_ - 1);
@@ -86,17 +111,21 @@ private:
         buffer_[got] = '\0';
         current_ = buffer_;
         end_ = buffer_ + got;
-        if (got == 0) end_of_input_ = buffer_;
+        if (got == 0) {
+            // Taking the '\0' comes back here, which leaves the stream where it is.
+            at_end_ = true;
+            end_ = buffer_ + 1;
+        }
     }
 
     int fd_ = -1;
-    Ch buffer_[std::size_t{64} * 1024] = {};
+    Ch buffer_[std::size_t{256} * 1024] = {};
     Ch* current_ = buffer_;
     Ch* end_ = buffer_;
-    std::size_t read_before_ = 0;  // characters of the blocks before this one
-    std::size_t line_start_ = 0;   // the offset of the current line's first character
-    long line_ = 1;
-    const Ch* end_of_input_ = nullptr;  // the '\0' behind the last character, once it is read
+    std::size_t read_before_ = 0;        // characters of the blocks before this one
+    long lines_before_ = 0;              // line ends in those blocks
+    std::size_t line_start_before_ = 0;  // the offset behind the last of them
+    bool at_end_ = false;                // the input has ended; the block holds its '\0'
     int read_error_ = 0;
 };
 

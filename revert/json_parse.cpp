@@ -51,10 +51,9 @@ JsonParseResult parse_json(JsonInput& input, JsonEvents& events)
 {
     Forward forward(events);
     rapidjson::Reader reader;
-    // The iterative reader keeps its own stack instead of the call stack's, so that no nesting
-    // of the document's can overflow it; the handler refuses any nesting the schema lacks.
-    const rapidjson::ParseResult parsed =
-        reader.Parse<rapidjson::kParseIterativeFlag>(input, forward);
+    // The recursive reader, which is the quicker: its depth is the document's nesting, which the
+    // handler bounds by refusing, at its start, any object or array deeper than the schema's.
+    const rapidjson::ParseResult parsed = reader.Parse<rapidjson::kParseNoFlags>(input, forward);
     JsonParseResult result;
     if (!parsed.IsError()) return result;
     result.stopped = parsed.Code() == rapidjson::kParseErrorTermination;
