@@ -117,6 +117,7 @@ struct Frame {
     RecordKind kind = RecordKind::header;
     int section = -1;
     const RecordLayout* layout = nullptr;
+    const std::uint8_t* lengths = nullptr;  // a record frame's field names' lengths
     int place = 0;  // where the fields go: 0 the record's own, 1 osc1, 2 osc2
     FieldPlace field_place = FieldPlace::record;
     const Field* field = nullptr;  // a field or part frame's field
@@ -220,10 +221,20 @@ std::size_t decode_utf8(const char* text, std::size_t length, unsigned* code)
     return width;
 }
 
-// Answers whether a name is the key.
+// Answers whether a name is the key. Keys are short and most differ from a name in their first
+// character, so a plain loop beats a call to the library's compare.
 bool is_key(const char* name, const char* key, std::size_t length)
 {
-    return std::strncmp(name, key, length) == 0 && name[length] == '\0';
+    for (std::size_t i = 0; i < length; ++i)
+        if (name[i] != key[i] || name[i] == '\0') return false;
+    return name[length] == '\0';
+}
+
+// Answers whether the key is a word the schema fixes, such as "value".
+template <std::size_t size>
+bool is_word(const char* key, std::size_t length, const char (&word)[size])
+{
+    return length == size - 1 && std::memcmp(key, word, size - 1) == 0;
 }
 
 // The handler that the reader calls for each token of the document.
@@ -302,6 +313,34 @@ private:
     std::uint8_t outside_bytes_[outside_max] = {};
 };
 
+// Answers the key of the member whose value a frame reads: its name, known from its number, or
+// for a member that has none, the key as the document gave it, kept when it was refused.
+const char* member_key(const Frame& f, char* buffer, std::size_t size)
+{
+    const int m = f.member;
+    if (m < 0) return f.key;
+    switch (f.ctx) {
+    case Ctx::top: return top_members[m];
+    case Ctx::section: return (f.section == 1 ? drums_members : names_members)[m];
+    case Ctx::kit: return kit_members[m];
+    case Ctx::outside_item: return outside_members[m];
+    case Ctx::record:
+        if (m < extra_base) return f.layout->fields[static_cast<std::size_t>(m)].name;
+        if (m != extra_base + extra_text_raw) return extra_names[m - extra_base];
+        for (const Field& field : f.layout->fields)
+            if (field.type == FieldType::text) {
+                (void)format_into(buffer, size, "%s_raw", field.name);
+                return buffer;
+            }
+        return "";
+    case Ctx::field:
+    case Ctx::part:
+        if (m < 2) return m == 0 ? "value" : "label";
+        return f.field->parts[static_cast<std::size_t>(m - 2)].name;
+    default: return f.key;
+    }
+}
+
 // Appends a key to a pointer, escaped as JSON Pointer escapes '~' and '/', and with bytes that
 // a terminal would act on shown as \xNN.
 std::size_t append_key(char* to, std::size_t at, std::size_t size, const char* key)
@@ -336,8 +375,9 @@ void DocumentHandler::pointer(char* to, std::size_t size, bool member) const
             at += format_into(to + at, size - at, "/%ld", static_cast<long>(f.items - 1));
         } else {
             if (f.member < 0 && f.key[0] == '\0') break;
+            char name[key_max + 8];
             to[at++] = '/';
-            at = append_key(to, at, size, f.key);
+            at = append_key(to, at, size, member_key(f, name, sizeof name));
         }
     }
 }
@@ -534,9 +574,36 @@ bool DocumentHandler::on_double(double d)
     return wrong_type(begin_value(), found);
 }
 
+// Answers whether a field is a number given as a bare integer: one with no label, and not text,
+// bytes, a bit field or a block.
+bool is_bare_number(const Field& field)
+{
+    switch (field.type) {
+    case FieldType::text:
+    case FieldType::raw:
+    case FieldType::bits:
+    case FieldType::block: return false;
+    default: return field.label == LabelKind::none;
+    }
+}
+
 bool DocumentHandler::integer(std::int64_t value)
 {
     Frame& f = begin_value();
+    // Most integers are a record's numbers and fields' values, stored here at once when in range.
+    const Field* number = nullptr;
+    if (f.ctx == Ctx::record && f.member >= 0 && f.member < extra_base) {
+        number = &f.layout->fields[static_cast<std::size_t>(f.member)];
+        if (!is_bare_number(*number)) number = nullptr;
+    } else if (f.ctx == Ctx::field && f.member == 0) {
+        number = f.field;
+    }
+    if (number != nullptr && value >= field_min(*number) && value <= field_max(*number)) {
+        FieldInput& in = field_of(record_, f.place, f.ctx == Ctx::field ? f.field_index : f.member);
+        in.has_value = true;
+        in.value = value;
+        return true;
+    }
     const Expect e = expect(f);
     char found[48];
     (void)format_into(found, sizeof found, "%ld", static_cast<long>(value));
@@ -690,9 +757,52 @@ bool DocumentHandler::on_start_object()
     return open_object(f);
 }
 
+// The lengths of the names of a layout's fields, so that a key is matched against the names of
+// its own length alone; one table for each layout met, made when it is first met.
+struct NameLengths {
+    const RecordLayout* layout = nullptr;
+    std::uint8_t lengths[input_fields_max] = {};
+};
+NameLengths name_length_tables[8];
+
+// Answers the lengths of the names of a layout's fields.
+const std::uint8_t* name_lengths(const RecordLayout* layout)
+{
+    for (NameLengths& table : name_length_tables) {
+        if (table.layout == layout) return table.lengths;
+        if (table.layout != nullptr) continue;
+        table.layout = layout;
+        for (std::size_t i = 0; i < layout->fields.size(); ++i) {
+            const std::size_t length = std::strlen(layout->fields[i].name);
+            table.lengths[i] = static_cast<std::uint8_t>(length < 255 ? length : 255);
+        }
+        return table.lengths;
+    }
+    // The model has fewer layouts than there are tables.
+    return name_length_tables[0].lengths;
+}
+
+// Makes the frame above the top one ready for an object's members, as a new frame is, with no
+// copy of a whole frame: frames are large and objects many.
+Frame& start_frame(Frame& frame)
+{
+    frame.ctx = Ctx::root;
+    frame.kind = RecordKind::header;
+    frame.section = -1;
+    frame.layout = nullptr;
+    frame.lengths = nullptr;
+    frame.place = 0;
+    frame.field_place = FieldPlace::record;
+    frame.field = nullptr;
+    frame.field_index = 0;
+    frame.part_index = -1;
+    return frame;
+}
+
 bool DocumentHandler::open_object(Frame& f)
 {
-    Frame child;
+    if (depth_ == max_depth) return refuse(true, "nested too deep");
+    Frame& child = f.ctx == Ctx::field ? frames_[depth_] : start_frame(frames_[depth_]);
     switch (f.ctx) {
     case Ctx::root: child.ctx = Ctx::top; break;
     case Ctx::top:
@@ -747,15 +857,18 @@ bool DocumentHandler::open_object(Frame& f)
         child = f;
         child.ctx = Ctx::part;
         child.part_index = f.member - 2;
-        child.has_label = false;
         break;
     default: break;
     }
+    if (child.ctx == Ctx::record) child.lengths = name_lengths(child.layout);
     child.seen = 0;
+    child.items = 0;
     child.member = -1;
     child.key[0] = '\0';
     child.hint = 0;
-    return push(child);
+    child.has_label = false;
+    ++depth_;
+    return true;
 }
 
 bool DocumentHandler::on_start_array()
@@ -784,12 +897,16 @@ bool DocumentHandler::on_end_array()
 int record_member(Frame& f, const char* key, std::size_t length)
 {
     const auto& fields = f.layout->fields;
-    // Documents come in the layout's order: the field after the last one is tried first.
+    // Documents come in the layout's order: the field after the last one is tried first. A name
+    // of another length is passed over without a look at its characters.
     const auto count = static_cast<int>(fields.size());
-    if (f.hint < count && is_key(fields[static_cast<std::size_t>(f.hint)].name, key, length))
-        return f.hint++;
+    const auto is_field = [&](int i) {
+        return f.lengths[i] == length &&
+               std::memcmp(fields[static_cast<std::size_t>(i)].name, key, length) == 0;
+    };
+    if (f.hint < count && is_field(f.hint)) return f.hint++;
     for (int i = 0; i < count; ++i) {
-        if (!is_key(fields[static_cast<std::size_t>(i)].name, key, length)) continue;
+        if (!is_field(i)) continue;
         f.hint = i + 1;
         return i;
     }
@@ -815,13 +932,13 @@ int record_member(Frame& f, const char* key, std::size_t length)
 // 2 and on a bit field's parts; -1 for a key it does not have.
 int field_member(const Frame& f, const char* key, std::size_t length)
 {
-    if (is_key("value", key, length)) return 0;
+    if (is_word(key, length, "value")) return 0;
     if (f.ctx == Ctx::part) {
         const FieldPart& part = f.field->parts[static_cast<std::size_t>(f.part_index)];
-        if (is_key("label", key, length) && part.label != LabelKind::none) return 1;
+        if (is_word(key, length, "label") && part.label != LabelKind::none) return 1;
         return -1;
     }
-    if (is_key("label", key, length) && f.field->label != LabelKind::none) return 1;
+    if (is_word(key, length, "label") && f.field->label != LabelKind::none) return 1;
     for (std::size_t i = 0; i < f.field->parts.size(); ++i)
         if (is_key(f.field->parts[i].name, key, length)) return 2 + static_cast<int>(i);
     return -1;
@@ -830,7 +947,6 @@ int field_member(const Frame& f, const char* key, std::size_t length)
 bool DocumentHandler::on_key(const char* text, std::size_t length)
 {
     Frame& f = top();
-    keep_text(f.key, key_max, text, length);
     const std::size_t size = length;
     int member = -1;
     const char* title = "the document";
@@ -860,7 +976,10 @@ bool DocumentHandler::on_key(const char* text, std::size_t length)
     default: break;
     }
     f.member = member;
-    if (member < 0) return refuse(true, "unknown member in %s", title);
+    if (member < 0) {
+        keep_text(f.key, key_max, text, length);
+        return refuse(true, "unknown member in %s", title);
+    }
     if ((f.seen & bit(member)) != 0) return refuse(true, "a member given twice");
     f.seen |= bit(member);
     return true;

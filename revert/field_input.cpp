@@ -157,8 +157,12 @@ FieldInput& field_of(RecordInput& input, int place, int index)
 {
     FieldInput& field = input.fields[place][index];
     if (field.stamp != input.stamp) {
-        field = FieldInput{};
+        // Only the marks of what was given: the values behind them are read only once given.
         field.stamp = input.stamp;
+        field.has_value = false;
+        field.has_bytes = false;
+        field.has_raw = false;
+        for (PartInput& part : field.parts) part.has_value = false;
     }
     return field;
 }
@@ -188,9 +192,13 @@ std::int64_t field_max(const Field& field)
 
 bool label_matches(const Field& field, FieldPlace place, std::int64_t value, const char* label)
 {
-    std::uint8_t record[program_record_size] = {};
+    // A label is made from the field's own bytes alone: they are set in a record of zeros and
+    // made zeros again, so that no call clears the whole record.
+    static std::uint8_t record[program_record_size] = {};
     set_field_value(field, record, value);
-    return same_label(field_label(field, record, place), label);
+    const bool same = same_label(field_label(field, record, place), label);
+    std::memset(record + field.offset, 0, static_cast<std::size_t>(field.width));
+    return same;
 }
 
 std::int64_t value_of_label(const Field& field, FieldPlace place, const char* label)

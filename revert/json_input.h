@@ -6,7 +6,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -58,8 +57,7 @@ public:
     // The current line, from 1.
     [[nodiscard]] long line() const
     {
-        const auto taken = static_cast<std::size_t>(current_ - buffer_);
-        return 1 + lines_before_ + static_cast<long>(std::count(buffer_, buffer_ + taken, '\n'));
+        return 1 + lines_before_ + line_ends(buffer_, current_);
     }
 
     // The column of the character at this offset on the current line, from 1.
@@ -73,6 +71,18 @@ public:
     [[nodiscard]] int read_error() const { return read_error_; }
 
 private:
+    // Answers the number of line ends from `from` to `to`: lines are long, so that the library's
+    // search, which takes many bytes a step, finds each in far fewer steps than a count would.
+    static long line_ends(const Ch* from, const Ch* to)
+    {
+        long count = 0;
+        for (const void* at = from; from < to; from = static_cast<const Ch*>(at) + 1, ++count) {
+            at = std::memchr(from, '\n', static_cast<std::size_t>(to - from));
+            if (at == nullptr) break;
+        }
+        return count;
+    }
+
     // Answers the offset of the current line's first character.
     [[nodiscard]] std::size_t line_start() const
     {
@@ -94,7 +104,7 @@ private:
         const auto taken = static_cast<std::size_t>(end_ - buffer_);
         const void* const newline = taken == 0 ? nullptr : memrchr(buffer_, '\n', taken);
         if (newline != nullptr) {
-            lines_before_ += static_cast<long>(std::count(buffer_, end_, '\n'));
+            lines_before_ += line_ends(buffer_, end_);
             line_start_before_ =
                 read_before_ + static_cast<std::size_t>(static_cast<const Ch*>(newline) - buffer_) +
                 1;
