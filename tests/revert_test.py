@@ -285,6 +285,31 @@ def refusals():
                        message, existing)
 
 
+def far_refusals():
+    """Refusals far into a long document, which the reader takes in several blocks: the line and
+    the column still count from the document's start, wherever the place falls against the
+    blocks' ends (262,143 bytes a read from a file)."""
+    base, data = small_document()
+    existing = write("existing.pcg", b"what was there")
+    block = 256 * 1024 - 1
+    for what, value, needle, message in (
+            ("a range error", 256, '"vdf_cutoff": 256',
+             P + "/osc1/vdf_cutoff: expected an integer from 0 to 255, found 256"),
+            ("a syntax error", "2x6", '"vdf_cutoff": 2x',
+             P + "/osc1/vdf_cutoff: not JSON: missing a comma or '}' after an object member")):
+        document = json.loads(json.dumps(base))
+        set_at(document, P + "/osc1/vdf_cutoff", 0)
+        text = json.dumps(document, indent=1).replace('"vdf_cutoff": 0', f'"vdf_cutoff": {value}')
+        end = text.index(needle) + len(needle) - 1
+        for place in (block - 1, block, block + 1, 2 * block, 3 * block + 7):
+            # Line ends and blanks behind the first brace bring the place to that byte.
+            pad = place - end
+            padded = text[0] + "\n" * (pad // 3) + " " * (pad - pad // 3) + text[1:]
+            line, column = locate(padded, needle)
+            expect_refusal(f"{what} at byte {place}", padded.encode(),
+                           f"doc.json:{line}:{column}: {message}", existing)
+
+
 def expect_refusal(what, text, message, existing):
     doc = write("doc.json", text)
     cwd = os.getcwd()
@@ -359,6 +384,7 @@ def output_file():
 round_trips()
 laid_out_again()
 refusals()
+far_refusals()
 output_file()
 for failure in failures:
     print("FAILED:", failure)
