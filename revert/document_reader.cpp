@@ -171,24 +171,30 @@ void keep_text(char* to, std::size_t max, const char* text, std::size_t length)
     std::memcpy(to + kept, length > max ? "..." : "", length > max ? 4 : 1);
 }
 
-// Answers the value of a hexadecimal digit, upper case only, or -1.
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// The value of each character as a hexadecimal digit, upper case only, or 0xFF: most of a
+// document's bytes are such digits, and a table reads each at the cost of one load.
+struct HexDigits {
+    std::uint8_t values[256] = {};
+    constexpr HexDigits()
+    {
+        for (std::uint8_t& v : values) v = 0xFF;
+        for (int c = '0'; c <= '9'; ++c) values[c] = static_cast<std::uint8_t>(c - '0');
+        for (int c = 'A'; c <= 'F'; ++c) values[c] = static_cast<std::uint8_t>(c - 'A' + 10);
+    }
+};
+constexpr HexDigits hex_digits;
 
 // Decodes upper-case hexadecimal into bytes; answers false for a digit that is not one.
 bool decode_hex(const char* text, std::size_t length, std::uint8_t* to)
 {
+    unsigned bad = 0;
     for (std::size_t i = 0; i + 1 < length; i += 2) {
-        const int high = hex_digit(text[i]);
-        const int low = hex_digit(text[i + 1]);
-        if (high < 0 || low < 0) return false;
+        const unsigned high = hex_digits.values[static_cast<unsigned char>(text[i])];
+        const unsigned low = hex_digits.values[static_cast<unsigned char>(text[i + 1])];
+        bad |= high | low;
         to[i / 2] = static_cast<std::uint8_t>(high << 4 | low);
     }
-    return length % 2 == 0;
+    return (bad & 0xF0) == 0 && length % 2 == 0;
 }
 
 // Answers a member's number among names, or -1.
