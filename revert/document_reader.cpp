@@ -236,6 +236,23 @@ bool is_key(const char* name, const char* key, std::size_t length)
     return name[length] == '\0';
 }
 
+// Answers whether two texts of this length are the same. Most names are 4 to 16 characters
+// long: such texts are compared as two words that overlap, with no call and no loop.
+bool same_text(const char* a, const char* b, std::size_t length)
+{
+    const auto same_words = [a, b](std::size_t at, std::size_t back, auto word) {
+        decltype(word) words[4] = {};
+        std::memcpy(&words[0], a + at, sizeof word);
+        std::memcpy(&words[1], b + at, sizeof word);
+        std::memcpy(&words[2], a + back, sizeof word);
+        std::memcpy(&words[3], b + back, sizeof word);
+        return ((words[0] ^ words[1]) | (words[2] ^ words[3])) == 0;
+    };
+    if (length >= 8 && length <= 16) return same_words(0, length - 8, std::uint64_t{0});
+    if (length >= 4 && length < 8) return same_words(0, length - 4, std::uint32_t{0});
+    return std::memcmp(a, b, length) == 0;
+}
+
 // Answers whether the key is a word the schema fixes, such as "value".
 template <std::size_t size>
 bool is_word(const char* key, std::size_t length, const char (&word)[size])
@@ -908,7 +925,7 @@ int record_member(Frame& f, const char* key, std::size_t length)
     const auto count = static_cast<int>(fields.size());
     const auto is_field = [&](int i) {
         return f.lengths[i] == length &&
-               std::memcmp(fields[static_cast<std::size_t>(i)].name, key, length) == 0;
+               same_text(fields[static_cast<std::size_t>(i)].name, key, length);
     };
     if (f.hint < count && is_field(f.hint)) return f.hint++;
     for (int i = 0; i < count; ++i) {
