@@ -288,10 +288,10 @@ def refusals():
 def far_refusals():
     """Refusals far into a long document, which the reader takes in several blocks: the line and
     the column still count from the document's start, wherever the place falls against the
-    blocks' ends (131,071 bytes a read from a file)."""
+    blocks' ends (65,535 bytes a read from a file)."""
     base, data = small_document()
     existing = write("existing.pcg", b"what was there")
-    block = 128 * 1024 - 1
+    block = 64 * 1024 - 1
     for what, value, needle, message in (
             ("a range error", 256, '"vdf_cutoff": 256',
              P + "/osc1/vdf_cutoff: expected an integer from 0 to 255, found 256"),
