@@ -1040,7 +1040,7 @@ bool DocumentHandler::end_record(Frame& f)
     const Field* const wrong = compose_record(*f.layout, record_, bytes_, &part);
     if (wrong != nullptr)
         return refuse(false, "the part \"%s\" of %s disagrees with the field's value",
-                           wrong->parts[static_cast<std::size_t>(part)].name, wrong->name);
+                      wrong->parts[static_cast<std::size_t>(part)].name, wrong->name);
     if (f.kind == RecordKind::header) {
         // The tool writes PCG files only: an edited magic would make a file that no form reads.
         if (std::memcmp(bytes_, pcg_magic, sizeof pcg_magic - 1) != 0)
@@ -1059,8 +1059,8 @@ bool DocumentHandler::end_field(Frame& f)
     if (f.has_label) {
         if (in.has_value) {
             if (!label_matches(field, f.field_place, in.value, f.label))
-                return refuse(false, "the label \"%s\" and the value %lld disagree",
-                                   shown(f.label), static_cast<long long>(in.value));
+                return refuse(false, "the label \"%s\" and the value %lld disagree", shown(f.label),
+                              static_cast<long long>(in.value));
             return true;
         }
         const std::int64_t value = value_of_label(field, f.field_place, f.label);
@@ -1080,17 +1080,16 @@ bool DocumentHandler::end_field(Frame& f)
 bool DocumentHandler::refuse_unnamed(std::int64_t value, const char* label)
 {
     if (value == -2)
-        return refuse(false,
-                           "\"%s\" is a fallback label, which names no value; give the value",
-                           shown(label));
+        return refuse(false, "\"%s\" is a fallback label, which names no value; give the value",
+                      shown(label));
     return refuse(false, "no value has the label \"%s\"", shown(label));
 }
 
 // Refuses a field or part given neither by its value nor, where it has one, by its label.
 bool DocumentHandler::refuse_no_value(bool labelled)
 {
-    return refuse(
-        false, labelled ? "missing member \"value\" or \"label\"" : "missing member \"value\"");
+    return refuse(false,
+                  labelled ? "missing member \"value\" or \"label\"" : "missing member \"value\"");
 }
 
 bool DocumentHandler::end_part(Frame& f)
@@ -1100,8 +1099,8 @@ bool DocumentHandler::end_part(Frame& f)
     if (f.has_label) {
         if (in.has_value) {
             if (!part_label_matches(part, in.value, f.label))
-                return refuse(false, "the label \"%s\" and the value %d disagree",
-                                   shown(f.label), in.value);
+                return refuse(false, "the label \"%s\" and the value %d disagree", shown(f.label),
+                              in.value);
             return true;
         }
         const int value = part_value_of_label(part, f.label);
@@ -1119,10 +1118,9 @@ bool DocumentHandler::end_top(const Frame& f)
     if ((f.seen & bit(top_header)) == 0) return refuse(false, "missing member \"header\"");
     constexpr std::uint64_t whole = bit(2) | bit(3) | bit(4) | bit(top_outside);
     if ((f.seen & whole) != whole)
-        return refuse(
-            false,
-            "the document holds only part of the file, as --names, --drums, "
-            "--programs or --program make it; -r needs the document of the whole file");
+        return refuse(false,
+                      "the document holds only part of the file, as --names, --drums, "
+                      "--programs or --program make it; -r needs the document of the whole file");
     return require(f, bit(0), top_members);
 }
 

@@ -55,10 +55,7 @@ public:
     std::size_t PutEnd(Ch* /*begin*/) { return 0; }
 
     // The current line, from 1.
-    [[nodiscard]] long line() const
-    {
-        return 1 + lines_before_ + line_ends(buffer_, current_);
-    }
+    [[nodiscard]] long line() const { return 1 + lines_before_ + line_ends(buffer_, current_); }
 
     // The column of the character at this offset on the current line, from 1.
     [[nodiscard]] long column(std::size_t offset) const
