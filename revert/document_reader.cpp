@@ -1,5 +1,6 @@
 #include "revert/document_reader.h"
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
@@ -173,24 +174,25 @@ void keep_text(char* to, std::size_t max, const char* text, std::size_t length)
 
 // The value of each character as a hexadecimal digit, upper case only, or 0xFF: most of a
 // document's bytes are such digits, and a table reads each at the cost of one load.
-struct HexDigits {
-    std::uint8_t values[256] = {};
-    constexpr HexDigits()
-    {
-        for (std::uint8_t& v : values) v = 0xFF;
-        for (int c = '0'; c <= '9'; ++c) values[c] = static_cast<std::uint8_t>(c - '0');
-        for (int c = 'A'; c <= 'F'; ++c) values[c] = static_cast<std::uint8_t>(c - 'A' + 10);
-    }
-};
-constexpr HexDigits hex_digits;
+constexpr std::array<std::uint8_t, 256> make_hex_digits()
+{
+    std::array<std::uint8_t, 256> values{};
+    for (std::uint8_t& v : values) v = 0xFF;
+    for (int c = '0'; c <= '9'; ++c)
+        values[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c)
+        values[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'A' + 10);
+    return values;
+}
+constexpr std::array<std::uint8_t, 256> hex_digits = make_hex_digits();
 
 // Decodes upper-case hexadecimal into bytes; answers false for a digit that is not one.
 bool decode_hex(const char* text, std::size_t length, std::uint8_t* to)
 {
     unsigned bad = 0;
     for (std::size_t i = 0; i + 1 < length; i += 2) {
-        const unsigned high = hex_digits.values[static_cast<unsigned char>(text[i])];
-        const unsigned low = hex_digits.values[static_cast<unsigned char>(text[i + 1])];
+        const unsigned high = hex_digits[static_cast<unsigned char>(text[i])];
+        const unsigned low = hex_digits[static_cast<unsigned char>(text[i + 1])];
         bad |= high | low;
         to[i / 2] = static_cast<std::uint8_t>(high << 4 | low);
     }
