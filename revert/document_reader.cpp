@@ -745,6 +745,12 @@ bool DocumentHandler::store_hex(Frame& f, const Expect& e, const char* text, std
 bool DocumentHandler::on_string(const char* text, std::size_t length)
 {
     Frame& f = begin_value();
+    // A field's label, the most frequent string but for bytes, kept at once.
+    if ((f.ctx == Ctx::field || f.ctx == Ctx::part) && f.member == 1) {
+        f.has_label = true;
+        keep_text(f.label, input_label_max, text, length);
+        return true;
+    }
     const Expect e = expect(f);
     const std::size_t size = length;
     switch (e.kind) {
@@ -775,10 +781,27 @@ bool DocumentHandler::on_string(const char* text, std::size_t length)
     }
 }
 
+// Answers whether a record's field is given as an object: a block, a bit field, or a number
+// with a label.
+bool is_object_field(const Field& field)
+{
+    switch (field.type) {
+    case FieldType::text:
+    case FieldType::raw: return false;
+    case FieldType::bits:
+    case FieldType::block: return true;
+    default: return field.label != LabelKind::none;
+    }
+}
+
 bool DocumentHandler::on_start_object()
 {
     Frame& f = begin_value();
-    if (expect(f).kind != Expect::object) return wrong_type(f, "an object");
+    // Records and the fields given as objects, most of the objects, are known at once.
+    const bool known = f.ctx == Ctx::records || f.ctx == Ctx::entries ||
+                       (f.ctx == Ctx::record && f.member >= 0 && f.member < extra_base &&
+                        is_object_field(f.layout->fields[static_cast<std::size_t>(f.member)]));
+    if (!known && expect(f).kind != Expect::object) return wrong_type(f, "an object");
     return open_object(f);
 }
 
