@@ -93,14 +93,15 @@ void report_alone(std::FILE* stream, bool in_old, std::int64_t at, std::int64_t 
     printer.record(site);
 }
 
-// Answers where the run from `at` ends: at a chunk's length, or where either file's state
-// changes, across edges where neither does.
+// Answers where the run from `at` ends: where either file's state changes, across edges where
+// neither does, and at a chunk's length where either file holds bytes outside its records. A
+// run inside both files' records is passed over whole, not a chunk at a time.
 std::int64_t run_end(const Extent& old_extent, const Extent& new_extent, std::int64_t at,
                      std::int64_t last)
 {
     const bool in_old = outside(old_extent, at);
     const bool in_new = outside(new_extent, at);
-    const std::int64_t most = std::min(last, at + chunk);
+    const std::int64_t most = in_old || in_new ? std::min(last, at + chunk) : last;
     std::int64_t edge = at;
     do {
         edge = std::min(next_edge(new_extent, edge, next_edge(old_extent, edge, last)), most);
