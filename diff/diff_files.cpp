@@ -120,6 +120,31 @@ void take_records(const PcgFile (&files)[2], SectionWalk& walk, std::int32_t ind
     }
 }
 
+// Passes over the records from this index on that both files hold alike in their blocks, and
+// answers how many: an equal record shows no change and makes the files differ in nothing,
+// whatever the selection, so a stretch of them costs a memcmp and no field walk.
+std::int32_t pass_equal(SectionWalk& walk, std::int32_t index)
+{
+    if (walk.ended[0] || walk.ended[1]) return 0;
+    const std::int32_t most = std::min({records_held(walk.reader[0]), records_held(walk.reader[1]),
+                                        walk.count[0] - index, walk.count[1] - index});
+    const auto size = static_cast<std::size_t>(walk.kind->layout->size);
+    const std::uint8_t* const was = record_ahead(walk.reader[0]);
+    const std::uint8_t* const now = record_ahead(walk.reader[1]);
+    // In groups, so that a record that differs costs no more than its group's bytes again.
+    constexpr std::int32_t group = 32;
+    std::int32_t equal = 0;
+    while (equal < most) {
+        const std::int32_t take = std::min(group, most - equal);
+        const std::size_t at = static_cast<std::size_t>(equal) * size;
+        if (std::memcmp(was + at, now + at, static_cast<std::size_t>(take) * size) != 0) break;
+        equal += take;
+    }
+    pass_records(walk.reader[0], equal);
+    pass_records(walk.reader[1], equal);
+    return equal;
+}
+
 // Compares the bytes behind the two sections' last whole records, over the length both hold.
 void compare_tails(const PcgFile (&files)[2], SectionWalk& walk, const ChangePrinter& printer,
                    DiffOutcome& outcome)
@@ -188,6 +213,8 @@ void compare_section(const PcgFile (&files)[2], const SectionKind& kind, const S
     start_walk(walk, files, kind);
     const std::int32_t last = std::max(walk.count[0], walk.count[1]);
     for (std::int32_t index = 0; index < last; ++index) {
+        index += pass_equal(walk, index);
+        if (index >= last) break;
         if ((walk.ended[0] || index >= walk.count[0]) && (walk.ended[1] || index >= walk.count[1]))
             break;
         const std::uint8_t* records[2];

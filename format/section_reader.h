@@ -107,6 +107,27 @@ inline const std::uint8_t* next_record(SectionReader& reader)
     return record;
 }
 
+// Answers how many whole records the block holds from the next one on, which can be taken
+// without a read.
+inline std::int32_t records_held(const SectionReader& reader)
+{
+    return static_cast<std::int32_t>((reader.filled - reader.next) / reader.record_size);
+}
+
+// Answers the next record in place, as next_record would, without taking it.
+inline const std::uint8_t* record_ahead(const SectionReader& reader)
+{
+    return reader.block->bytes + reader.next;
+}
+
+// Takes count records that the block holds (at most records_held) at once, as count calls of
+// next_record would, for a caller that has looked at them in place.
+inline void pass_records(SectionReader& reader, std::int32_t count)
+{
+    reader.next += static_cast<std::size_t>(count) * reader.record_size;
+    reader.outcome.read += count;
+}
+
 // Answers the bytes of the record that a short read cut off, outcome.partial of them.
 inline const std::uint8_t* partial_record(const SectionReader& reader)
 {
