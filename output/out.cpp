@@ -1,6 +1,10 @@
 #include "out.h"
 
 #include <unistd.h>
+#if defined(__linux__)
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -58,11 +62,29 @@ void write_buffer()
 // What stays in the buffer at normal exit still reaches stdout.
 void flush_at_exit() { out_flush(); }
 
+// Widens stdout's pipe, where stdout is one; a refusal leaves it as it was, which costs only
+// speed.
+void widen_pipe()
+{
+#if defined(__linux__) && defined(F_SETPIPE_SZ)
+    // Room for a few buffers, so that the tool and its reader take turns a few times a megabyte
+    // instead of every 64 KiB, the system's default. An unprivileged process may ask for up to
+    // /proc/sys/fs/pipe-max-size (1 MiB by default).
+    constexpr int pipe_room = 1024 * 1024;
+    const int descriptor = fileno(stdout);
+    struct stat status {};
+    if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISFIFO(status.st_mode)) return;
+    if (fcntl(descriptor, F_GETPIPE_SZ) < pipe_room)
+        (void)fcntl(descriptor, F_SETPIPE_SZ, pipe_room);
+#endif
+}
+
 // Registers the flush at normal exit, so that a program which never calls out_flush() still
 // loses nothing; the first write of the run does it, and opens the buffer to the quick way.
 void register_exit_flush()
 {
     out_exit_flush_registered = true;
+    widen_pipe();
     (void)std::atexit(flush_at_exit);
     out_limit = out_buffer + out_buffer_size;
 }

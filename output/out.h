@@ -19,7 +19,7 @@ namespace pcgdump {
 
 // The output layer's state, for the whole run. Only the calls below touch it.
 inline constexpr std::size_t out_buffer_size =
-    std::size_t{64} * 1024;               // few, large writes to stdout
+    std::size_t{256} * 1024;              // few, large writes to stdout
 extern char out_buffer[out_buffer_size];  // text not yet handed to stdout
 extern char* out_next;                    // where the next character goes in out_buffer
 extern char* out_limit;                   // how far a call may fill it the quick way

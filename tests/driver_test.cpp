@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -177,16 +179,23 @@ TEST(Driver, AClosedPipeEndsSilently)
 
 // The reader's going away ends the tool without a word: by the signal, as under a shell, or,
 // where the signal is ignored, through the failed write, which counts as output that could not
-// be written.
+// be written. The file is the generator's, whose report of some megabytes outgrows the pipe
+// and the tool's buffer together, so that the tool is still writing when the reader goes.
 TEST(Driver, AReaderThatStopsAfterTenBytesEndsTheToolSilently)
 {
-    const PipeRun by_signal = dump_into_pipe(demo_path(), 10, false);
+    const std::string path =
+        testing::TempDir() + "pcgdump-pipe-" + std::to_string(getpid()) + ".pcg";
+    const std::string command = std::string(PCG_GENERATE_BIN) + " --size 1000000 '" + path + "'";
+    // The project's own generator, at its build path, on a path the test made.
+    ASSERT_EQ(std::system(command.c_str()), 0);  // NOLINT(cert-env33-c)
+    const PipeRun by_signal = dump_into_pipe(path, 10, false);
     EXPECT_EQ(by_signal.read, "\nKORG PCG ");
     EXPECT_EQ(by_signal.err, "");
     EXPECT_TRUE(WIFSIGNALED(by_signal.wstatus) && WTERMSIG(by_signal.wstatus) == SIGPIPE)
         << by_signal.wstatus;
 
-    const PipeRun by_error = dump_into_pipe(demo_path(), 10, true);
+    const PipeRun by_error = dump_into_pipe(path, 10, true);
+    std::remove(path.c_str());
     EXPECT_EQ(by_error.read, "\nKORG PCG ");
     EXPECT_EQ(by_error.err, "");
     EXPECT_TRUE(WIFEXITED(by_error.wstatus)) << by_error.wstatus;
