@@ -9,25 +9,87 @@ namespace pcgdump {
 
 namespace {
 
-// Writes one character that needs no check for UTF-8, escaping those that markup gives a
-// meaning: in text and in quoted attributes alike.
-void put_ascii(unsigned char c)
-{
-    switch (c) {
-    case '&': out_printf("&amp;"); break;
-    case '<': out_printf("&lt;"); break;
-    case '>': out_printf("&gt;"); break;
-    case '"': out_printf("&quot;"); break;
-    case '\'': out_printf("&#39;"); break;
-    default: out_putc(c);
-    }
-}
+// A byte's form on the page, laid down in one eight-byte move, and its length.
+struct HtmlForm {
+    char text[7];
+    std::uint8_t length;
+};
+static_assert(sizeof(HtmlForm) == 8, "one move a byte");
 
-// Writes U+FFFD, the replacement character, in UTF-8.
-void put_replacement() { out_printf("\xEF\xBF\xBD"); }
+// The longest form of one byte ("&quot;"), and of a character of any kind.
+constexpr std::size_t html_form_most = 6;
+
+// The bytes of a text taken at one room of the output layer; a UTF-8 sequence that starts
+// inside a chunk may run three bytes past it.
+constexpr std::size_t html_chunk = 256;
+constexpr std::size_t html_chunk_room = html_form_most * (html_chunk + 3) + sizeof(HtmlForm);
+
+// U+FFFD, the replacement character, in UTF-8.
+constexpr char replacement[] = "\xEF\xBF\xBD";
 
 // Answers whether a byte is a printable ASCII character.
-bool printable(unsigned char c) { return c >= 0x20 && c < 0x7F; }
+constexpr bool printable(unsigned char c) { return c >= 0x20 && c < 0x7F; }
+
+// Answers a form: its text as it stands.
+consteval HtmlForm form_of(const char* text)
+{
+    HtmlForm form{};
+    while (text[form.length] != 0) {
+        form.text[form.length] = text[form.length];
+        ++form.length;
+    }
+    return form;
+}
+
+// Answers a byte of a name from the file as the page shows it: printable ASCII as it stands,
+// the characters that markup gives a meaning (in text and in quoted attributes alike) as
+// references, the bytes 0xA0 to 0xFF as their Latin-1 characters, every other byte as U+FFFD.
+// A text's ASCII bytes take the same forms.
+consteval HtmlForm name_form(unsigned char c)
+{
+    switch (c) {
+    case '&': return form_of("&amp;");
+    case '<': return form_of("&lt;");
+    case '>': return form_of("&gt;");
+    case '"': return form_of("&quot;");
+    case '\'': return form_of("&#39;");
+    default: break;
+    }
+    HtmlForm form{};
+    if (printable(c)) {
+        form.text[0] = static_cast<char>(c);
+        form.length = 1;
+    } else if (c >= 0xA0) {
+        // Latin-1's upper half is U+00A0 to U+00FF: two bytes in UTF-8.
+        form.text[0] = static_cast<char>(0xC0 | (c >> 6));
+        form.text[1] = static_cast<char>(0x80 | (c & 0x3F));
+        form.length = 2;
+    } else {
+        form = form_of(replacement);
+    }
+    return form;
+}
+
+// Fills the table of every byte's form while compiling.
+consteval auto make_name_forms()
+{
+    struct Table {
+        HtmlForm entry[256];
+    } table{};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        table.entry[byte] = name_form(static_cast<unsigned char>(byte));
+    return table;
+}
+
+constexpr auto name_forms = make_name_forms();
+
+// Lays down a byte's form at `at`, which has room for a whole HtmlForm; answers the end.
+OUT_INLINE char* put_form(char* at, unsigned char c)
+{
+    const HtmlForm& form = name_forms.entry[c];
+    std::memcpy(at, &form, sizeof form);
+    return at + form.length;
+}
 
 // Answers whether a valid sequence of two bytes is one of U+0080 to U+009F, the control
 // characters of Latin-1's range, which the page shows as U+FFFD as it does the ASCII ones.
@@ -45,38 +107,39 @@ void html_text(const char* text, std::size_t length)
     const auto* p = reinterpret_cast<const unsigned char*>(text);  // NOLINT(*-reinterpret-cast)
     const unsigned char* const end = p + length;
     while (p < end && *p != 0) {
-        if (*p < 0x80) {
-            if (printable(*p))
-                put_ascii(*p);
-            else
-                put_replacement();
-            ++p;
-            continue;
+        char* at = out_room(html_chunk_room);
+        const unsigned char* const stop =
+            static_cast<std::size_t>(end - p) < html_chunk ? end : p + html_chunk;
+        while (p < stop && *p != 0) {
+            if (*p < 0x80) {
+                at = put_form(at, *p++);
+                continue;
+            }
+            const std::size_t bytes = utf8_sequence(p, end);
+            if (bytes == 0 || c1_control(p, bytes)) {
+                std::memcpy(at, replacement, 4);  // its NUL the next text covers
+                at += 3;
+                ++p;
+                continue;
+            }
+            std::memcpy(at, p, bytes);
+            at += bytes;
+            p += bytes;
         }
-        const std::size_t bytes = utf8_sequence(p, end);
-        if (bytes == 0 || c1_control(p, bytes)) {
-            put_replacement();
-            ++p;
-            continue;
-        }
-        out_write(p, bytes);
-        p += bytes;
+        out_advance(at);
     }
 }
 
 void html_name(const std::uint8_t* bytes, int length)
 {
-    for (int at = 0; at < length; ++at) {
-        const unsigned char c = bytes[at];
-        if (printable(c)) {
-            put_ascii(c);
-        } else if (c >= 0xA0) {
-            // Latin-1's upper half is U+00A0 to U+00FF: two bytes in UTF-8.
-            out_putc(0xC0 | (c >> 6));
-            out_putc(0x80 | (c & 0x3F));
-        } else {
-            put_replacement();
-        }
+    int at_byte = 0;
+    while (at_byte < length) {
+        char* at = out_room(html_chunk_room);
+        const int stop = length - at_byte < static_cast<int>(html_chunk)
+                             ? length
+                             : at_byte + static_cast<int>(html_chunk);
+        for (; at_byte < stop; ++at_byte) at = put_form(at, bytes[at_byte]);
+        out_advance(at);
     }
 }
 
