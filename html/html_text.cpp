@@ -1,5 +1,6 @@
 #include "html/html_text.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "output/out.h"
@@ -91,6 +92,32 @@ OUT_INLINE char* put_form(char* at, unsigned char c)
     return at + form.length;
 }
 
+// Eight copies of a byte, one in each byte of a word.
+constexpr std::uint64_t every_byte(unsigned char c) { return 0x0101010101010101ULL * c; }
+
+// Answers whether any byte of a word is 0; exact for the answer, though not for which byte.
+constexpr bool any_zero(std::uint64_t word)
+{
+    return ((word - every_byte(0x01)) & ~word & every_byte(0x80)) != 0;
+}
+
+// Answers whether all eight bytes of a word stand on the page as they are: printable ASCII
+// that markup gives no meaning. Most of a page's text is such runs, which then take one move
+// for eight bytes.
+constexpr bool plain_word(std::uint64_t word)
+{
+    const bool below_space = ((word - every_byte(0x20)) & ~word & every_byte(0x80)) != 0;
+    const bool above_tilde = (((word + every_byte(0x01)) | word) & every_byte(0x80)) != 0;
+    return !below_space && !above_tilde && !any_zero(word ^ every_byte('&')) &&
+           !any_zero(word ^ every_byte('<')) && !any_zero(word ^ every_byte('>')) &&
+           !any_zero(word ^ every_byte('"')) && !any_zero(word ^ every_byte('\''));
+}
+static_assert(plain_word(0x2020202020202020ULL) && plain_word(every_byte('~')) &&
+                  !plain_word(every_byte(0x1F)) && !plain_word(every_byte(0x7F)) &&
+                  !plain_word(0x4141414141414126ULL) && !plain_word(0x0041414141414141ULL) &&
+                  !plain_word(0x41414141FF414141ULL),
+              "the plain bytes");
+
 // Answers whether a valid sequence of two bytes is one of U+0080 to U+009F, the control
 // characters of Latin-1's range, which the page shows as U+FFFD as it does the ASCII ones.
 bool c1_control(const unsigned char* text, std::size_t length)
@@ -110,7 +137,18 @@ void html_text(const char* text, std::size_t length)
         char* at = out_room(html_chunk_room);
         const unsigned char* const stop =
             static_cast<std::size_t>(end - p) < html_chunk ? end : p + html_chunk;
-        while (p < stop && *p != 0) {
+        while (p < stop) {
+            if (stop - p >= 8) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, p, sizeof word);
+                if (plain_word(word)) {
+                    std::memcpy(at, p, sizeof word);
+                    at += sizeof word;
+                    p += sizeof word;
+                    continue;
+                }
+            }
+            if (*p == 0) break;
             if (*p < 0x80) {
                 at = put_form(at, *p++);
                 continue;
