@@ -8,17 +8,10 @@
 
 namespace pcgdump {
 
-namespace {
-
 int json_depth = 0;
-bool json_first[json_max_depth + 1] = {};  // no member or element yet at this depth
+bool json_first[json_max_depth + 1] = {};
 
-// The blanks of the deepest indent, laid down in one move whatever the depth.
-constexpr char json_indent[2 * json_max_depth + 1] = "                ";
-
-// The room a line break and its indent take, and a separator with them.
-constexpr std::size_t json_new_line_room = 1 + 2 * json_max_depth;
-constexpr std::size_t json_separator_room = 1 + json_new_line_room;
+namespace {
 
 // The bytes of a text or of a hex string taken at one room of the output layer.
 constexpr std::size_t json_chunk = 1024;
@@ -48,44 +41,6 @@ consteval auto json_make_escapes()
 constexpr auto json_escapes = json_make_escapes();
 static_assert(sizeof(JsonEscape) == 8, "one move a byte");
 
-// Lays down a line break and the indent of a depth at `at`; answers the end.
-OUT_INLINE char* put_new_line(char* at, int depth)
-{
-    *at = '\n';
-    std::memcpy(at + 1, json_indent, std::size_t{2} * json_max_depth);
-    at += 1 + 2 * static_cast<std::size_t>(depth);
-    return at;
-}
-
-// Lays down the comma before every member or element but the first of its object or array,
-// and the line break when new_line is set; at needs json_separator_room. Answers the end.
-OUT_INLINE char* put_separator(char* at, bool new_line)
-{
-    const int depth = json_depth;
-    if (!json_first[depth]) *at++ = ',';
-    json_first[depth] = false;
-    if (new_line) at = put_new_line(at, depth);
-    return at;
-}
-
-void open(char c)
-{
-    char* const at = out_room(1);
-    *at = c;
-    out_advance(at + 1);
-    if (json_depth < json_max_depth) ++json_depth;
-    json_first[json_depth] = true;
-}
-
-void close(char c, bool new_line)
-{
-    if (json_depth > 0) --json_depth;
-    char* at = out_room(json_new_line_room + 1);
-    if (new_line) at = put_new_line(at, json_depth);
-    *at++ = c;
-    out_advance(at);
-}
-
 // Lays down count bytes of the file, each as its code point, at `at`, which has room for
 // json_escape_most of each and two more characters: one eight-byte move a byte.
 OUT_INLINE char* put_escaped(char* at, const std::uint8_t* bytes, std::size_t count)
@@ -103,7 +58,7 @@ void put_key(const char* name, std::size_t length, const char* suffix, std::size
              bool new_line)
 {
     char* at = out_room(json_separator_room + json_max_key + 3);
-    at = put_separator(at, new_line);
+    at = json_put_separator(at, new_line);
     *at++ = '"';
     std::memcpy(at, name, length);
     at += length;
@@ -122,23 +77,6 @@ void json_begin()
     json_first[0] = true;
 }
 
-void json_open_object() { open('{'); }
-
-void json_open_array() { open('['); }
-
-void json_close_object(bool new_line) { close('}', new_line); }
-
-void json_close_array(bool new_line) { close(']', new_line); }
-
-void json_key(const JsonKey& key, bool new_line)
-{
-    // The key's whole text goes in one move; only its length counts.
-    char* at = out_room(json_separator_room + sizeof key.text);
-    at = put_separator(at, new_line);
-    std::memcpy(at, key.text, sizeof key.text);
-    out_advance(at + key.length);
-}
-
 void json_name_key(const char* name, bool new_line)
 {
     const std::size_t length = std::strlen(name);
@@ -153,31 +91,6 @@ void json_key_suffixed(const char* name, const char* suffix, bool new_line)
     const std::size_t kept = length < json_max_key ? length : json_max_key;
     const std::size_t room = json_max_key - kept;
     put_key(name, kept, suffix, suffix_length < room ? suffix_length : room, new_line);
-}
-
-void json_item(bool new_line)
-{
-    char* const at = out_room(json_separator_room);
-    out_advance(put_separator(at, new_line));
-}
-
-void json_int(long value)
-{
-    // A sign and the twenty digits of the largest magnitude.
-    char* at = out_room(21);
-    // The magnitude as unsigned, so that the most negative value has one too.
-    const unsigned long magnitude =
-        value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-    if (value < 0) *at++ = '-';
-    // Most of the file's numbers are below 100 either side of 0: two digits from the table, or
-    // one.
-    if (magnitude < 100) {
-        if (magnitude >= 10) *at++ = out_digit_pairs[2 * magnitude];
-        *at++ = out_digit_pairs[2 * magnitude + 1];
-        out_advance(at);
-        return;
-    }
-    out_advance(out_put_digits(at, out_decimal_digits(magnitude), magnitude, false, false));
 }
 
 void json_bool(bool value)

@@ -11,7 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <cstring>
+
 #include "output/digits.h"
+#include "output/out.h"
 
 namespace pcgdump {
 
@@ -60,20 +63,79 @@ struct JsonKey {
     }
 };
 
+// The writer's state, which only the writer's calls touch: the depth of the innermost open
+// object or array, and at each depth whether it has no member or element yet. The calls that a
+// document makes for every field are inline, so that a record's run of them keeps the output
+// position in registers rather than make a call each.
+extern int json_depth;
+extern bool json_first[json_max_depth + 1];
+
+// The blanks of the deepest indent, laid down in one move whatever the depth.
+inline constexpr char json_indent[2 * json_max_depth + 1] = "                ";
+
+// The room a line break and its indent take, and a separator with them.
+inline constexpr std::size_t json_new_line_room = 1 + 2 * json_max_depth;
+inline constexpr std::size_t json_separator_room = 1 + json_new_line_room;
+
+// Lays down a line break and the indent of a depth at `at`; answers the end.
+OUT_INLINE char* json_put_new_line(char* at, int depth)
+{
+    *at = '\n';
+    std::memcpy(at + 1, json_indent, std::size_t{2} * json_max_depth);
+    return at + 1 + 2 * static_cast<std::size_t>(depth);
+}
+
+// Lays down the comma before every member or element but the first of its object or array,
+// and the line break when new_line is set; at needs json_separator_room. Answers the end.
+OUT_INLINE char* json_put_separator(char* at, bool new_line)
+{
+    const int depth = json_depth;
+    if (!json_first[depth]) *at++ = ',';
+    json_first[depth] = false;
+    if (new_line) at = json_put_new_line(at, depth);
+    return at;
+}
+
+// Opens an object or an array with its character, one level deeper.
+OUT_INLINE void json_open(char c)
+{
+    char* const at = out_room(1);
+    *at = c;
+    out_advance(at + 1);
+    if (json_depth < json_max_depth) ++json_depth;
+    json_first[json_depth] = true;
+}
+
+// Closes the innermost object or array with its character.
+OUT_INLINE void json_close(char c, bool new_line)
+{
+    if (json_depth > 0) --json_depth;
+    char* at = out_room(json_new_line_room + 1);
+    if (new_line) at = json_put_new_line(at, json_depth);
+    *at++ = c;
+    out_advance(at);
+}
+
 // Starts a document: no open object.
 void json_begin();
 
 // Opens an object or an array, as a value (after a key, an item, or at the top).
-void json_open_object();
-void json_open_array();
+OUT_INLINE void json_open_object() { json_open('{'); }
+OUT_INLINE void json_open_array() { json_open('['); }
 
 // Closes the innermost object or array; on a line of its own, indented, when new_line is set.
-void json_close_object(bool new_line = false);
-void json_close_array(bool new_line = false);
+OUT_INLINE void json_close_object(bool new_line = false) { json_close('}', new_line); }
+OUT_INLINE void json_close_array(bool new_line = false) { json_close(']', new_line); }
 
 // Writes a member's key, with the comma before it unless it is the first; on a new, indented
-// line when new_line is set.
-void json_key(const JsonKey& key, bool new_line = false);
+// line when new_line is set. The key's whole text goes in one move; only its length counts.
+OUT_INLINE void json_key(const JsonKey& key, bool new_line = false)
+{
+    char* at = out_room(json_separator_room + sizeof key.text);
+    at = json_put_separator(at, new_line);
+    std::memcpy(at, key.text, sizeof key.text);
+    out_advance(at + key.length);
+}
 
 // Writes a key that the format's model names, such as a field's name, as json_key does: lower
 // case, digits and underscores, at most json_max_key characters.
@@ -83,10 +145,31 @@ void json_name_key(const char* name, bool new_line = false);
 void json_key_suffixed(const char* name, const char* suffix, bool new_line = false);
 
 // Starts an array element: the comma before it unless it is the first, and the line break.
-void json_item(bool new_line = false);
+OUT_INLINE void json_item(bool new_line = false)
+{
+    char* const at = out_room(json_separator_room);
+    out_advance(json_put_separator(at, new_line));
+}
 
 // Values.
-void json_int(long value);
+OUT_INLINE void json_int(long value)
+{
+    // A sign and the twenty digits of the largest magnitude.
+    char* at = out_room(21);
+    // The magnitude as unsigned, so that the most negative value has one too.
+    const unsigned long magnitude =
+        value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    if (value < 0) *at++ = '-';
+    // Most of the file's numbers are below 100 either side of 0: two digits from the table, or
+    // one.
+    if (magnitude < 100) {
+        if (magnitude >= 10) *at++ = out_digit_pairs[2 * magnitude];
+        *at++ = out_digit_pairs[2 * magnitude + 1];
+        out_advance(at);
+        return;
+    }
+    out_advance(out_put_digits(at, out_decimal_digits(magnitude), magnitude, false, false));
+}
 void json_bool(bool value);
 void json_null();
 
