@@ -16,10 +16,10 @@
 #   6. the web page (BENCH_SITE, make web's folder): the report of the 1.44 MB file made in the
 #      page in headless Chromium (bench/web_page.py), against the native tool's time on it, and
 #      the folder's size, whole and gzipped.
-# Start-up, memory and the comparison are measured with standard output to /dev/null. The commands take turns,
-# round after round, so that a slow spell of the machine falls on all of them alike; each figure
-# is the median of its rounds. A missed target is reported, not failed: the script fails only
-# when a command does.
+# Start-up and memory are measured with standard output to /dev/null, the comparison into a
+# pipe. The commands take turns, round after round, so that a slow spell of the machine falls
+# on all of them alike; each figure is the median of its rounds. A missed target is reported,
+# not failed: the script fails only when a command does.
 #
 #   bench/run.sh BUILD_DIR      BUILD_DIR holds pcgdump, pcg_generate and time_runs
 #
@@ -286,7 +286,8 @@ cmp_seconds=""
 printf 'comparison round' >&2
 for ((round = 1; round <= rounds; ++round)); do
     printf ' %d' "$round" >&2
-    result=$("$timer" --status 1 1 "$pcgdump" --diff "$big" "$changed" 2>&1) ||
+    # Both into a pipe, as the throughput is measured: cmp -l must write to read on.
+    result=$("$timer" --pipe --status 1 1 "$pcgdump" --diff "$big" "$changed" 2>&1) ||
         fail "$result" "$pcgdump" --diff "$big" "$changed"
     read -r t kib <<<"${result##*$'\n'}"
     diff_seconds+=" $t"
@@ -305,7 +306,7 @@ diff_ms=$(calc '%.1f' "$diff_t * 1000")
 cmp_t=$(median_of "$cmp_seconds")
 cmp_ms=$(calc '%.1f' "$cmp_t * 1000")
 echo
-echo "Comparison: pcgdump --diff on two 64 MB files, stdout to /dev/null"
+echo "Comparison: pcgdump --diff on two 64 MB files, against cmp -l, both into a pipe"
 printf '  %-8s %8s ms %8s MB/s %6s MB\n' "64 MB" "$diff_ms" \
     "$(calc '%.1f' "2 * $(file_bytes "$big") / $diff_t / 1048576")" "$(mb "$diff_peak")"
 printf '  %-8s %8s ms %8s MB/s\n' "cmp -l" "$cmp_ms" \
