@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "format/field_model.h"
+#include "format/record_walk.h"
 
 namespace pcgdump {
 
@@ -111,20 +112,28 @@ void field(const Visit& visit, const char* block, const Field& f, const std::uin
     }
 }
 
+// Hands each field the walk of the record meets on as its columns, a block's fields behind the
+// block's name.
+template <class Visit>
+struct ColumnVisitor : RecordVisitor {
+    const Visit& visit;
+
+    explicit ColumnVisitor(const Visit& to) : visit(to) {}
+
+    void field(const FieldView& view) const
+    {
+        column_walk::field(visit, view.block != nullptr ? view.block->name : "", view.field,
+                           view.base, view.place);
+    }
+};
+
 }  // namespace column_walk
 
 template <class Visit>
 void visit_columns(const RecordLayout& layout, const std::uint8_t* record, const Visit& visit)
 {
-    for (const Field& f : layout.fields) {
-        if (f.type != FieldType::block) {
-            column_walk::field(visit, "", f, record, FieldPlace::record);
-            continue;
-        }
-        // Blocks hold no blocks of their own.
-        for (const Field& inner : f.layout->fields)
-            column_walk::field(visit, f.name, inner, record + f.offset, block_place(f));
-    }
+    column_walk::ColumnVisitor<Visit> columns(visit);
+    walk_record(layout, record, columns);
 }
 
 }  // namespace pcgdump

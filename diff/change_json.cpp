@@ -15,11 +15,16 @@
 // numbers; a label stands beside its value as the label routine answers it, or null where the
 // report shows none.
 #include "diff/change_printer.h"
+#include "format/record_walk.h"
 #include "json/json_writer.h"
 
 namespace pcgdump {
 
 namespace {
+
+// The names of a program record and of a name record, as the headings and lines show them.
+constexpr const Field& program_name_field = model_field(program_record_layout, "name");
+constexpr const Field& name_field = model_field(name_record_layout, "name");
 
 // Whether a change has been printed: the ones after the first are preceded by a comma.
 bool json_changed = false;
@@ -50,8 +55,7 @@ void json_site(const ChangeSite& site, const char* change)
     if (site.section == DiffSection::programs) {
         const std::uint8_t* record = site_record(site);
         out_printf(", \"name\": ");
-        json_bytes_text(record,
-                        static_cast<std::size_t>(text_length(program_record_fields[0], record)));
+        json_bytes_text(record, static_cast<std::size_t>(text_length(program_name_field, record)));
     }
 }
 
@@ -163,8 +167,7 @@ void json_record(const ChangeSite& site)
     if (site.section == DiffSection::names) {
         const std::uint8_t* record = site_record(site);
         out_printf(", \"name\": ");
-        json_bytes_text(record,
-                        static_cast<std::size_t>(text_length(name_record_fields[0], record)));
+        json_bytes_text(record, static_cast<std::size_t>(text_length(name_field, record)));
     }
     out_printf("}");
 }

@@ -12,11 +12,16 @@
 #include <cstring>
 
 #include "diff/change_printer.h"
+#include "format/record_walk.h"
 #include "output/terminal.h"
 
 namespace pcgdump {
 
 namespace {
+
+// The names of a program record and of a name record, as the headings and lines show them.
+constexpr const Field& program_name_field = model_field(program_record_layout, "name");
+constexpr const Field& name_field = model_field(name_record_layout, "name");
 
 // What the printer has printed so far: the file lines, and the group of the last heading.
 struct TextState {
@@ -74,14 +79,7 @@ bool value_text(char* buffer, std::size_t size, const Field& f, const std::uint8
     const int value = static_cast<int>(field_value(f, base));
     const char* label = field_label(f, base, place);
     if (label == nullptr) {
-        if (f.type == FieldType::s8)
-            (void)format_into(buffer, size, "%+03d", value);
-        else if (f.type == FieldType::u8)
-            (void)format_into(buffer, size, "%02d", value);
-        else if (f.type == FieldType::bits)
-            (void)format_into(buffer, size, "0x%02X", static_cast<unsigned>(value));
-        else
-            (void)format_into(buffer, size, "%d", value);
+        (void)field_number_text(f, value, buffer, size);
         return false;
     }
     char name[value_room];
@@ -151,7 +149,7 @@ void print_heading(const ChangeSite& site)
     site_program(program, sizeof program, site.index);
     const std::uint8_t* record = site_record(site);
     char name[value_room];
-    escape_text(name, sizeof name, record, text_length(program_record_fields[0], record));
+    escape_text(name, sizeof name, record, text_length(program_name_field, record));
     if (name[0] != '\0')
         out_printf("\nPROG %s %s\n", program, name);
     else
@@ -264,7 +262,7 @@ void text_record(const ChangeSite& site)
     if (site.section == DiffSection::names || site.section == DiffSection::programs) {
         const std::uint8_t* record = site_record(site);
         char name[value_room];
-        escape_text(name, sizeof name, record, text_length(name_record_fields[0], record));
+        escape_text(name, sizeof name, record, text_length(name_field, record));
         out_printf(": \"%s\"", name);
     }
     out_printf("\n");

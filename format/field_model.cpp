@@ -80,6 +80,18 @@ std::int32_t field_value(const Field& field, const std::uint8_t* record)
     }
 }
 
+std::size_t field_number_text(const Field& field, std::int32_t value, char* to, std::size_t room)
+{
+    switch (field.type) {
+    case FieldType::u8: return format_into(to, room, "%02d", value);
+    case FieldType::s8: return format_into(to, room, "%+03d", value);
+    case FieldType::u16le:
+    case FieldType::s16le: return format_into(to, room, "%03d", value);
+    case FieldType::bits: return format_into(to, room, "0x%02X", static_cast<unsigned>(value));
+    default: return format_into(to, room, "%d", value);
+    }
+}
+
 const char* field_label(const Field& field, const std::uint8_t* record, FieldPlace place)
 {
     const std::int32_t value = field_value(field, record);

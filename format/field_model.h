@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -598,6 +599,11 @@ FieldPlace block_place(const Field& block);
 // Answers the field's number as the format reads it: bytes read by the field's type, a masked
 // u8 shifted down, a bit field's whole byte. Text, raw and block fields answer 0.
 std::int32_t field_value(const Field& field, const std::uint8_t* record);
+
+// Writes a field's number as the report writes a number of its type: "%02d" for a u8, "%+03d"
+// for an s8, "%03d" for a 16-bit number, "0x%02X" for a bit field's byte, "%d" otherwise.
+// Answers the text's length.
+std::size_t field_number_text(const Field& field, std::int32_t value, char* to, std::size_t room);
 
 // Answers the label the report shows for the field's value at this place, or nullptr where it
 // shows none. Labels come from the vocabulary's routines and follow their rule: a result is

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "format/record_walk.h"
 #include "html/html_text.h"
-#include "html/model_lookup.h"
 #include "html/page_parts.h"
 #include "output/out.h"
 

@@ -4,8 +4,8 @@
 #include <span>
 
 #include "format/program_label.h"
+#include "format/record_walk.h"
 #include "html/html_text.h"
-#include "html/model_lookup.h"
 #include "html/page_parts.h"
 #include "output/out.h"
 

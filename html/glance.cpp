@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "format/program_label.h"
+#include "format/record_walk.h"
 #include "format/section_reader.h"
 #include "html/html_text.h"
-#include "html/model_lookup.h"
 #include "html/page_parts.h"
 #include "output/out.h"
 

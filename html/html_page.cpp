@@ -118,15 +118,10 @@ void print_name(const std::uint8_t* bytes, int length)
 
 void print_field_number(const Field& field, const std::uint8_t* record)
 {
-    const std::int32_t value = field_value(field, record);
-    switch (field.type) {
-    case FieldType::u8: out_printf("%02d", value); break;
-    case FieldType::s8: out_printf("%+03d", value); break;
-    case FieldType::u16le:
-    case FieldType::s16le: out_printf("%03d", value); break;
-    case FieldType::bits: out_printf("0x%02X", static_cast<unsigned>(value)); break;
-    default: out_printf("%d", value); break;
-    }
+    char text[16];
+    const std::size_t length =
+        field_number_text(field, field_value(field, record), text, sizeof text);
+    out_write(text, length < sizeof text ? length : sizeof text - 1);
 }
 
 namespace {

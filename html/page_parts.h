@@ -56,7 +56,7 @@ void print_program_anchor(std::int32_t index);
 // blanks alone says so in its tooltip.
 void print_name(const std::uint8_t* bytes, int length);
 
-// Writes a number as the report prints a field of this type.
+// Writes a field's number as the report writes a number of its type.
 void print_field_number(const Field& field, const std::uint8_t* record);
 
 // The block every part reads its section into, one part after another.

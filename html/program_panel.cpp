@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "format/program_label.h"
+#include "format/record_walk.h"
 #include "html/html_text.h"
-#include "html/model_lookup.h"
 #include "html/page_parts.h"
 #include "output/out.h"
 
@@ -102,21 +102,20 @@ void print_part_rows(const Field& field, std::uint8_t byte)
 }
 
 // Answers the label the page shows for a field at this place, or nullptr for none.
-const char* shown_label(const Field& field, const std::uint8_t* base, FieldPlace place,
-                        ProgramKind kind)
+const char* shown_label(const FieldView& view, ProgramKind kind)
 {
     // A drum program's oscillator mode is not consulted; the report says "Drum".
-    if (field.label == LabelKind::osc_mode && kind == ProgramKind::drum) return "Drum";
-    return field_label(field, base, place);
+    if (view.field.label == LabelKind::osc_mode && kind == ProgramKind::drum) return "Drum";
+    return view.label();
 }
 
 // Writes one row of a block's table: the field's name, its label (or its number where it has
 // none), and in a quieter column its number and its bytes. A bit field's row is followed by a
 // row for each of its parts.
-void print_field_row(const Field& field, const std::uint8_t* base, FieldPlace place,
-                     ProgramKind kind)
+void print_field_row(const FieldView& view, ProgramKind kind)
 {
-    const char* label = shown_label(field, base, place, kind);
+    const Field& field = view.field;
+    const char* label = shown_label(view, kind);
     out_printf("<tr%s><th", field.parts.empty() ? "" : " class=\"bits\"");
     // A bit field without a label of its own has only its byte to show beside its name.
     if (!field.parts.empty() && label == nullptr) out_printf(" colspan=\"2\"");
@@ -130,36 +129,65 @@ void print_field_row(const Field& field, const std::uint8_t* base, FieldPlace pl
         print_label(label);
         out_printf("</td><td class=\"raw\">");
         if (field.parts.empty()) {
-            print_field_number(field, base);
+            print_field_number(view.field, view.base);
             out_printf(" (");
-            print_raw_bytes(base + field.offset, field.width);
+            print_raw_bytes(view.bytes(), field.width);
             out_printf(")");
         } else {
-            print_raw_bytes(base + field.offset, field.width);
+            print_raw_bytes(view.bytes(), field.width);
         }
     } else if (field.parts.empty()) {
         out_printf("<td>");
-        print_field_number(field, base);
+        print_field_number(view.field, view.base);
         out_printf("</td><td class=\"raw\">");
-        print_raw_bytes(base + field.offset, field.width);
+        print_raw_bytes(view.bytes(), field.width);
     } else {
         out_printf("<td class=\"raw\">");
-        print_raw_bytes(base + field.offset, field.width);
+        print_raw_bytes(view.bytes(), field.width);
     }
     out_printf("</td></tr>\n");
-    if (!field.parts.empty()) print_part_rows(field, base[field.offset]);
+    if (!field.parts.empty()) print_part_rows(field, *view.bytes());
 }
 
-// Writes the rows of the fields of one layout that a block shows at this place.
-void print_block_rows(const RecordLayout& layout, ReportBlock block, const std::uint8_t* base,
-                      FieldPlace place, ProgramKind kind)
-{
-    for (const Field& field : layout.fields) {
-        if (field.block != block || field.type == FieldType::text) continue;
-        if (!field_shown(field, place, kind)) continue;
-        print_field_row(field, base, place, kind);
+// Writes the rows of one of the report's blocks at one place, as the walk of the record hands
+// its fields on: those of the block at the place that the program's kind shows. The oscillator
+// block also shows each oscillator's level, PEG, output pair and pan, in a group of rows under
+// the oscillator's name, after the record's own rows.
+struct BlockRows : RecordVisitor {
+    PanelBlock panel{};
+    ProgramKind kind{};
+    bool record_rows_open = true;  // the oscillator block's rows of the record itself
+
+    void field(const FieldView& view) const
+    {
+        const Field& f = view.field;
+        if (f.block != panel.block || f.type == FieldType::text) return;
+        // A block field's rows belong to its place's table; the oscillator block takes both.
+        if (panel.block != ReportBlock::oscillator && view.place != panel.place) return;
+        if (!field_shown(f, view.place, kind)) return;
+        print_field_row(view, kind);
     }
-}
+
+    bool begin_block(const FieldView& block)
+    {
+        const FieldPlace place = block_place(block.field);
+        if (panel.block != ReportBlock::oscillator) return place == panel.place;
+        if (!field_shown(block.field, place, kind)) return false;
+        if (record_rows_open) out_printf("</tbody>\n");
+        record_rows_open = false;
+        out_printf("<tbody>\n<tr class=\"group\"><th colspan=\"3\" title=\"");
+        html_text(block.field.description);
+        out_printf("\">");
+        html_text(block.field.title);
+        out_printf("</th></tr>\n");
+        return true;
+    }
+
+    void end_block(const FieldView& /*block*/) const
+    {
+        if (panel.block == ReportBlock::oscillator) out_printf("</tbody>\n");
+    }
+};
 
 // Writes one of the report's blocks as a headed table, or nothing for the second oscillator's
 // blocks of a program that has one oscillator.
@@ -170,28 +198,11 @@ void print_block(const PanelBlock& panel, const std::uint8_t* record, ProgramKin
     out_printf("<section>\n<h4>");
     html_text(block_title(panel.block, panel.place));
     out_printf("</h4>\n<table><tbody>\n");
-    if (of_osc) {
-        print_block_rows(osc_block_layout, panel.block, record + osc_field(panel.place).offset,
-                         panel.place, kind);
-    } else {
-        print_block_rows(program_record_layout, panel.block, record, FieldPlace::record, kind);
-    }
-    out_printf("</tbody>\n");
-    // The oscillator section also shows each oscillator's level, PEG, output pair and pan, in a
-    // group of rows under the oscillator's name.
-    if (panel.block == ReportBlock::oscillator) {
-        for (const FieldPlace place : {FieldPlace::osc1, FieldPlace::osc2}) {
-            const Field& osc = osc_field(place);
-            if (!field_shown(osc, place, kind)) continue;
-            out_printf("<tbody>\n<tr class=\"group\"><th colspan=\"3\" title=\"");
-            html_text(osc.description);
-            out_printf("\">");
-            html_text(osc.title);
-            out_printf("</th></tr>\n");
-            print_block_rows(osc_block_layout, panel.block, record + osc.offset, place, kind);
-            out_printf("</tbody>\n");
-        }
-    }
+    BlockRows rows;
+    rows.panel = panel;
+    rows.kind = kind;
+    walk_record(program_record_layout, record, rows);
+    if (rows.record_rows_open) out_printf("</tbody>\n");
     out_printf("</table>\n</section>\n");
 }
 

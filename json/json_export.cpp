@@ -4,6 +4,7 @@
 #include "format/pcg_file.h"
 #include "format/pcg_format.h"
 #include "format/program_label.h"
+#include "format/record_walk.h"
 #include "format/section_reader.h"
 #include "json/json.h"
 #include "json/json_outside.h"
@@ -77,41 +78,51 @@ void write_bits(const Field& field, const std::uint8_t* record, FieldPlace place
 
 // Writes the value of one field other than a block: a text with its raw bytes beside it under
 // the field's name with "_raw", bytes shown in hexadecimal, a bit field, or a number.
-void write_value(const Field& field, const std::uint8_t* record, FieldPlace place)
+void write_value(const FieldView& view)
 {
-    const std::uint8_t* const at = record + field.offset;
+    const Field& field = view.field;
+    const std::uint8_t* const at = view.bytes();
     switch (field.type) {
     case FieldType::text:
-        json_bytes_text(at, static_cast<std::size_t>(text_length(field, record)));
+        json_bytes_text(at, static_cast<std::size_t>(text_length(field, view.base)));
         // The raw bytes beside the text, the bytes behind its NUL among them.
         json_key_suffixed(field.name, "_raw");
         json_hex(at, static_cast<std::size_t>(field.width));
         return;
     case FieldType::raw: json_hex(at, static_cast<std::size_t>(field.width)); return;
-    case FieldType::bits: write_bits(field, record, place); return;
-    default: write_number(field_value(field, record), field_label(field, record, place)); return;
+    case FieldType::bits: write_bits(field, view.base, view.place); return;
+    default: write_number(view.value(), view.label()); return;
     }
 }
 
 // Writes every field of a record under the format's names, in the layout's order; an
-// oscillator block as an object of its own fields, read at its place.
-void write_fields(const RecordLayout& layout, const std::uint8_t* record, FieldPlace place,
-                  bool new_line = false)
-{
-    for (const Field& field : layout.fields) {
-        json_field_key(field, new_line && field.offset % 8 == 0);
-        if (field.type != FieldType::block) {
-            write_value(field, record, place);
-            continue;
-        }
-        // Blocks hold no blocks of their own.
-        json_open_object();
-        for (const Field& inner : field.layout->fields) {
-            json_field_key(inner);
-            write_value(inner, record + field.offset, block_place(field));
-        }
-        json_close_object();
+// oscillator block as an object of its own fields, read at its place. The header's fields that
+// begin a directory entry each start a line.
+struct FieldWriter : RecordVisitor {
+    bool new_line = false;  // the header's layout: a line for each directory entry
+
+    void field(const FieldView& view)
+    {
+        json_field_key(view.field, new_line && view.block == nullptr && view.field.offset % 8 == 0);
+        write_value(view);
     }
+
+    bool begin_block(const FieldView& view)
+    {
+        json_field_key(view.field, new_line && view.field.offset % 8 == 0);
+        json_open_object();
+        return true;
+    }
+
+    static void end_block(const FieldView& /*view*/) { json_close_object(); }
+};
+
+// Writes the fields of a record of this layout, as FieldWriter lays them down.
+void write_fields(const RecordLayout& layout, const std::uint8_t* record, bool new_line = false)
+{
+    FieldWriter writer;
+    writer.new_line = new_line;
+    walk_record(layout, record, writer);
 }
 
 // Reads, once a section's records have been read, the bytes behind its last whole record,
@@ -165,7 +176,7 @@ void write_header()
     json_key("raw", true);
     json_hex(pcg_header.bytes, pcg_header_size);
     // The magic, then one directory entry to a line, its offset first.
-    write_fields(header_layout, pcg_header.bytes, FieldPlace::record, true);
+    write_fields(header_layout, pcg_header.bytes, true);
     // A count under its key.
     struct Count {
         JsonKey key;
@@ -206,7 +217,7 @@ SectionOutcome write_names()
             json_int(index);
             json_key("program");
             json_text(program_label(index));
-            write_fields(name_record_layout, record, FieldPlace::record);
+            write_fields(name_record_layout, record);
             json_close_object();
         }
     }
@@ -261,7 +272,7 @@ SectionOutcome write_drums()
             json_int(slot);
             json_key("raw");
             json_hex(record, drum_entry_size);
-            write_fields(drum_entry_layout, record, FieldPlace::record);
+            write_fields(drum_entry_layout, record);
             json_close_object();
         }
     }
@@ -304,7 +315,7 @@ SectionOutcome write_programs(const Selection& selection)
             json_text(program_kind_name(program_kind(index, record)));
             json_key("raw");
             json_hex(record, program_record_size);
-            write_fields(program_record_layout, record, FieldPlace::record);
+            write_fields(program_record_layout, record);
             json_close_object();
         }
     }

@@ -1,0 +1,175 @@
+// The one walk of a record over the field model: every field in offset order, each oscillator
+// block's fields in its place, and the bytes no field interprets where they lie. Every form that
+// shows a record field by field (the JSON document, the page, the comparison, the catalogue) is
+// a visitor of it, so that none keeps a loop over the model of its own.
+//
+// A visitor is any object with these calls; RecordVisitor gives the ones a form leaves alone.
+// The walk is a template, so each form's calls are inlined into it: no virtual call and no heap.
+//
+//   void field(const FieldView& field)                 a field other than a block (raw ones too)
+//   bool begin_block(const FieldView& block)           an oscillator block; false passes it over
+//   void end_block(const FieldView& block)             after a block's fields
+//   void gap(const Field* block, const std::uint8_t* base, ByteRange bytes)
+//                                                      bytes no field interprets, from base
+//
+// The paired walk makes the same calls with two views, the first copy's and the second's (and
+// a gap with both bases), over the first `length` bytes that both copies hold.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "format/field_model.h"
+
+namespace pcgdump {
+
+// One field of one copy of a record, as the walk hands it on; what it reads is read when asked.
+struct FieldView {
+    const Field& field;
+    const Field* block;        // the oscillator block that holds the field, or null
+    const std::uint8_t* base;  // the first byte of the record, or of the block
+    FieldPlace place;          // where the field's labels and octaves are read
+
+    // Answers the field's number, as field_value reads it.
+    [[nodiscard]] std::int32_t value() const { return field_value(field, base); }
+
+    // Answers the label the report shows for the value, or nullptr where it shows none.
+    [[nodiscard]] const char* label() const { return field_label(field, base, place); }
+
+    // Answers the field's first byte.
+    [[nodiscard]] const std::uint8_t* bytes() const { return base + field.offset; }
+
+    // Answers the field's offset from the record's first byte.
+    [[nodiscard]] int record_offset() const
+    {
+        return (block != nullptr ? block->offset : 0) + field.offset;
+    }
+
+    // Writes the value as the report writes a number of this type; answers its length.
+    std::size_t number_text(char* to, std::size_t room) const
+    {
+        return field_number_text(field, value(), to, room);
+    }
+};
+
+// The calls a visitor need not make its own: each does nothing, and a block is walked.
+struct RecordVisitor {
+    void field(const FieldView& /*field*/) {}
+    bool begin_block(const FieldView& /*block*/) { return true; }
+    void end_block(const FieldView& /*block*/) {}
+    void gap(const Field* /*block*/, const std::uint8_t* /*base*/, ByteRange /*bytes*/) {}
+};
+
+// Answers the field of this name in a layout, found while the program is compiled: a name the
+// model does not hold stops the build.
+consteval const Field& model_field(const RecordLayout& layout, std::string_view name)
+{
+    for (const Field& field : layout.fields)
+        if (name == field.name) return field;
+    throw "the field model has no field of this name";  // NOLINT(*-exception-baseclass)
+}
+
+// Answers the raw field of a layout that holds the byte at this offset, or the block for a byte
+// of a block that no raw field holds, or null: what a byte no field interprets belongs to.
+inline const Field* byte_container(const RecordLayout& layout, const Field* block, int offset)
+{
+    for (const Field& f : layout.fields)
+        if (f.type == FieldType::raw && offset >= f.offset && offset < f.offset + f.width)
+            return &f;
+    return block;
+}
+
+namespace record_walk {
+
+// The view of a field of a record, or of a block, at this base.
+inline FieldView view(const Field& field, const Field* block, const std::uint8_t* base)
+{
+    return FieldView{field, block, base,
+                     block != nullptr ? block_place(*block) : FieldPlace::record};
+}
+
+// Walks one layout, the record's own or a block's, at base; a block's offsets are its own.
+template <class Visitor>
+void walk_layout(const RecordLayout& layout, const Field* block, const std::uint8_t* base,
+                 Visitor& visitor)
+{
+    std::size_t range = 0;
+    const auto gaps_before = [&](int end) {
+        for (; range < layout.uninterpreted.size() && layout.uninterpreted[range].offset < end;
+             ++range)
+            visitor.gap(block, base, layout.uninterpreted[range]);
+    };
+    for (const Field& f : layout.fields) {
+        gaps_before(f.offset);
+        const FieldView field = view(f, block, base);
+        if (f.type != FieldType::block) {
+            visitor.field(field);
+            continue;
+        }
+        // Blocks hold no blocks of their own.
+        if (!visitor.begin_block(field)) continue;
+        walk_layout(*f.layout, &f, base + f.offset, visitor);
+        visitor.end_block(field);
+    }
+    gaps_before(layout.size);
+}
+
+// Walks one layout of two copies over their first limit bytes from the record's start, base
+// the offset of the layout's first byte in the record: fields that reach past limit are passed
+// over, gaps cut short at it.
+template <class Visitor>
+void walk_pair(const RecordLayout& layout, const Field* block, const std::uint8_t* a,
+               const std::uint8_t* b, int base, int limit, Visitor& visitor)
+{
+    std::size_t range = 0;
+    const auto gaps_before = [&](int end) {
+        for (; range < layout.uninterpreted.size() && layout.uninterpreted[range].offset < end;
+             ++range) {
+            ByteRange bytes = layout.uninterpreted[range];
+            if (base + bytes.offset >= limit) continue;
+            if (base + bytes.offset + bytes.width > limit)
+                bytes.width = limit - base - bytes.offset;
+            visitor.gap(block, a, b, bytes);
+        }
+    };
+    for (const Field& f : layout.fields) {
+        gaps_before(f.offset);
+        const FieldView field_a = view(f, block, a);
+        const FieldView field_b = view(f, block, b);
+        if (f.type != FieldType::block) {
+            if (base + f.offset + f.width <= limit) visitor.field(field_a, field_b);
+            continue;
+        }
+        if (base + f.offset >= limit || !visitor.begin_block(field_a, field_b)) continue;
+        walk_pair(*f.layout, &f, a + f.offset, b + f.offset, base + f.offset, limit, visitor);
+        visitor.end_block(field_a, field_b);
+    }
+    gaps_before(layout.size);
+}
+
+}  // namespace record_walk
+
+// Hands the visitor every field of a record of this layout in offset order, each block's fields
+// between begin_block and end_block, and the bytes no field interprets where they lie: a gap
+// comes after a raw field that begins where it does. A gap's offsets count from base: the
+// record's first byte, or the block's (block null for the record's own gaps).
+template <class Visitor>
+void walk_record(const RecordLayout& layout, const std::uint8_t* bytes, Visitor& visitor)
+{
+    record_walk::walk_layout(layout, nullptr, bytes, visitor);
+}
+
+// Walks two copies of a record side by side, as walk_record walks one, over the first length
+// bytes of both (the whole record for -1 or more than its size): a field that reaches past them
+// is passed over and a gap is cut short at them, for a record that a section ending early holds
+// in part.
+template <class Visitor>
+void walk_record_pair(const RecordLayout& layout, const std::uint8_t* a, const std::uint8_t* b,
+                      Visitor& visitor, int length = -1)
+{
+    const int limit = length >= 0 && length < layout.size ? length : layout.size;
+    record_walk::walk_pair(layout, nullptr, a, b, 0, limit, visitor);
+}
+
+}  // namespace pcgdump
