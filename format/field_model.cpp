@@ -82,14 +82,11 @@ std::int32_t field_value(const Field& field, const std::uint8_t* record)
 
 std::size_t field_number_text(const Field& field, std::int32_t value, char* to, std::size_t room)
 {
-    switch (field.type) {
-    case FieldType::u8: return format_into(to, room, "%02d", value);
-    case FieldType::s8: return format_into(to, room, "%+03d", value);
-    case FieldType::u16le:
-    case FieldType::s16le: return format_into(to, room, "%03d", value);
-    case FieldType::bits: return format_into(to, room, "0x%02X", static_cast<unsigned>(value));
-    default: return format_into(to, room, "%d", value);
-    }
+    std::size_t length = 0;
+    with_number_format(field, value, [&](const auto& format, auto number) {
+        length = format_into(to, room, format, number);
+    });
+    return length;
 }
 
 const char* field_label(const Field& field, const std::uint8_t* record, FieldPlace place)

@@ -1,8 +1,9 @@
 // The field model: every field the format names, in one set of constant tables, with where it
 // lies, how it is read, how the report labels it and what it means. The output forms that show
-// the file as data (the JSON document, the page, the comparison of two files) walk these
-// tables instead of knowing the layout themselves; the text report keeps its own printers, and
-// a test holds the tables to the accessors of format/pcg_format.h.
+// the file as data (the JSON document, the page, the comparison of two files, the catalogue)
+// walk these tables through the one walk of format/record_walk.h instead of knowing the layout;
+// the text report keeps its own printers, and a test holds the tables to the accessors of
+// format/pcg_format.h.
 //
 // Every routine here works on any buffer that holds a record's bytes, not only on the run's
 // program_record, so that two files can be read side by side.
@@ -14,6 +15,7 @@
 #include <span>
 
 #include "format/pcg_format.h"
+#include "output/out_format.h"
 
 namespace pcgdump {
 
@@ -600,9 +602,30 @@ FieldPlace block_place(const Field& block);
 // u8 shifted down, a bit field's whole byte. Text, raw and block fields answer 0.
 std::int32_t field_value(const Field& field, const std::uint8_t* record);
 
-// Writes a field's number as the report writes a number of its type: "%02d" for a u8, "%+03d"
-// for an s8, "%03d" for a 16-bit number, "0x%02X" for a bit field's byte, "%d" otherwise.
-// Answers the text's length.
+// Hands print the format in which the report writes a number of the field's type, and the
+// value to write with it: "%02d" for a u8, "%+03d" for an s8, "%03d" for a 16-bit number,
+// "0x%02X" for a bit field's byte, "%d" otherwise. Every form writes a field's number through
+// this one rule, print being out_printf or format_into with its place bound.
+template <class Print>
+OUT_INLINE void with_number_format(const Field& field, std::int32_t value, const Print& print)
+{
+    static constexpr OutFormat<std::int32_t> two_digits{"%02d"};
+    static constexpr OutFormat<std::int32_t> signed_two_digits{"%+03d"};
+    static constexpr OutFormat<std::int32_t> three_digits{"%03d"};
+    static constexpr OutFormat<unsigned> hex_byte{"0x%02X"};
+    static constexpr OutFormat<std::int32_t> plain{"%d"};
+    switch (field.type) {
+    case FieldType::u8: print(two_digits, value); return;
+    case FieldType::s8: print(signed_two_digits, value); return;
+    case FieldType::u16le:
+    case FieldType::s16le: print(three_digits, value); return;
+    case FieldType::bits: print(hex_byte, static_cast<unsigned>(value)); return;
+    default: print(plain, value); return;
+    }
+}
+
+// Writes a field's number as the report writes a number of its type, as with_number_format
+// says; answers the text's length.
 std::size_t field_number_text(const Field& field, std::int32_t value, char* to, std::size_t room);
 
 // Answers the label the report shows for the field's value at this place, or nullptr where it

@@ -82,11 +82,10 @@ inline const Field* byte_container(const RecordLayout& layout, const Field* bloc
 
 namespace record_walk {
 
-// The view of a field of a record, or of a block, at this base.
-inline FieldView view(const Field& field, const Field* block, const std::uint8_t* base)
+// Answers the place of a layout's fields: the block's, or the record's.
+inline FieldPlace layout_place(const Field* block)
 {
-    return FieldView{field, block, base,
-                     block != nullptr ? block_place(*block) : FieldPlace::record};
+    return block != nullptr ? block_place(*block) : FieldPlace::record;
 }
 
 // Walks one layout, the record's own or a block's, at base; a block's offsets are its own.
@@ -94,6 +93,7 @@ template <class Visitor>
 void walk_layout(const RecordLayout& layout, const Field* block, const std::uint8_t* base,
                  Visitor& visitor)
 {
+    const FieldPlace place = layout_place(block);
     std::size_t range = 0;
     const auto gaps_before = [&](int end) {
         for (; range < layout.uninterpreted.size() && layout.uninterpreted[range].offset < end;
@@ -102,7 +102,7 @@ void walk_layout(const RecordLayout& layout, const Field* block, const std::uint
     };
     for (const Field& f : layout.fields) {
         gaps_before(f.offset);
-        const FieldView field = view(f, block, base);
+        const FieldView field{f, block, base, place};
         if (f.type != FieldType::block) {
             visitor.field(field);
             continue;
@@ -122,6 +122,7 @@ template <class Visitor>
 void walk_pair(const RecordLayout& layout, const Field* block, const std::uint8_t* a,
                const std::uint8_t* b, int base, int limit, Visitor& visitor)
 {
+    const FieldPlace place = layout_place(block);
     std::size_t range = 0;
     const auto gaps_before = [&](int end) {
         for (; range < layout.uninterpreted.size() && layout.uninterpreted[range].offset < end;
@@ -135,8 +136,8 @@ void walk_pair(const RecordLayout& layout, const Field* block, const std::uint8_
     };
     for (const Field& f : layout.fields) {
         gaps_before(f.offset);
-        const FieldView field_a = view(f, block, a);
-        const FieldView field_b = view(f, block, b);
+        const FieldView field_a{f, block, a, place};
+        const FieldView field_b{f, block, b, place};
         if (f.type != FieldType::block) {
             if (base + f.offset + f.width <= limit) visitor.field(field_a, field_b);
             continue;
@@ -158,6 +159,14 @@ template <class Visitor>
 void walk_record(const RecordLayout& layout, const std::uint8_t* bytes, Visitor& visitor)
 {
     record_walk::walk_layout(layout, nullptr, bytes, visitor);
+}
+
+// Walks the fields and gaps of one oscillator block of a record, at the block's place, as
+// walk_record walks them between the block's begin_block and end_block.
+template <class Visitor>
+void walk_block(const Field& block, const std::uint8_t* record, Visitor& visitor)
+{
+    record_walk::walk_layout(*block.layout, &block, record + block.offset, visitor);
 }
 
 // Walks two copies of a record side by side, as walk_record walks one, over the first length

@@ -116,12 +116,22 @@ void print_name(const std::uint8_t* bytes, int length)
     out_printf("</span>");
 }
 
+namespace {
+
+// Prints a number in the format the rule chose, straight into the output buffer.
+struct PrintNumber {
+    template <class Format, class Number>
+    OUT_INLINE void operator()(const Format& format, Number number) const
+    {
+        out_printf(format, number);
+    }
+};
+
+}  // namespace
+
 void print_field_number(const Field& field, const std::uint8_t* record)
 {
-    char text[16];
-    const std::size_t length =
-        field_number_text(field, field_value(field, record), text, sizeof text);
-    out_write(text, length < sizeof text ? length : sizeof text - 1);
+    with_number_format(field, field_value(field, record), PrintNumber{});
 }
 
 namespace {

@@ -162,8 +162,6 @@ struct BlockRows : RecordVisitor {
     {
         const Field& f = view.field;
         if (f.block != panel.block || f.type == FieldType::text) return;
-        // A block field's rows belong to its place's table; the oscillator block takes both.
-        if (panel.block != ReportBlock::oscillator && view.place != panel.place) return;
         if (!field_shown(f, view.place, kind)) return;
         print_field_row(view, kind);
     }
@@ -171,7 +169,7 @@ struct BlockRows : RecordVisitor {
     bool begin_block(const FieldView& block)
     {
         const FieldPlace place = block_place(block.field);
-        if (panel.block != ReportBlock::oscillator) return place == panel.place;
+        if (panel.block != ReportBlock::oscillator) return false;
         if (!field_shown(block.field, place, kind)) return false;
         if (record_rows_open) out_printf("</tbody>\n");
         record_rows_open = false;
@@ -201,7 +199,11 @@ void print_block(const PanelBlock& panel, const std::uint8_t* record, ProgramKin
     BlockRows rows;
     rows.panel = panel;
     rows.kind = kind;
-    walk_record(program_record_layout, record, rows);
+    // A block of one oscillator's place has only that block's fields to show.
+    if (of_osc)
+        walk_block(osc_field(panel.place), record, rows);
+    else
+        walk_record(program_record_layout, record, rows);
     if (rows.record_rows_open) out_printf("</tbody>\n");
     out_printf("</table>\n</section>\n");
 }
