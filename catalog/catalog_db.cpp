@@ -9,6 +9,7 @@
 #include "catalog/catalog_schema.h"
 #include "catalog/record_columns.h"
 #include "catalog/sha256.h"
+#include "format/drum_kits.h"
 #include "format/field_model.h"
 #include "format/program_label.h"
 #include "output/out_format.h"
@@ -528,11 +529,13 @@ bool insert_record(RecordTable table, std::int64_t file_id, std::int32_t index,
     case RecordTable::names:
         (void)sqlite3_bind_text(s, next++, program_label(index), -1, SQLITE_TRANSIENT);
         break;
-    case RecordTable::drum_entries:
-        (void)format_into(kit, sizeof kit, "Dr%d", index / drums_per_kit + first_drum_kit);
+    case RecordTable::drum_entries: {
+        const KitPlace place = kit_place(index);
+        (void)format_into(kit, sizeof kit, "Dr%d", place.kit);
         (void)sqlite3_bind_text(s, next++, kit, -1, SQLITE_STATIC);
-        (void)sqlite3_bind_int(s, next++, index % drums_per_kit);
+        (void)sqlite3_bind_int(s, next++, place.slot);
         break;
+    }
     case RecordTable::programs:
         (void)sqlite3_bind_text(s, next++, program_label(index), -1, SQLITE_TRANSIENT);
         (void)sqlite3_bind_text(s, next++, program_kind_name(program_kind(index, record)), -1,

@@ -15,6 +15,7 @@
 // numbers; a label stands beside its value as the label routine answers it, or null where the
 // report shows none.
 #include "diff/change_printer.h"
+#include "format/drum_kits.h"
 #include "format/record_walk.h"
 #include "json/json_writer.h"
 
@@ -44,8 +45,8 @@ void json_site(const ChangeSite& site, const char* change)
         return;
     }
     if (site.section == DiffSection::drums) {
-        out_printf(", \"kit\": \"Dr%d\", \"slot\": %d", site.index / drums_per_kit + first_drum_kit,
-                   site.index % drums_per_kit);
+        const KitPlace place = kit_place(site.index);
+        out_printf(", \"kit\": \"Dr%d\", \"slot\": %d", place.kit, place.slot);
         return;
     }
     if (site.section == DiffSection::header || site.section == DiffSection::outside) return;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "diff/change_printer.h"
+#include "format/drum_kits.h"
 #include "format/program_label.h"
 
 namespace pcgdump {
@@ -41,8 +42,8 @@ void site_where(char* buffer, std::size_t size, const ChangeSite& site)
     } else if (site.tail) {
         (void)format_into(buffer, size, "%s tail", section_key(site.section));
     } else if (site.section == DiffSection::drums) {
-        (void)format_into(buffer, size, "Dr%d #%02d", site.index / drums_per_kit + first_drum_kit,
-                          site.index % drums_per_kit);
+        const KitPlace place = kit_place(site.index);
+        (void)format_into(buffer, size, "Dr%d #%02d", place.kit, place.slot);
     } else {
         char program[16];
         site_program(program, sizeof program, site.index);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "diff/change_printer.h"
+#include "format/drum_kits.h"
 #include "format/record_walk.h"
 #include "output/terminal.h"
 
@@ -120,7 +121,7 @@ void tell_apart(char* old_text, char* new_text, int old_value, int new_value)
 // drum kit, one program, or the tail of the drum or program section.
 std::int32_t site_group(const ChangeSite& site)
 {
-    if (site.section == DiffSection::drums) return site.tail ? -1 : site.index / drums_per_kit;
+    if (site.section == DiffSection::drums) return site.tail ? -1 : kit_place(site.index).kit;
     if (site.section == DiffSection::programs) return site.tail ? -1 : site.index;
     return 0;
 }
@@ -136,7 +137,7 @@ void print_heading(const ChangeSite& site)
         if (site.tail)
             out_printf("\nDRUM KITS\n");
         else
-            out_printf("\nDRUMKIT Dr%d\n", site.index / drums_per_kit + first_drum_kit);
+            out_printf("\nDRUMKIT Dr%d\n", kit_place(site.index).kit);
         return;
     case DiffSection::outside: out_printf("\nOUTSIDE THE RECORDS\n"); return;
     case DiffSection::programs: break;

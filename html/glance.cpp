@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "format/drum_kits.h"
 #include "format/program_label.h"
 #include "format/record_walk.h"
 #include "format/section_reader.h"
@@ -136,7 +137,7 @@ void print_kit_links(const SectionState& drums)
     }
     out_printf("<ul class=\"links\">\n");
     for (std::int32_t first = 0; first < drums.present; first += drums_per_kit) {
-        const std::int32_t kit = first / drums_per_kit + first_drum_kit;
+        const std::int32_t kit = kit_place(first).kit;
         const std::int32_t left = drums.present - first;
         out_printf("<li><a href=\"#kit-%d\"><span class=\"num\">Dr%d</span>%d drums</a></li>\n",
                    kit, kit, left < drums_per_kit ? left : drums_per_kit);

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "format/drum_kits.h"
 #include "format/field_model.h"
 #include "format/pcg_file.h"
 #include "format/pcg_format.h"
@@ -228,18 +229,41 @@ SectionOutcome write_names()
     return result.outcome;
 }
 
-// Opens the object of a kit and its array of entries.
-void open_kit(std::int32_t kit)
-{
-    char label[16];
-    (void)format_into(label, sizeof label, "Dr%d", kit + first_drum_kit);
-    json_item(true);
-    json_open_object();
-    json_key("kit");
-    json_text(label);
-    json_key("entries");
-    json_open_array();
-}
+// Writes the kits as the grouping hands them on: an object for each kit with its array of
+// entries, opened once the kit's first entry has been read, as its heading is in the report.
+struct KitWriter {
+    static void begin_kit(std::int32_t kit)
+    {
+        char label[16];
+        (void)format_into(label, sizeof label, "Dr%d", kit);
+        json_item(true);
+        json_open_object();
+        json_key("kit");
+        json_text(label);
+        json_key("entries");
+        json_open_array();
+    }
+
+    static void entry(std::int32_t index, KitPlace place, const std::uint8_t* record)
+    {
+        json_item(true);
+        json_open_object();
+        json_key("index");
+        json_int(index);
+        json_key("slot");
+        json_int(place.slot);
+        json_key("raw");
+        json_hex(record, drum_entry_size);
+        write_fields(drum_entry_layout, record);
+        json_close_object();
+    }
+
+    static void end_kit()
+    {
+        json_close_array(true);
+        json_close_object();
+    }
+};
 
 // Every drum entry, in its kit of 60.
 SectionOutcome write_drums()
@@ -251,36 +275,10 @@ SectionOutcome write_drums()
     json_open_object();
     json_key("kits", true);
     json_open_array();
-    if (start_section(reader, json_block, pcg_stream, section, drum_entry_size, count)) {
-        for (std::int32_t index = 0; index < count; ++index) {
-            const std::uint8_t* const record = next_record(reader);
-            if (record == nullptr) break;
-            const std::int32_t slot = index % drums_per_kit;
-            // A kit opens once its first entry has been read, as its heading does in the report.
-            if (slot == 0) {
-                if (index > 0) {
-                    json_close_array(true);
-                    json_close_object();
-                }
-                open_kit(index / drums_per_kit);
-            }
-            json_item(true);
-            json_open_object();
-            json_key("index");
-            json_int(index);
-            json_key("slot");
-            json_int(slot);
-            json_key("raw");
-            json_hex(record, drum_entry_size);
-            write_fields(drum_entry_layout, record);
-            json_close_object();
-        }
-    }
-    const bool any = reader.outcome.read > 0;
-    if (any) {
-        json_close_array(true);
-        json_close_object();
-    }
+    KitWriter kits;
+    const bool any =
+        start_section(reader, json_block, pcg_stream, section, drum_entry_size, count) &&
+        group_drum_kits(reader, count, kits) > 0;
     json_close_array(any);
     const SectionResult result = finish_section(reader, section, count, drum_entry_size);
     write_section_result(1, section, drum_entry_size, result);

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "format/drum_kits.h"
 #include "format/pcg_format.h"
 #include "format/section_reader.h"
 #include "listing/label_texts.h"
@@ -36,6 +37,22 @@ void print_drum_entry(const DrumEntry& entry, std::int32_t slot)
     out_commit(line);
 }
 
+// Prints the kits as the grouping hands them on: a heading, once a kit's first entry has been
+// read, and a line for each entry.
+struct KitLines {
+    DrumEntry held{};  // the entry's bytes, aligned for the accessors
+
+    static void begin_kit(std::int32_t kit) { out_printf("DRUMKIT Dr%d\n", kit); }
+
+    void entry(std::int32_t /*index*/, KitPlace place, const std::uint8_t* bytes)
+    {
+        std::memcpy(held.bytes, bytes, drum_entry_size);
+        print_drum_entry(held, place.slot);
+    }
+
+    static void end_kit() {}
+};
+
 }  // namespace
 
 SectionOutcome list_drum_kits()
@@ -49,17 +66,9 @@ SectionOutcome list_drum_kits()
     if (!start_section(reader, section_block, pcg_stream, section, drum_entry_size, count))
         return reader.outcome;
 
-    DrumEntry entry{};
-    for (std::int32_t index = 0; index < count; ++index) {
-        // A short read ends the listing after its last complete line.
-        const std::uint8_t* const record = next_record(reader);
-        if (record == nullptr) return reader.outcome;
-        std::memcpy(entry.bytes, record, drum_entry_size);
-        const std::int32_t slot = index % drums_per_kit;
-        // A kit's heading waits until its first entry has been read.
-        if (slot == 0) out_printf("DRUMKIT Dr%d\n", index / drums_per_kit + first_drum_kit);
-        print_drum_entry(entry, slot);
-    }
+    // A short read ends the listing after its last complete line.
+    KitLines kits;
+    (void)group_drum_kits(reader, count, kits);
     return reader.outcome;
 }
 
