@@ -115,9 +115,8 @@ void field(const Visit& visit, const char* block, const Field& f, const std::uin
 // Hands each field the walk of the record meets on as its columns, a block's fields behind the
 // block's name.
 template <class Visit>
-struct ColumnVisitor : RecordVisitor {
-    const Visit& visit;
-
+class ColumnVisitor : public RecordVisitor {
+public:
     explicit ColumnVisitor(const Visit& to) : visit(to) {}
 
     void field(const FieldView& view) const
@@ -125,6 +124,9 @@ struct ColumnVisitor : RecordVisitor {
         column_walk::field(visit, view.block != nullptr ? view.block->name : "", view.field,
                            view.base, view.place);
     }
+
+private:
+    const Visit& visit;
 };
 
 }  // namespace column_walk

@@ -16,9 +16,13 @@ std::uint8_t part_bits(const FieldPart& part)
 }
 
 // Hands the printer each difference of the two copies of a record as the paired walk meets it.
-struct RecordComparison {
-    const ChangeSite& site;
-    const ChangePrinter& printer;
+class RecordComparison {
+public:
+    RecordComparison(const ChangeSite& at, const ChangePrinter& to, const RecordLayout& layout,
+                     int held)
+        : site(at), printer(to), record_layout(layout), limit(held)
+    {
+    }
 
     // Hands on a bits field: the parts whose values differ, then the whole byte when the bits
     // that changed are not all bits of those parts (a flag whose other bit changed, an unnamed
@@ -27,8 +31,8 @@ struct RecordComparison {
     void bits(const FieldView& was, const FieldView& now) const
     {
         const Field& f = was.field;
-        const std::uint8_t old_byte = *was.bytes();
-        const std::uint8_t new_byte = *now.bytes();
+        const std::uint8_t old_byte = *view_bytes(was);
+        const std::uint8_t new_byte = *view_bytes(now);
         if (old_byte == new_byte) return;
         if (f.label != LabelKind::none || f.parts.empty()) {
             printer.field(site, was.block, f);
@@ -52,11 +56,12 @@ struct RecordComparison {
         case FieldType::raw: break;
         case FieldType::bits: bits(was, now); break;
         case FieldType::text:
-            if (std::memcmp(was.bytes(), now.bytes(), static_cast<std::size_t>(f.width)) != 0)
+            if (std::memcmp(view_bytes(was), view_bytes(now), static_cast<std::size_t>(f.width)) !=
+                0)
                 printer.field(site, was.block, f);
             break;
         default:
-            if (was.value() != now.value()) printer.field(site, was.block, f);
+            if (view_value(was) != view_value(now)) printer.field(site, was.block, f);
             break;
         }
     }
@@ -64,9 +69,9 @@ struct RecordComparison {
     // Walks a block only where the bytes of it that both copies hold differ.
     [[nodiscard]] bool begin_block(const FieldView& was, const FieldView& now) const
     {
-        const int held = limit - was.record_offset();
+        const int held = limit - view_offset(was);
         const int width = held < was.field.width ? held : was.field.width;
-        return std::memcmp(was.bytes(), now.bytes(), static_cast<std::size_t>(width)) != 0;
+        return std::memcmp(view_bytes(was), view_bytes(now), static_cast<std::size_t>(width)) != 0;
     }
 
     static void end_block(const FieldView& /*was*/, const FieldView& /*now*/) {}
@@ -83,8 +88,11 @@ struct RecordComparison {
                 printer.byte(site, base + at, byte_container(layout, block, at));
     }
 
+private:
+    const ChangeSite& site;
+    const ChangePrinter& printer;
     const RecordLayout& record_layout;
-    int limit;
+    int limit;  // the record's bytes that both copies hold
 };
 
 }  // namespace
@@ -95,7 +103,7 @@ bool compare_record(const RecordLayout& layout, const ChangeSite& site,
     const int limit = length >= 0 && length < layout.size ? length : layout.size;
     if (std::memcmp(site.old_record, site.new_record, static_cast<std::size_t>(limit)) == 0)
         return false;
-    RecordComparison comparison{site, printer, layout, limit};
+    RecordComparison comparison(site, printer, layout, limit);
     walk_record_pair(layout, site.old_record, site.new_record, comparison, limit);
     return true;
 }

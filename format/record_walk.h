@@ -24,41 +24,48 @@
 
 namespace pcgdump {
 
-// One field of one copy of a record, as the walk hands it on; what it reads is read when asked.
+// One field of one copy of a record, as the walk hands it on; what it reads is read when asked,
+// through the calls below.
 struct FieldView {
     const Field& field;
     const Field* block;        // the oscillator block that holds the field, or null
     const std::uint8_t* base;  // the first byte of the record, or of the block
     FieldPlace place;          // where the field's labels and octaves are read
-
-    // Answers the field's number, as field_value reads it.
-    [[nodiscard]] std::int32_t value() const { return field_value(field, base); }
-
-    // Answers the label the report shows for the value, or nullptr where it shows none.
-    [[nodiscard]] const char* label() const { return field_label(field, base, place); }
-
-    // Answers the field's first byte.
-    [[nodiscard]] const std::uint8_t* bytes() const { return base + field.offset; }
-
-    // Answers the field's offset from the record's first byte.
-    [[nodiscard]] int record_offset() const
-    {
-        return (block != nullptr ? block->offset : 0) + field.offset;
-    }
-
-    // Writes the value as the report writes a number of this type; answers its length.
-    std::size_t number_text(char* to, std::size_t room) const
-    {
-        return field_number_text(field, value(), to, room);
-    }
 };
+
+// Answers the field's number, as field_value reads it.
+inline std::int32_t view_value(const FieldView& view) { return field_value(view.field, view.base); }
+
+// Answers the label the report shows for the value, or nullptr where it shows none.
+inline const char* view_label(const FieldView& view)
+{
+    return field_label(view.field, view.base, view.place);
+}
+
+// Answers the field's first byte.
+inline const std::uint8_t* view_bytes(const FieldView& view)
+{
+    return view.base + view.field.offset;
+}
+
+// Answers the field's offset from the record's first byte.
+inline int view_offset(const FieldView& view)
+{
+    return (view.block != nullptr ? view.block->offset : 0) + view.field.offset;
+}
+
+// Writes the value as the report writes a number of this type; answers its length.
+inline std::size_t view_number_text(const FieldView& view, char* to, std::size_t room)
+{
+    return field_number_text(view.field, view_value(view), to, room);
+}
 
 // The calls a visitor need not make its own: each does nothing, and a block is walked.
 struct RecordVisitor {
-    void field(const FieldView& /*field*/) {}
-    bool begin_block(const FieldView& /*block*/) { return true; }
-    void end_block(const FieldView& /*block*/) {}
-    void gap(const Field* /*block*/, const std::uint8_t* /*base*/, ByteRange /*bytes*/) {}
+    static void field(const FieldView& /*field*/) {}
+    static bool begin_block(const FieldView& /*block*/) { return true; }
+    static void end_block(const FieldView& /*block*/) {}
+    static void gap(const Field* /*block*/, const std::uint8_t* /*base*/, ByteRange /*bytes*/) {}
 };
 
 // Answers the field of this name in a layout, found while the program is compiled: a name the
@@ -88,8 +95,9 @@ inline FieldPlace layout_place(const Field* block)
     return block != nullptr ? block_place(*block) : FieldPlace::record;
 }
 
-// Walks one layout, the record's own or a block's, at base; a block's offsets are its own.
-template <class Visitor>
+// Walks one layout, the record's own (with_blocks) or a block's, at base; a block's offsets are
+// its own. Blocks hold no blocks, so a block's walk is the other instance, never this one.
+template <bool with_blocks, class Visitor>
 void walk_layout(const RecordLayout& layout, const Field* block, const std::uint8_t* base,
                  Visitor& visitor)
 {
@@ -107,10 +115,11 @@ void walk_layout(const RecordLayout& layout, const Field* block, const std::uint
             visitor.field(field);
             continue;
         }
-        // Blocks hold no blocks of their own.
-        if (!visitor.begin_block(field)) continue;
-        walk_layout(*f.layout, &f, base + f.offset, visitor);
-        visitor.end_block(field);
+        if constexpr (with_blocks) {
+            if (!visitor.begin_block(field)) continue;
+            walk_layout<false>(*f.layout, &f, base + f.offset, visitor);
+            visitor.end_block(field);
+        }
     }
     gaps_before(layout.size);
 }
@@ -118,7 +127,7 @@ void walk_layout(const RecordLayout& layout, const Field* block, const std::uint
 // Walks one layout of two copies over their first limit bytes from the record's start, base
 // the offset of the layout's first byte in the record: fields that reach past limit are passed
 // over, gaps cut short at it.
-template <class Visitor>
+template <bool with_blocks, class Visitor>
 void walk_pair(const RecordLayout& layout, const Field* block, const std::uint8_t* a,
                const std::uint8_t* b, int base, int limit, Visitor& visitor)
 {
@@ -142,9 +151,12 @@ void walk_pair(const RecordLayout& layout, const Field* block, const std::uint8_
             if (base + f.offset + f.width <= limit) visitor.field(field_a, field_b);
             continue;
         }
-        if (base + f.offset >= limit || !visitor.begin_block(field_a, field_b)) continue;
-        walk_pair(*f.layout, &f, a + f.offset, b + f.offset, base + f.offset, limit, visitor);
-        visitor.end_block(field_a, field_b);
+        if constexpr (with_blocks) {
+            if (base + f.offset >= limit || !visitor.begin_block(field_a, field_b)) continue;
+            walk_pair<false>(*f.layout, &f, a + f.offset, b + f.offset, base + f.offset, limit,
+                             visitor);
+            visitor.end_block(field_a, field_b);
+        }
     }
     gaps_before(layout.size);
 }
@@ -158,7 +170,7 @@ void walk_pair(const RecordLayout& layout, const Field* block, const std::uint8_
 template <class Visitor>
 void walk_record(const RecordLayout& layout, const std::uint8_t* bytes, Visitor& visitor)
 {
-    record_walk::walk_layout(layout, nullptr, bytes, visitor);
+    record_walk::walk_layout<true>(layout, nullptr, bytes, visitor);
 }
 
 // Walks the fields and gaps of one oscillator block of a record, at the block's place, as
@@ -166,7 +178,7 @@ void walk_record(const RecordLayout& layout, const std::uint8_t* bytes, Visitor&
 template <class Visitor>
 void walk_block(const Field& block, const std::uint8_t* record, Visitor& visitor)
 {
-    record_walk::walk_layout(*block.layout, &block, record + block.offset, visitor);
+    record_walk::walk_layout<false>(*block.layout, &block, record + block.offset, visitor);
 }
 
 // Walks two copies of a record side by side, as walk_record walks one, over the first length
@@ -178,7 +190,7 @@ void walk_record_pair(const RecordLayout& layout, const std::uint8_t* a, const s
                       Visitor& visitor, int length = -1)
 {
     const int limit = length >= 0 && length < layout.size ? length : layout.size;
-    record_walk::walk_pair(layout, nullptr, a, b, 0, limit, visitor);
+    record_walk::walk_pair<true>(layout, nullptr, a, b, 0, limit, visitor);
 }
 
 }  // namespace pcgdump

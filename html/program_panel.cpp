@@ -106,7 +106,7 @@ const char* shown_label(const FieldView& view, ProgramKind kind)
 {
     // A drum program's oscillator mode is not consulted; the report says "Drum".
     if (view.field.label == LabelKind::osc_mode && kind == ProgramKind::drum) return "Drum";
-    return view.label();
+    return view_label(view);
 }
 
 // Writes one row of a block's table: the field's name, its label (or its number where it has
@@ -131,32 +131,34 @@ void print_field_row(const FieldView& view, ProgramKind kind)
         if (field.parts.empty()) {
             print_field_number(view.field, view.base);
             out_printf(" (");
-            print_raw_bytes(view.bytes(), field.width);
+            print_raw_bytes(view_bytes(view), field.width);
             out_printf(")");
         } else {
-            print_raw_bytes(view.bytes(), field.width);
+            print_raw_bytes(view_bytes(view), field.width);
         }
     } else if (field.parts.empty()) {
         out_printf("<td>");
         print_field_number(view.field, view.base);
         out_printf("</td><td class=\"raw\">");
-        print_raw_bytes(view.bytes(), field.width);
+        print_raw_bytes(view_bytes(view), field.width);
     } else {
         out_printf("<td class=\"raw\">");
-        print_raw_bytes(view.bytes(), field.width);
+        print_raw_bytes(view_bytes(view), field.width);
     }
     out_printf("</td></tr>\n");
-    if (!field.parts.empty()) print_part_rows(field, *view.bytes());
+    if (!field.parts.empty()) print_part_rows(field, *view_bytes(view));
 }
 
 // Writes the rows of one of the report's blocks at one place, as the walk of the record hands
 // its fields on: those of the block at the place that the program's kind shows. The oscillator
 // block also shows each oscillator's level, PEG, output pair and pan, in a group of rows under
 // the oscillator's name, after the record's own rows.
-struct BlockRows : RecordVisitor {
-    PanelBlock panel{};
-    ProgramKind kind{};
-    bool record_rows_open = true;  // the oscillator block's rows of the record itself
+class BlockRows : public RecordVisitor {
+public:
+    BlockRows(PanelBlock block, ProgramKind of) : panel(block), kind(of) {}
+
+    // Answers whether the record's own rows still wait for the end of their group.
+    [[nodiscard]] bool rows_open() const { return record_rows_open; }
 
     void field(const FieldView& view) const
     {
@@ -185,6 +187,11 @@ struct BlockRows : RecordVisitor {
     {
         if (panel.block == ReportBlock::oscillator) out_printf("</tbody>\n");
     }
+
+private:
+    PanelBlock panel;
+    ProgramKind kind;
+    bool record_rows_open = true;  // the oscillator block's rows of the record itself
 };
 
 // Writes one of the report's blocks as a headed table, or nothing for the second oscillator's
@@ -196,15 +203,13 @@ void print_block(const PanelBlock& panel, const std::uint8_t* record, ProgramKin
     out_printf("<section>\n<h4>");
     html_text(block_title(panel.block, panel.place));
     out_printf("</h4>\n<table><tbody>\n");
-    BlockRows rows;
-    rows.panel = panel;
-    rows.kind = kind;
+    BlockRows rows(panel, kind);
     // A block of one oscillator's place has only that block's fields to show.
     if (of_osc)
         walk_block(osc_field(panel.place), record, rows);
     else
         walk_record(program_record_layout, record, rows);
-    if (rows.record_rows_open) out_printf("</tbody>\n");
+    if (rows.rows_open()) out_printf("</tbody>\n");
     out_printf("</table>\n</section>\n");
 }
 

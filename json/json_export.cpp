@@ -82,7 +82,7 @@ void write_bits(const Field& field, const std::uint8_t* record, FieldPlace place
 void write_value(const FieldView& view)
 {
     const Field& field = view.field;
-    const std::uint8_t* const at = view.bytes();
+    const std::uint8_t* const at = view_bytes(view);
     switch (field.type) {
     case FieldType::text:
         json_bytes_text(at, static_cast<std::size_t>(text_length(field, view.base)));
@@ -92,37 +92,41 @@ void write_value(const FieldView& view)
         return;
     case FieldType::raw: json_hex(at, static_cast<std::size_t>(field.width)); return;
     case FieldType::bits: write_bits(field, view.base, view.place); return;
-    default: write_number(view.value(), view.label()); return;
+    default: write_number(view_value(view), view_label(view)); return;
     }
 }
 
 // Writes every field of a record under the format's names, in the layout's order; an
 // oscillator block as an object of its own fields, read at its place. The header's fields that
 // begin a directory entry each start a line.
-struct FieldWriter : RecordVisitor {
-    bool new_line = false;  // the header's layout: a line for each directory entry
+class FieldWriter : public RecordVisitor {
+public:
+    explicit FieldWriter(bool new_line) : new_line_(new_line) {}
 
-    void field(const FieldView& view)
+    void field(const FieldView& view) const
     {
-        json_field_key(view.field, new_line && view.block == nullptr && view.field.offset % 8 == 0);
+        json_field_key(view.field,
+                       new_line_ && view.block == nullptr && view.field.offset % 8 == 0);
         write_value(view);
     }
 
-    bool begin_block(const FieldView& view)
+    [[nodiscard]] bool begin_block(const FieldView& view) const
     {
-        json_field_key(view.field, new_line && view.field.offset % 8 == 0);
+        json_field_key(view.field, new_line_ && view.field.offset % 8 == 0);
         json_open_object();
         return true;
     }
 
     static void end_block(const FieldView& /*view*/) { json_close_object(); }
+
+private:
+    bool new_line_;  // the header's layout: a line for each directory entry
 };
 
 // Writes the fields of a record of this layout, as FieldWriter lays them down.
 void write_fields(const RecordLayout& layout, const std::uint8_t* record, bool new_line = false)
 {
-    FieldWriter writer;
-    writer.new_line = new_line;
+    FieldWriter writer(new_line);
     walk_record(layout, record, writer);
 }
 

@@ -39,9 +39,8 @@ void print_drum_entry(const DrumEntry& entry, std::int32_t slot)
 
 // Prints the kits as the grouping hands them on: a heading, once a kit's first entry has been
 // read, and a line for each entry.
-struct KitLines {
-    DrumEntry held{};  // the entry's bytes, aligned for the accessors
-
+class KitLines {
+public:
     static void begin_kit(std::int32_t kit) { out_printf("DRUMKIT Dr%d\n", kit); }
 
     void entry(std::int32_t /*index*/, KitPlace place, const std::uint8_t* bytes)
@@ -51,6 +50,9 @@ struct KitLines {
     }
 
     static void end_kit() {}
+
+private:
+    DrumEntry held{};  // the entry's bytes, aligned for the accessors
 };
 
 }  // namespace

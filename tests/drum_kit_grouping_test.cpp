@@ -16,8 +16,9 @@ namespace {
 
 // Writes what the grouping hands on: "[7" for a kit begun, the slots of its entries, "]" at its
 // end; an entry whose first byte is not its index's low byte shows as "!".
-struct KitTrace {
-    std::string text;
+class KitTrace {
+public:
+    [[nodiscard]] const std::string& words() const { return text; }
 
     void begin_kit(std::int32_t kit) { text += "[" + std::to_string(kit); }
 
@@ -29,6 +30,9 @@ struct KitTrace {
     }
 
     void end_kit() { text += "]"; }
+
+private:
+    std::string text;
 };
 
 struct GroupingCase {
@@ -53,19 +57,20 @@ TEST_P(DrumKitGrouping, KitsBegunAndEndedAsTheEntriesCome)
         start_section(reader, block, file.stream, PcgSection{0, 0}, drum_entry_size, c.wanted));
     KitTrace kits;
     EXPECT_EQ(group_drum_kits(reader, c.wanted, kits), c.read);
-    EXPECT_EQ(kits.text, c.trace);
+    EXPECT_EQ(kits.words(), c.trace);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sections, DrumKitGrouping,
-    ::testing::Values(GroupingCase{120 * drum_entry_size, 120, 120, "[7 0 59][8 0 59]"},
-                      // Cut inside the third kit's sixth entry: five entries of Dr9.
-                      GroupingCase{125 * drum_entry_size + 7, 130, 125, "[7 0 59][8 0 59][9 0]"},
-                      // Cut right after a kit: the next is never begun.
-                      GroupingCase{60 * drum_entry_size, 61, 60, "[7 0 59]"},
-                      // More entries than wanted: only those wanted.
-                      GroupingCase{70 * drum_entry_size, 61, 61, "[7 0 59][8 0]"},
-                      GroupingCase{0, 0, 0, ""}, GroupingCase{10, 3, 0, ""}));
+    ::testing::Values(
+        GroupingCase{120 * std::size_t{drum_entry_size}, 120, 120, "[7 0 59][8 0 59]"},
+        // Cut inside the third kit's sixth entry: five entries of Dr9.
+        GroupingCase{125 * std::size_t{drum_entry_size} + 7, 130, 125, "[7 0 59][8 0 59][9 0]"},
+        // Cut right after a kit: the next is never begun.
+        GroupingCase{60 * std::size_t{drum_entry_size}, 61, 60, "[7 0 59]"},
+        // More entries than wanted: only those wanted.
+        GroupingCase{70 * std::size_t{drum_entry_size}, 61, 61, "[7 0 59][8 0]"},
+        GroupingCase{0, 0, 0, ""}, GroupingCase{10, 3, 0, ""}));
 
 TEST(KitPlace, KitsOfSixtyFromDr7)
 {

@@ -20,20 +20,24 @@ const std::uint8_t drum_bytes[drum_entry_size] = {0x47, 0x00, 0x3C, 0x42, 0xA4, 
 
 // Writes what the walk hands on, one word for each call: a field as "block.name@offset", with
 // "=text" where the field has a number; a block's begin and end; a gap as "gap:block:from+width".
-struct Trace : RecordVisitor {
-    std::string text;
-    bool numbers = false;   // with each number's text
-    const char* skip = "";  // the block that begin_block passes over
+class Trace : public RecordVisitor {
+public:
+    explicit Trace(bool with_numbers = false, const char* passed_over = "")
+        : numbers(with_numbers), skip(passed_over)
+    {
+    }
+
+    [[nodiscard]] const std::string& words() const { return text; }
 
     void field(const FieldView& view)
     {
         text += ' ';
         if (view.block != nullptr) text += std::string(view.block->name) + '.';
-        text += std::string(view.field.name) + '@' + std::to_string(view.record_offset());
+        text += std::string(view.field.name) + '@' + std::to_string(view_offset(view));
         const FieldType type = view.field.type;
         if (numbers && type != FieldType::raw && type != FieldType::text) {
             char number[16];
-            (void)view.number_text(number, sizeof number);
+            (void)view_number_text(view, number, sizeof number);
             text += std::string("=") + number;
         }
     }
@@ -52,19 +56,25 @@ struct Trace : RecordVisitor {
         text += std::string(" gap:") + (block != nullptr ? block->name : "") + ':' +
                 std::to_string(bytes.offset) + '+' + std::to_string(bytes.width);
     }
+
+private:
+    std::string text;
+    bool numbers;      // with each number's text
+    const char* skip;  // the block that begin_block passes over
 };
 
 // The same words for the paired walk, a field marked "*" where its values differ (a raw field
 // has none: its bytes are a gap's); a gap lists the offsets of
 // its bytes that differ.
-struct PairTrace {
-    std::string text;
+class PairTrace {
+public:
+    [[nodiscard]] const std::string& words() const { return text; }
 
     void field(const FieldView& was, const FieldView& now)
     {
         text += ' ';
         text += was.field.name;
-        if (was.value() != now.value()) text += '*';
+        if (view_value(was) != view_value(now)) text += '*';
     }
 
     bool begin_block(const FieldView& was, const FieldView& /*now*/)
@@ -85,14 +95,16 @@ struct PairTrace {
         for (int at = bytes.offset; at < bytes.offset + bytes.width; ++at)
             if (was[at] != now[at]) text += '!' + std::to_string(at);
     }
+
+private:
+    std::string text;
 };
 
 TEST(RecordWalk, DrumEntryInOffsetOrderWithTheReportsNumbers)
 {
-    Trace trace;
-    trace.numbers = true;
+    Trace trace(true);
     walk_record(drum_entry_layout, drum_bytes, trace);
-    EXPECT_EQ(trace.text,
+    EXPECT_EQ(trace.words(),
               " sound_plus_one@0=071 key@2=60 pan@3=02 ex_code@3=02 byte4@4 gap::4+2 byte5@5"
               " level_offset@6=-10 byte7@7 gap::7+1 d_value@8=+05 cd_pair@9=0x23"
               " bytes10_21@10 gap::10+12");
@@ -103,17 +115,22 @@ TEST(RecordWalk, ViewsReadValuesAndLabelsAtTheirPlace)
     std::uint8_t program[program_record_size] = {};
     program[40 + 11] = 60;  // osc1's filter tracking key
     program[87 + 11] = 60;  // and osc2's, an octave offset of its own
-    struct Keys : RecordVisitor {
-        std::string labels;
+    class Keys : public RecordVisitor {
+    public:
         void field(const FieldView& view)
         {
             if (std::string(view.field.name) != "vdf_kbd_key") return;
-            labels += std::string(view.block->name) + '=' + view.label() + ' ';
-            EXPECT_EQ(view.value(), 60);
+            ASSERT_NE(view.block, nullptr);
+            labels += std::string(view.block->name) + '=' + view_label(view) + ' ';
+            EXPECT_EQ(view_value(view), 60);
         }
+        [[nodiscard]] const std::string& words() const { return labels; }
+
+    private:
+        std::string labels;
     } keys;
     walk_record(program_record_layout, program, keys);
-    EXPECT_EQ(keys.labels, "osc1=C3 osc2=C6 ");
+    EXPECT_EQ(keys.words(), "osc1=C3 osc2=C6 ");
 }
 
 TEST(RecordWalk, ProgramBlocksAtTheirPlacesAndTheirGapsWithTheirBlock)
@@ -121,7 +138,7 @@ TEST(RecordWalk, ProgramBlocksAtTheirPlacesAndTheirGapsWithTheirBlock)
     const std::uint8_t program[program_record_size] = {};
     Trace trace;
     walk_record(program_record_layout, program, trace);
-    const std::string& t = trace.text;
+    const std::string& t = trace.words();
     EXPECT_NE(t.find(" osc1_sound@12 gap::14+1 osc2_sound@15 gap::17+1 interval@18"),
               std::string::npos)
         << t;
@@ -144,13 +161,12 @@ TEST(RecordWalk, ProgramBlocksAtTheirPlacesAndTheirGapsWithTheirBlock)
 TEST(RecordWalk, ABlockPassedOverHasNoFieldsGapsOrEnd)
 {
     const std::uint8_t program[program_record_size] = {};
-    Trace trace;
-    trace.skip = "osc2";
+    Trace trace(false, "osc2");
     walk_record(program_record_layout, program, trace);
-    EXPECT_NE(trace.text.find(" end:osc1 gap::134+1 fx1_type@135"), std::string::npos)
-        << trace.text;
-    EXPECT_EQ(trace.text.find(" osc2."), std::string::npos) << trace.text;
-    EXPECT_EQ(trace.text.find(":osc2"), std::string::npos) << trace.text;
+    EXPECT_NE(trace.words().find(" end:osc1 gap::134+1 fx1_type@135"), std::string::npos)
+        << trace.words();
+    EXPECT_EQ(trace.words().find(" osc2."), std::string::npos) << trace.words();
+    EXPECT_EQ(trace.words().find(":osc2"), std::string::npos) << trace.words();
 }
 
 // The paired walk over the first bytes both copies of a drum entry hold.
@@ -171,7 +187,7 @@ TEST_P(RecordWalkPair, StopsAtTheBytesBothCopiesHold)
     changed[21] = 0x00;  // the last byte
     PairTrace trace;
     walk_record_pair(drum_entry_layout, drum_bytes, changed, trace, GetParam().length);
-    EXPECT_EQ(trace.text, GetParam().trace);
+    EXPECT_EQ(trace.words(), GetParam().trace);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -194,7 +210,7 @@ TEST(RecordWalk, PairBeginsABlockThatBothCopiesHoldInPart)
     const std::uint8_t b[program_record_size] = {};
     PairTrace trace;
     walk_record_pair(program_record_layout, a, b, trace, 45);
-    EXPECT_EQ(trace.text.substr(trace.text.find(" mg_js")),
+    EXPECT_EQ(trace.words().substr(trace.words().find(" mg_js")),
               " mg_js begin:osc1 gap:osc1:0+5 end:osc1");
 }
 
