@@ -6,6 +6,7 @@
 #include "format/pcg_format.h"
 #include "format/program_label.h"
 #include "format/record_walk.h"
+#include "format/section_printer.h"
 #include "format/section_reader.h"
 #include "json/json.h"
 #include "json/json_outside.h"
@@ -79,7 +80,8 @@ void write_bits(const Field& field, const std::uint8_t* record, FieldPlace place
 
 // Writes the value of one field other than a block: a text with its raw bytes beside it under
 // the field's name with "_raw", bytes shown in hexadecimal, a bit field, or a number.
-void write_value(const FieldView& view)
+// Inlined into both walks, of a record and of a block, where every field passes.
+OUT_INLINE void write_value(const FieldView& view)
 {
     const Field& field = view.field;
     const std::uint8_t* const at = view_bytes(view);
@@ -202,42 +204,60 @@ void write_header()
     json_close_object(true);
 }
 
-// Every name record of the section, not only the 64 that the report lists.
-SectionOutcome write_names()
-{
-    const PcgSection section = pcg_section(pcg_header, names_entry);
-    const std::int32_t count = section_count(section, program_name_size);
-    SectionReader reader;
-    json_key("names", true);
-    json_open_object();
-    json_key("records", true);
-    json_open_array();
-    if (start_section(reader, json_block, pcg_stream, section, program_name_size, count)) {
-        for (std::int32_t index = 0; index < count; ++index) {
-            const std::uint8_t* const record = next_record(reader);
-            if (record == nullptr) break;
-            json_item(true);
-            json_open_object();
-            json_key("index");
-            json_int(index);
-            json_key("program");
-            json_text(program_label(index));
-            write_fields(name_record_layout, record);
-            json_close_object();
-        }
-    }
-    json_close_array(reader.outcome.read > 0);
-    const SectionResult result = finish_section(reader, section, count, program_name_size);
-    write_section_result(0, section, program_name_size, result);
-    json_close_object(true);
-    return result.outcome;
-}
+// The document as a printer of the file's sections: the header first, then every chosen
+// section's records (every name record, not only the 64 that the report lists; every entry in
+// its kit of 60; the program records the selection chooses), then the bytes outside the records.
+class DocumentPrinter {
+public:
+    explicit DocumentPrinter(const Selection& chosen) : selection(chosen) {}
 
-// Writes the kits as the grouping hands them on: an object for each kit with its array of
-// entries, opened once the kit's first entry has been read, as its heading is in the report.
-struct KitWriter {
-    static void begin_kit(std::int32_t kit)
+    static void begin()
     {
+        json_begin();
+        json_outside_begin();
+        json_open_object();
+        json_key("path", true);
+        json_path_text(pcg_path);
+        write_header();
+    }
+
+    void section(const FormSection& section)
+    {
+        static constexpr JsonKey section_keys[] = {"names", "drums", "programs"};
+        any = false;
+        json_key(section_keys[section.number], true);
+        json_open_object();
+        json_key(section.number == 1 ? JsonKey{"kits"} : JsonKey{"records"}, true);
+        json_open_array();
+    }
+
+    // A name or program record.
+    void record(const FormSection& section, std::int32_t index, const std::uint8_t* bytes)
+    {
+        any = true;
+        json_item(true);
+        json_open_object();
+        json_key("index");
+        json_int(index);
+        json_key("program");
+        json_text(program_label(index));
+        if (section.number == 2) {
+            json_key("kind");
+            json_text(program_kind_name(program_kind(index, bytes)));
+            json_key("raw");
+            json_hex(bytes, program_record_size);
+            write_fields(program_record_layout, bytes);
+        } else {
+            write_fields(name_record_layout, bytes);
+        }
+        json_close_object();
+    }
+
+    // An object for each kit with its array of entries, opened once the kit's first entry has
+    // been read, as its heading is in the report.
+    void begin_kit(std::int32_t kit)
+    {
+        any = true;
         char label[16];
         (void)format_into(label, sizeof label, "Dr%d", kit);
         json_item(true);
@@ -248,7 +268,7 @@ struct KitWriter {
         json_open_array();
     }
 
-    static void entry(std::int32_t index, KitPlace place, const std::uint8_t* record)
+    static void entry(std::int32_t index, KitPlace place, const std::uint8_t* bytes)
     {
         json_item(true);
         json_open_object();
@@ -257,8 +277,8 @@ struct KitWriter {
         json_key("slot");
         json_int(place.slot);
         json_key("raw");
-        json_hex(record, drum_entry_size);
-        write_fields(drum_entry_layout, record);
+        json_hex(bytes, drum_entry_size);
+        write_fields(drum_entry_layout, bytes);
         json_close_object();
     }
 
@@ -267,87 +287,40 @@ struct KitWriter {
         json_close_array(true);
         json_close_object();
     }
-};
 
-// Every drum entry, in its kit of 60.
-SectionOutcome write_drums()
-{
-    const PcgSection section = pcg_section(pcg_header, drums_entry);
-    const std::int32_t count = section_count(section, drum_entry_size);
-    SectionReader reader;
-    json_key("drums", true);
-    json_open_object();
-    json_key("kits", true);
-    json_open_array();
-    KitWriter kits;
-    const bool any =
-        start_section(reader, json_block, pcg_stream, section, drum_entry_size, count) &&
-        group_drum_kits(reader, count, kits) > 0;
-    json_close_array(any);
-    const SectionResult result = finish_section(reader, section, count, drum_entry_size);
-    write_section_result(1, section, drum_entry_size, result);
-    json_close_object(true);
-    return result.outcome;
-}
-
-// Every program record the selection chooses; the others are read and passed over.
-SectionOutcome write_programs(const Selection& selection)
-{
-    const PcgSection section = pcg_section(pcg_header, programs_entry);
-    const std::int32_t count = section_count(section, program_record_size);
-    SectionReader reader;
-    bool any = false;
-    json_key("programs", true);
-    json_open_object();
-    json_key("records", true);
-    json_open_array();
-    if (start_section(reader, json_block, pcg_stream, section, program_record_size, count)) {
-        for (std::int32_t index = 0; index < count; ++index) {
-            const std::uint8_t* const record = next_record(reader);
-            if (record == nullptr) break;
-            if (!shows_program(selection, index)) continue;
-            any = true;
-            json_item(true);
-            json_open_object();
-            json_key("index");
-            json_int(index);
-            json_key("program");
-            json_text(program_label(index));
-            json_key("kind");
-            json_text(program_kind_name(program_kind(index, record)));
-            json_key("raw");
-            json_hex(record, program_record_size);
-            write_fields(program_record_layout, record);
-            json_close_object();
-        }
+    // Closes the section's records, and writes what its reading came to, the bytes behind its
+    // last whole record read too.
+    [[nodiscard]] SectionOutcome end_section(const FormSection& section,
+                                             SectionReader& reader) const
+    {
+        json_close_array(any);
+        const int size = static_cast<int>(section.record_size);
+        const SectionResult result = finish_section(reader, section.section, section.count, size);
+        write_section_result(section.number, section.section, size, result);
+        json_close_object(true);
+        return result.outcome;
     }
-    json_close_array(any);
-    const SectionResult result = finish_section(reader, section, count, program_record_size);
-    write_section_result(2, section, program_record_size, result);
-    json_close_object(true);
-    return result.outcome;
-}
+
+    // Only a document of the whole file holds the bytes outside its records.
+    void end(const FileOutcome& /*outcome*/) const
+    {
+        if (selection.names && selection.drums && selection.programs && !selection.by_label)
+            write_outside();
+        json_close_object(true);
+        out_write("\n", 1);
+    }
+
+private:
+    const Selection& selection;
+    bool any = false;  // the section has shown a record or a kit
+};
 
 }  // namespace
 
 bool write_json(const Selection& selection, FileOutcome& outcome)
 {
-    json_begin();
-    json_outside_begin();
-    json_open_object();
-    json_key("path", true);
-    json_path_text(pcg_path);
-    write_header();
-    // Every chosen listing is written, whatever became of the one before it.
-    outcome = shown_outcome(selection);
-    if (selection.names) outcome.names = write_names();
-    if (selection.drums) outcome.drums = write_drums();
-    if (selection.programs) outcome.programs = write_programs(selection);
-    // Only a document of the whole file holds the bytes outside its records.
-    if (selection.names && selection.drums && selection.programs && !selection.by_label)
-        write_outside();
-    json_close_object(true);
-    out_write("\n", 1);
+    DocumentPrinter printer(selection);
+    outcome = print_sections(selection, json_block, printer);
     return complete(outcome);
 }
 

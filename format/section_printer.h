@@ -1,0 +1,89 @@
+// The one loop of a form over the file's sections: the sections the selection chooses, in the
+// file's order, each record read through the one section reader and handed to the form's
+// printer, the program records the selection leaves out read and passed over, and the drum
+// entries grouped into kits. A form is a printer of these calls; it never reads the file itself.
+//
+//   void begin()                                           before the first section
+//   void section(const FormSection& section)               as a chosen section begins
+//   void record(const FormSection& section, std::int32_t index, const std::uint8_t* bytes)
+//                                                          a chosen name or program record
+//   void begin_kit(std::int32_t kit)                       the drum entries, kit by kit, as
+//   void entry(std::int32_t index, KitPlace place, const std::uint8_t* bytes)
+//   void end_kit()                                         group_drum_kits hands them on
+//   SectionOutcome end_section(const FormSection& section, SectionReader& reader)
+//                                                          after its records: what it came to
+//   void end(const FileOutcome& outcome)                   after the last section
+//
+// The printer is a template parameter, so that its calls are inlined: no virtual call and no
+// heap.
+#pragma once
+
+#include <cstdint>
+
+#include "format/drum_kits.h"
+#include "format/pcg_file.h"
+#include "format/pcg_format.h"
+#include "format/section_reader.h"
+#include "format/selection.h"
+
+namespace pcgdump {
+
+// What a printer is told of a section.
+struct FormSection {
+    int number;          // its place in the directory: 0 names, 1 drums, 2 programs
+    PcgSection section;  // from the header's directory
+    std::int32_t count;  // the records its size makes room for
+    std::size_t record_size;
+};
+
+// Answers the section at this place of the directory, as the header of pcg_header has it.
+inline FormSection form_section(int number)
+{
+    constexpr int entries[] = {names_entry, drums_entry, programs_entry};
+    constexpr std::size_t sizes[] = {program_name_size, drum_entry_size, program_record_size};
+    const PcgSection section = pcg_section(pcg_header, entries[number]);
+    return FormSection{number, section,
+                       section_count(section, static_cast<std::int32_t>(sizes[number])),
+                       sizes[number]};
+}
+
+// Reads one section through block and hands its records to the printer; answers what the
+// printer says the section came to.
+template <class Printer>
+SectionOutcome print_section(const FormSection& section, const Selection& selection,
+                             SectionBlock& block, Printer& printer)
+{
+    SectionReader reader;
+    printer.section(section);
+    if (start_section(reader, block, pcg_stream, section.section, section.record_size,
+                      section.count)) {
+        if (section.number == 1) {
+            (void)group_drum_kits(reader, section.count, printer);
+        } else {
+            for (std::int32_t index = 0; index < section.count; ++index) {
+                const std::uint8_t* const bytes = next_record(reader);
+                if (bytes == nullptr) break;
+                if (section.number == 2 && !shows_program(selection, index)) continue;
+                printer.record(section, index, bytes);
+            }
+        }
+    }
+    return printer.end_section(section, reader);
+}
+
+// Hands the printer every section the selection chooses, in the file's order, each whatever
+// became of the one before it, reading them through block; answers what each came to.
+template <class Printer>
+FileOutcome print_sections(const Selection& selection, SectionBlock& block, Printer& printer)
+{
+    FileOutcome outcome = shown_outcome(selection);
+    printer.begin();
+    if (selection.names) outcome.names = print_section(form_section(0), selection, block, printer);
+    if (selection.drums) outcome.drums = print_section(form_section(1), selection, block, printer);
+    if (selection.programs)
+        outcome.programs = print_section(form_section(2), selection, block, printer);
+    printer.end(outcome);
+    return outcome;
+}
+
+}  // namespace pcgdump
