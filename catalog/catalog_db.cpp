@@ -529,13 +529,11 @@ bool insert_record(RecordTable table, std::int64_t file_id, std::int32_t index,
     case RecordTable::names:
         (void)sqlite3_bind_text(s, next++, program_label(index), -1, SQLITE_TRANSIENT);
         break;
-    case RecordTable::drum_entries: {
-        const KitPlace place = kit_place(index);
-        (void)format_into(kit, sizeof kit, "Dr%d", place.kit);
+    case RecordTable::drum_entries:
+        (void)format_into(kit, sizeof kit, "Dr%d", kit_place(index).kit);
         (void)sqlite3_bind_text(s, next++, kit, -1, SQLITE_STATIC);
-        (void)sqlite3_bind_int(s, next++, place.slot);
+        (void)sqlite3_bind_int(s, next++, kit_place(index).slot);
         break;
-    }
     case RecordTable::programs:
         (void)sqlite3_bind_text(s, next++, program_label(index), -1, SQLITE_TRANSIENT);
         (void)sqlite3_bind_text(s, next++, program_kind_name(program_kind(index, record)), -1,

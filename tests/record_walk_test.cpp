@@ -185,9 +185,10 @@ TEST_P(RecordWalkPair, StopsAtTheBytesBothCopiesHold)
     changed[8] = 0x06;   // d_value
     changed[9] = 0x32;   // cd_pair
     changed[21] = 0x00;  // the last byte
+    const PairCase& c = GetParam();
     PairTrace trace;
-    walk_record_pair(drum_entry_layout, drum_bytes, changed, trace, GetParam().length);
-    EXPECT_EQ(trace.words(), GetParam().trace);
+    walk_record_pair(drum_entry_layout, drum_bytes, changed, trace, c.length);
+    EXPECT_EQ(trace.words(), c.trace);
 }
 
 INSTANTIATE_TEST_SUITE_P(
