@@ -227,7 +227,11 @@ public:
         any = false;
         json_key(section_keys[section.number], true);
         json_open_object();
-        json_key(section.number == 1 ? JsonKey{"kits"} : JsonKey{"records"}, true);
+        if (section.number == 1) {
+            json_key("kits", true);
+        } else {
+            json_key("records", true);
+        }
         json_open_array();
     }
 
