@@ -92,10 +92,20 @@ int dump_input(const Options& options)
     return status;
 }
 
+// Answers whether the run prints text, which Windows writes with its own line ends (CR LF): the
+// report, the comparison's lines, the usage and the version. The JSON documents and the page are
+// bytes, the same on every platform.
+bool prints_text(const Options& options)
+{
+    if (options.action != Action::dump) return true;
+    return options.form == OutputForm::report;
+}
+
 }  // namespace
 
 int run(const Options& options)
 {
+    use_output_mode(prints_text(options));
     switch (options.action) {
     case Action::help: print_help(); return finish_output(exit_complete);
     case Action::version: print_version(); return finish_output(exit_complete);

@@ -1,6 +1,7 @@
 // The few calls into the operating system that the input layer makes: whether a stream can
-// seek, a temporary file that no name reaches, writing and reading at an offset. They stay
-// together, small and apart from the format, so that another system's calls can sit beside them.
+// seek, a temporary file that no name reaches, writing and reading at an offset, and the mode of
+// the standard streams. They stay together, small and apart from the format, each with its POSIX
+// and its Windows side.
 #pragma once
 
 #include <cstddef>
@@ -12,10 +13,13 @@ namespace pcgdump {
 // Answers whether the stream's input can go back, as a regular file can and a pipe cannot.
 bool stream_can_seek(std::FILE* stream);
 
-// Answers a descriptor of a new, empty file in dir that no name reaches, so that nothing is
-// left behind however the run ends, or -1 with errno set. The descriptor is never one of the
-// three standard streams' numbers.
+// Answers a descriptor of a new, empty file in dir that no name reaches once the run ends,
+// however it ends, or -1 with errno set. The descriptor is never one of the three standard
+// streams' numbers.
 int open_unnamed_file(const char* dir);
+
+// Answers the directory for temporary files: TMPDIR, as users set it, or else the system's.
+const char* temp_directory();
 
 // Reads up to size bytes from the stream's descriptor as they come, past the stream's buffer;
 // answers how many (0 at the end of the input), or -1 with errno set.
@@ -41,5 +45,13 @@ int stream_descriptor(std::FILE* stream);
 // Reads up to size bytes at offset from the descriptor, retrying interrupted and partial reads;
 // answers how many came, fewer only at the end of the file or on a failed read.
 std::size_t read_at(int fd, std::uint8_t* into, std::size_t size, std::int64_t offset);
+
+// Makes standard input carry bytes as they are. Windows otherwise reads it as text, turning
+// CR LF into LF and ending it at the first Ctrl-Z; elsewhere there is nothing to do.
+void use_binary_input();
+
+// Chooses how standard output carries what is printed: as text, each line ending as the
+// platform's text files end (CR LF on Windows), or as bytes, the same on every platform.
+void use_output_mode(bool text);
 
 }  // namespace pcgdump

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
-#include <cstdlib>
 #include <cstring>
 
 #include "format/file_io.h"
@@ -42,13 +41,6 @@ __attribute__((format(printf, 1, 2))) void say(const char* format, ...)
             (void)std::vsnprintf(kept_messages + used, kept_size - used, format, args);
     }
     va_end(args);
-}
-
-// Answers the directory for temporary files: TMPDIR, as users set it, or else the system's.
-const char* temp_directory()
-{
-    const char* const dir = std::getenv("TMPDIR");
-    return dir != nullptr && dir[0] != '\0' ? dir : P_tmpdir;
 }
 
 // Says that the input is not a PCG file, in the report's words.
@@ -131,7 +123,9 @@ void keep_input_messages(char* buffer, std::size_t size)
 bool open_pcg_file(PcgFile& file, const char* path, char* buffer, std::size_t buffer_size)
 {
     file.path = path;
-    file.stream = std::strcmp(path, "-") == 0 ? stdin : std::fopen(path, "rb");
+    const bool from_stdin = std::strcmp(path, "-") == 0;
+    if (from_stdin) use_binary_input();
+    file.stream = from_stdin ? stdin : std::fopen(path, "rb");
     if (file.stream == nullptr) {
         say("%s: %s\n", shown_text(path).text, std::strerror(errno));
         return false;

@@ -5,14 +5,13 @@
 // them as they were found.
 //
 //   pcg_make_corpus DIR
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -137,8 +136,10 @@ void write_file(const std::string& path, const Bytes& bytes)
 
 void make_directory(const std::string& path)
 {
-    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-        std::perror(path.c_str());
+    std::error_code error;
+    (void)std::filesystem::create_directory(path, error);
+    if (error) {
+        (void)std::fprintf(stderr, "%s: %s\n", path.c_str(), error.message().c_str());
         std::exit(1);
     }
 }

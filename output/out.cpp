@@ -1,6 +1,10 @@
 #include "out.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 #if defined(__linux__)
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,6 +35,19 @@ void note_failure()
     out_limit = out_buffer;
 }
 
+// Writes up to count bytes to stdout's descriptor and answers how many it took, or -1 with
+// errno set. Windows's descriptors take an int's worth at a time, and in text mode write each LF
+// as CR LF, which they do not count.
+long long write_stdout(const char* from, std::size_t count)
+{
+#if defined(_WIN32)
+    const unsigned part = count < 0x40000000u ? static_cast<unsigned>(count) : 0x40000000u;
+    return _write(_fileno(stdout), from, part);
+#else
+    return write(fileno(stdout), from, count);
+#endif
+}
+
 // Hands the buffered text to stdout's descriptor and empties the buffer, whatever the outcome.
 // The text goes past stdout's own buffer, whose copy would only split each write in two; what
 // other code left in that buffer goes first.
@@ -45,10 +62,9 @@ void write_buffer()
         note_failure();
         return;
     }
-    const int descriptor = fileno(stdout);
     while (left > 0) {
         errno = 0;
-        const ssize_t written = write(descriptor, from, left);
+        const long long written = write_stdout(from, left);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             note_failure();

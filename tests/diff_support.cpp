@@ -1,12 +1,9 @@
 #include "tests/diff_support.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <sstream>
-#include <stdexcept>
+
+#include "tests/spawn.h"
 
 using namespace pcgdump;
 
@@ -98,34 +95,12 @@ std::vector<std::string> change_objects(const std::string& out)
 
 ToolRun run_program(const std::vector<std::string>& argv)
 {
-    const std::string out_path = temp_path("program-out");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_TRUNC, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-
-    std::vector<std::string> text = argv;
-    std::vector<char*> args;
-    args.reserve(text.size() + 1);
-    for (std::string& a : text) args.push_back(a.data());
-    args.push_back(nullptr);
-
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    SpawnSetting setting;
+    setting.stdout_path = temp_path("program-out");
     ToolRun run;
-    if (rc != 0) {
-        unlink(out_path.c_str());
-        run.out = "cannot start " + argv[0];
-        run.status = 127;
-        return run;
-    }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    run.out = read_whole(out_path);
-    unlink(out_path.c_str());
+    run.status = spawn_and_wait(argv, setting);
+    run.out = run.status == 127 ? "cannot start " + argv[0] : read_whole(setting.stdout_path);
+    (void)std::remove(setting.stdout_path.c_str());
     return run;
 }
 

@@ -7,9 +7,12 @@
 #include "tests/pcg_image.h"
 
 struct ToolRun {
-    std::string out;  // standard output, byte for byte
-    std::string err;  // standard error, byte for byte
-    int status = -1;  // exit status, or 128 + the signal that ended it
+    // Standard output: byte for byte, save that on Windows the CR of each CR LF that ends a line
+    // of text (not of the JSON or the page) is taken off, so that the same expected text holds.
+    std::string out;
+    std::string raw_out;  // standard output byte for byte, CR LF and all
+    std::string err;      // standard error, byte for byte, its lines' CR taken off as out's
+    int status = -1;      // exit status, or 128 + the signal that ended it
 };
 
 // Runs pcgdump with these arguments (the program name is added), standard input from

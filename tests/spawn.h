@@ -1,0 +1,64 @@
+// Starting a program and waiting for it to end: the part of the tests that each platform does
+// its own way. POSIX starts it with posix_spawn, Windows with CreateProcess, and WebAssembly,
+// which has no processes of its own, through the child processes of node, which runs it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/pcg_image.h"
+
+// Whether the tests run where POSIX's pipes, descriptors beyond the standard three, signals and
+// named pipes are at hand; the tests that need them skip elsewhere, saying so.
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+inline constexpr bool posix_processes = false;
+#else
+inline constexpr bool posix_processes = true;
+#endif
+
+// The platform the tests were built for, as a skip names it.
+#if defined(_WIN32)
+inline constexpr const char* test_platform = "Windows";
+#elif defined(__EMSCRIPTEN__)
+inline constexpr const char* test_platform = "WebAssembly under node";
+#else
+inline constexpr const char* test_platform = "POSIX";
+#endif
+
+// Ends the test with a skip that names what it needs, where POSIX's processes are not at hand.
+#define SKIP_WITHOUT_POSIX(needs)                                                           \
+    do {                                                                                    \
+        if (!posix_processes)                                                               \
+            GTEST_SKIP() << "needs " << (needs) << ", which " << test_platform << " lacks"; \
+    } while (false)
+
+// What a started program is handed beyond its arguments.
+struct SpawnSetting {
+    std::string stdout_path;  // standard output goes into this file, which is emptied first
+    std::string stderr_path;  // standard error likewise; empty: it goes with standard output
+    const Bytes* piped_input = nullptr;    // written into a pipe the program reads, then closed
+    int piped_fd = 0;                      // where the program holds that pipe: 0, or 3 (POSIX)
+    std::vector<std::string> environment;  // "NAME=value" entries that win over the test's own
+    // POSIX only: a descriptor of the test's that becomes standard input (-1: the null device),
+    // one that becomes descriptor 3, and descriptors the program starts without.
+    int stdin_fd = -1;
+    int fd3 = -1;
+    std::vector<int> closed;
+};
+
+// Starts argv[0] (a path, or a name looked up in PATH) with these arguments and this setting,
+// feeds its pipe, and waits for it to end. Answers its exit status, or 128 + the signal that
+// ended it, or 127 when it could not be started.
+int spawn_and_wait(const std::vector<std::string>& argv, const SpawnSetting& setting);
+
+// Makes a named pipe at fifo_path, starts the program, whose arguments name the pipe, writes the
+// bytes into it, and waits for the program; the pipe is removed. POSIX only.
+int spawn_through_fifo(const std::vector<std::string>& argv, const SpawnSetting& setting,
+                       const std::string& fifo_path, const Bytes& input);
+
+// Answers the text a program printed on one of its streams with its lines ended by LF alone. On
+// Windows each line of text ends in CR LF, and the CR goes; a line ending in LF alone fails the
+// test, naming the stream. Elsewhere the text is answered as it is.
+std::string platform_text(const std::string& text, const char* stream);
