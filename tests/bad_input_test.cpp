@@ -2,15 +2,13 @@
 // hold the extremes of their range, sections that overlap the header, each other or the end of
 // the file, junk in every record, the demo file cut at every record and a file far larger than
 // it. Each case states the whole standard output, standard error and exit status.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 // GCC 12 warns of a member that std::regex's own automaton leaves unset when it optimises with
 // the sanitizers (GCC bug 105562): a fault of the warning, in the library's code.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -26,9 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/diff_support.h"
 #include "tests/expected_text.h"
 #include "tests/pcg_image.h"
 #include "tests/run_tool.h"
+#include "tests/test_platform.h"
 
 using namespace pcgdump;
 
@@ -152,12 +152,13 @@ TEST(BadInput, FilesThatAreNoPcgFileMakeNoReport)
 
 TEST(BadInput, ADirectoryIsReportedWithTheSystemsReason)
 {
-    std::string dir = testing::TempDir() + "pcgdump-dir-XXXXXX";
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const std::string dir = temp_path("dir");
+    std::filesystem::remove(dir);
+    ASSERT_TRUE(std::filesystem::create_directory(dir));
     const ToolRun run = dump(dir);
-    rmdir(dir.c_str());
+    std::filesystem::remove(dir);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, dir + ": Is a directory\n");
+    EXPECT_EQ(run.err, dir + ": " + directory_reason + "\n");
     EXPECT_EQ(run.status, 1);
 }
 
@@ -670,11 +671,9 @@ TEST(BadInput, EveryCutAtAProgramRecord)
 // listed, under the counts its header gives.
 TEST(BadInput, ALargeGeneratedFileListsEveryRecord)
 {
-    const std::string path =
-        testing::TempDir() + "pcgdump-large-" + std::to_string(getpid()) + ".pcg";
-    const std::string command = std::string(PCG_GENERATE_BIN) + " --size 1000000 '" + path + "'";
-    // The project's own generator, at its build path, on a path the test made.
-    ASSERT_EQ(std::system(command.c_str()), 0);  // NOLINT(cert-env33-c)
+    const std::string path = temp_path("large");
+    const ToolRun generating = run_program({PCG_GENERATE_BIN, "--size", "1000000", path});
+    ASSERT_EQ(generating.status, 0) << generating.out;
     const Bytes bytes = read_bytes(path);
     const ToolRun run = dump(path);
     std::remove(path.c_str());

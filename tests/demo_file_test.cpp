@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/diff_support.h"
 #include "tests/run_tool.h"
 
 using namespace pcgdump;
@@ -11,10 +12,9 @@ namespace {
 
 TEST(DemoFile, IsWhatTheGeneratorMakes)
 {
-    const std::string made = testing::TempDir() + "pcgdump-demo.pcg";
-    const std::string command = std::string(PCG_GENERATE_BIN) + " '" + made + "'";
-    // The project's own generator, at its build path, on a path the test made.
-    ASSERT_EQ(std::system(command.c_str()), 0);  // NOLINT(cert-env33-c)
+    const std::string made = temp_path("demo");
+    const ToolRun generated_run = run_program({PCG_GENERATE_BIN, made});
+    ASSERT_EQ(generated_run.status, 0) << generated_run.out;
     const std::string committed = read_whole(demo_path());
     const std::string generated = read_whole(made);
     std::remove(made.c_str());

@@ -1,9 +1,6 @@
 // The comparison limited by a selection, in-process through diff_paths: the listings left out
 // and the programs not chosen by label are not compared, and the header only with the whole
 // file.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
@@ -12,6 +9,7 @@
 #include "diff/diff.h"
 #include "tests/diff_support.h"
 #include "tests/pcg_image.h"
+#include "tests/test_platform.h"
 
 using namespace pcgdump;
 
@@ -29,16 +27,10 @@ Captured compare_small_pair(const Selection& selection)
     const TempFile old_file(small_pair_old());
     const TempFile new_file(small_pair_new());
     const std::string out_path = temp_path("selection-out");
-    (void)std::fflush(stdout);
-    const int saved = dup(1);
-    const int fd = open(out_path.c_str(), O_WRONLY | O_TRUNC);
-    dup2(fd, 1);
-    close(fd);
+    const int saved = stdout_to_file(out_path);
     Captured captured{
         "", diff_paths(old_file.path().c_str(), new_file.path().c_str(), selection, false)};
-    (void)std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
+    stdout_back(saved);
     const std::string text = read_whole(out_path);
     std::remove(out_path.c_str());
     // The file lines name temporary paths; what follows them is the selection's.

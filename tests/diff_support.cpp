@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "tests/spawn.h"
+#include "tests/test_platform.h"
 
 using namespace pcgdump;
 

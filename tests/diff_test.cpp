@@ -14,6 +14,7 @@
 #include "tests/diff_support.h"
 #include "tests/pcg_image.h"
 #include "tests/run_tool.h"
+#include "tests/test_platform.h"
 
 using namespace pcgdump;
 
@@ -382,7 +383,7 @@ TEST(Diff, EveryDamagedFileOfTheCorpusAgainstTheDemoBothWays)
 TEST(Diff, FilesThatMakeNoComparisonAreToldAndAnswer2)
 {
     const TempFile not_pcg(Bytes{'K', 'O', 'R', 'G'});
-    const std::string dir = testing::TempDir();
+    const std::string dir = temp_dir();
     struct Case {
         std::string old_path;
         std::string new_path;
@@ -394,7 +395,7 @@ TEST(Diff, FilesThatMakeNoComparisonAreToldAndAnswer2)
         {"/nonexistent/old.pcg", not_pcg.path(),
          "/nonexistent/old.pcg: No such file or directory\n" + not_pcg.path() +
              " is not a KORG pcg file\n"},
-        {dir, demo_path(), dir + ": Is a directory\n"},
+        {dir, demo_path(), dir + ": " + directory_reason + "\n"},
         {demo_path(), not_pcg.path(), not_pcg.path() + " is not a KORG pcg file\n"},
     };
     for (const Case& c : cases) {

@@ -1,10 +1,12 @@
 // The command line and the dump sequence, end to end: arguments, the files that make no
 // report, exit statuses and output errors.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 
 #include "tests/pcg_image.h"
 #include "tests/run_tool.h"
+#include "tests/test_platform.h"
 
 using namespace pcgdump;
 
@@ -71,10 +74,10 @@ TEST(Driver, ReportsAPathThatCannotBeOpenedOrRead)
     EXPECT_EQ(missing.status, 1);
 
     // A directory opens but cannot be read: the reason, not a verdict on its contents.
-    const std::string dir = testing::TempDir();
+    const std::string dir = temp_dir();
     const ToolRun directory = dump(dir);
     EXPECT_EQ(directory.out, "");
-    EXPECT_EQ(directory.err, dir + ": Is a directory\n");
+    EXPECT_EQ(directory.err, dir + ": " + directory_reason + "\n");
     EXPECT_EQ(directory.status, 1);
 }
 
@@ -86,6 +89,9 @@ TEST(Driver, An88ByteHeaderAloneMakesAnEmptyReport)
 
 TEST(Driver, WriteErrorIsReportedOnce)
 {
+#if !defined(__linux__)
+    GTEST_SKIP() << "needs /dev/full, a device that is always full, which only Linux has";
+#endif
     TempFile file(PcgImage().bytes);
     const ToolRun run = run_pcgdump({file.path()}, "/dev/full");
     EXPECT_EQ(run.err, "pcgdump: write error: No space left on device\n");
@@ -95,11 +101,15 @@ TEST(Driver, WriteErrorIsReportedOnce)
 // A report far larger than any buffer meets the full disk on many writes; the message comes once.
 TEST(Driver, AWriteErrorOnTheWholeDemoIsReportedOnce)
 {
+#if !defined(__linux__)
+    GTEST_SKIP() << "needs /dev/full, a device that is always full, which only Linux has";
+#endif
     const ToolRun run = run_pcgdump({demo_path()}, "/dev/full");
     EXPECT_EQ(run.err, "pcgdump: write error: No space left on device\n");
     EXPECT_EQ(run.status, 1);
 }
 
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 struct PipeRun {
     std::string read;  // what the reader took before it went away
     std::string err;
@@ -167,14 +177,19 @@ PipeRun dump_into_pipe(const std::string& path, std::size_t take, bool sigpipe_i
     unlink(err_path.c_str());
     return result;
 }
+#endif
 
 // A reader that goes away ends the tool without a message.
 TEST(Driver, AClosedPipeEndsSilently)
 {
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+    SKIP_WITHOUT_POSIX("a pipe whose reader goes away, and SIGPIPE");
+#else
     TempFile file(PcgImage().bytes);
     const PipeRun run = dump_into_pipe(file.path(), 0, false);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(WIFSIGNALED(run.wstatus) || WEXITSTATUS(run.wstatus) != 0);
+#endif
 }
 
 // The reader's going away ends the tool without a word: by the signal, as under a shell, or,
@@ -183,6 +198,9 @@ TEST(Driver, AClosedPipeEndsSilently)
 // and the tool's buffer together, so that the tool is still writing when the reader goes.
 TEST(Driver, AReaderThatStopsAfterTenBytesEndsTheToolSilently)
 {
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+    SKIP_WITHOUT_POSIX("a pipe whose reader goes away, and SIGPIPE");
+#else
     const std::string path =
         testing::TempDir() + "pcgdump-pipe-" + std::to_string(getpid()) + ".pcg";
     const std::string command = std::string(PCG_GENERATE_BIN) + " --size 1000000 '" + path + "'";
@@ -200,6 +218,7 @@ TEST(Driver, AReaderThatStopsAfterTenBytesEndsTheToolSilently)
     EXPECT_EQ(by_error.err, "");
     EXPECT_TRUE(WIFEXITED(by_error.wstatus)) << by_error.wstatus;
     EXPECT_EQ(WEXITSTATUS(by_error.wstatus), 1);
+#endif
 }
 
 }  // namespace

@@ -91,6 +91,10 @@ TEST(DumpStreamHex, FiveDigitPositions)
 
 TEST(DumpStreamHex, APositionTheStreamCannotTellPrintsAsItAnswers)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "needs a stream over a pipe that cannot tell its position; Windows's pipes "
+                    "answer one";
+#else
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     ASSERT_EQ(write(ends[1], "AB", 2), 2);
@@ -100,6 +104,7 @@ TEST(DumpStreamHex, APositionTheStreamCannotTellPrintsAsItAnswers)
     // A pipe has no position: the stream answers -1, printed as a 32-bit number.
     EXPECT_EQ(dump_of(stream, 4), "FFFFFFFF: 41 42");
     std::fclose(stream);
+#endif
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The committed regression corpus holds every file its maker makes, exactly as it makes it.
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "tests/diff_support.h"
 #include "tests/pcg_image.h"
 
 using namespace pcgdump;
@@ -15,10 +15,10 @@ namespace fs = std::filesystem;
 
 TEST(RegressionCorpus, IsWhatItsMakerMakes)
 {
-    const fs::path made = fs::path(testing::TempDir()) / "pcgdump-corpus";
+    const fs::path made = fs::path(temp_dir()) / "pcgdump-corpus";
     fs::remove_all(made);
-    const std::string command = std::string(PCG_MAKE_CORPUS_BIN) + " '" + made.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);  // NOLINT(cert-env33-c)
+    const ToolRun making = run_program({PCG_MAKE_CORPUS_BIN, made.string()});
+    ASSERT_EQ(making.status, 0) << making.out;
 
     const fs::path committed = fs::path(PCGDUMP_SOURCE_DIR) / "fuzz" / "regression";
     int files = 0;

@@ -45,7 +45,7 @@ bool replay(const fs::path& path)
     // A buffer of exactly the input's size, so that a read past its end is a finding.
     const std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[bytes.size()]);
     std::copy(bytes.begin(), bytes.end(), data.get());
-    std::fprintf(stderr, "replaying %s\n", path.c_str());
+    std::fprintf(stderr, "replaying %s\n", path.string().c_str());
     LLVMFuzzerTestOneInput(data.get(), bytes.size());
     return true;
 }
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     LLVMFuzzerInitialize(&argc, &argv);
     for (const fs::path& file : files) {
         if (!replay(file)) {
-            std::fprintf(stderr, "cannot read %s\n", file.c_str());
+            std::fprintf(stderr, "cannot read %s\n", file.string().c_str());
             return 1;
         }
     }

@@ -2,9 +2,6 @@
 // page, texts from the file and the path are escaped, the head says which sections are whole,
 // bad files get the report's messages, and the selection decides what the page shows. The
 // browser's view of the page is tested by tests/page/html_browser_test.py.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -16,7 +13,9 @@
 #include "format/pcg_format.h"
 #include "html/html.h"
 #include "output/out.h"
+#include "tests/diff_support.h"
 #include "tests/run_tool.h"
+#include "tests/test_platform.h"
 
 using namespace pcgdump;
 
@@ -57,7 +56,14 @@ TEST(HtmlPage, TheDemoPageIsWhatTheToolMakes)
 
 TEST(HtmlPage, EscapesEveryTextOfTheFileAndOfThePath)
 {
-    const std::string path = testing::TempDir() + "pcgdump-<b>&\"'.pcg";
+    // Windows allows no '<', '>' or '"' in a file's name: there the path holds the others.
+#if defined(_WIN32)
+    const std::string path = temp_dir() + "pcgdump-&'.pcg";
+    const std::string shown = temp_dir() + "pcgdump-&amp;&#39;.pcg";
+#else
+    const std::string path = temp_dir() + "pcgdump-<b>&\"'.pcg";
+    const std::string shown = temp_dir() + "pcgdump-&lt;b&gt;&amp;&quot;&#39;.pcg";
+#endif
     PcgImage image;
     image.add_section(names_entry, name_records({"<script>", "\"><img src", "a\x01\xE9\x85"}));
     image.add_section(
@@ -72,7 +78,6 @@ TEST(HtmlPage, EscapesEveryTextOfTheFileAndOfThePath)
     }
     const ToolRun run = page(path);
     std::remove(path.c_str());
-    const std::string shown = testing::TempDir() + "pcgdump-&lt;b&gt;&amp;&quot;&#39;.pcg";
 
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("<title>KORG PCG file " + shown + "</title>"), std::string::npos);
@@ -179,7 +184,7 @@ TEST(HtmlPage, FilesWithoutAReportHaveNoPageAndTheReportsMessage)
     lower_case[0] = 'k';
     TempFile not_pcg(lower_case);
     for (const std::string& path :
-         {not_pcg.path(), std::string("/nonexistent/file.pcg"), testing::TempDir()}) {
+         {not_pcg.path(), std::string("/nonexistent/file.pcg"), temp_dir()}) {
         const ToolRun report = dump(path);
         const ToolRun html = page(path);
         EXPECT_EQ(html.out, "") << path;
@@ -202,16 +207,11 @@ std::string page_of_stream(std::FILE* stream, const Selection& selection, int& s
     EXPECT_NE(pcg_stream, nullptr);
     EXPECT_EQ(is_pcg_file(pcg_stream, &pcg_header), 1);
     EXPECT_EQ(out_flush(), 0);  // nothing of an earlier test is left in the buffer
-    std::fflush(stdout);
-    const int saved = dup(1);
-    const int fd = open(out_path.c_str(), O_WRONLY | O_TRUNC);
-    dup2(fd, 1);
-    close(fd);
+    const int saved = stdout_to_file(out_path);
     FileOutcome outcome;
     status = run_status(write_html(selection, outcome), false);
     const int flushed = out_flush();
-    dup2(saved, 1);
-    close(saved);
+    stdout_back(saved);
     std::fclose(pcg_stream);
     pcg_stream = nullptr;
     EXPECT_EQ(flushed, 0);
@@ -227,6 +227,7 @@ std::string page_of(const Bytes& bytes, const Selection& selection, int& status)
     return page_of_stream(std::fopen(file.path().c_str(), "rb"), selection, status);
 }
 
+#if !defined(_WIN32)
 // A file that tells its whole size but whose reads end after its first bytes, as a file does
 // that is cut short while it is read.
 struct ShrinkingFile {
@@ -259,8 +260,14 @@ int shrinking_seek(void* cookie, off64_t* offset, int whence)
     return 0;
 }
 
+#endif
+
 TEST(HtmlPage, SaysSoWhenTheFileReadsOtherwiseThanItsSizePromised)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "needs a stream over functions of the test's own (fopencookie), which "
+                    "Windows's C library lacks";
+#else
     PcgImage image;
     Bytes records = program_bytes("One");
     const Bytes second = program_bytes("Two");
@@ -282,26 +289,24 @@ TEST(HtmlPage, SaysSoWhenTheFileReadsOtherwiseThanItsSizePromised)
     EXPECT_NE(html.find("<footer><p class=\"ended\">The file read otherwise than its size "
                         "promised: the exit status is 3.</p></footer>\n</body>\n</html>\n"),
               std::string::npos);
+#endif
 }
 
 // Answers what tidy, the HTML checker, says of a page: nothing for a valid one. Answers nothing
 // too where tidy is not installed; tests/page/html_valid_test.py says so when it skips.
 std::string tidy_complaints(const std::string& html)
 {
-    if (std::system("command -v tidy >/dev/null 2>&1") != 0) return "";  // NOLINT(cert-env33-c)
     const std::string page_path = temp_path("tidy-page");
-    const std::string said_path = temp_path("tidy-said");
     {
         std::FILE* out = std::fopen(page_path.c_str(), "wb");
         std::fwrite(html.data(), 1, html.size(), out);
         std::fclose(out);
     }
-    const std::string command = "tidy -q -e '" + page_path + "' >'" + said_path + "' 2>&1";
-    const int rc = std::system(command.c_str());  // NOLINT(cert-env33-c)
-    std::string said = read_whole(said_path);
+    const ToolRun tidy = run_program({"tidy", "-q", "-e", page_path});
     std::remove(page_path.c_str());
-    std::remove(said_path.c_str());
-    return rc == 0 && said.empty() ? "" : "tidy: " + said;
+    // Not installed, or out of reach of a program built for Windows.
+    if (tidy.status == 127) return "";
+    return tidy.status == 0 && tidy.out.empty() ? "" : "tidy: " + tidy.out;
 }
 
 TEST(HtmlPage, ShowsOnlyWhatTheSelectionChose)

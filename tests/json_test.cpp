@@ -1,8 +1,5 @@
 // pcgdump --json: the exact document of a small file typed out by hand, the escaping of every
 // byte value, the command line, and bad input answered as the report answers it.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,6 +16,7 @@
 #include "output/out.h"
 #include "tests/pcg_image.h"
 #include "tests/run_tool.h"
+#include "tests/test_platform.h"
 
 using namespace pcgdump;
 
@@ -45,16 +43,11 @@ std::pair<std::string, int> json_in_process(const TempFile& file, const Selectio
     pcg_stream = std::fopen(pcg_path, "rb");
     EXPECT_EQ(is_pcg_file(pcg_stream, &pcg_header), 1);
 
-    (void)std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    const int fd = open(out_path.c_str(), O_WRONLY | O_TRUNC);
-    dup2(fd, STDOUT_FILENO);
-    close(fd);
+    const int saved = stdout_to_file(out_path);
     FileOutcome outcome;
     const int status = run_status(write_json(selection, outcome), false);
     EXPECT_EQ(out_flush(), 0);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
+    stdout_back(saved);
 
     (void)std::fclose(pcg_stream);
     pcg_stream = nullptr;

@@ -1,7 +1,9 @@
 // The output layer: the formatter against the C library's snprintf, the formats that the
 // compiler must reject, and the buffer in front of standard output.
+#if defined(__linux__)
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 
 #include "output/out.h"
 #include "tests/pcg_image.h"
+#include "tests/test_platform.h"
 
 using namespace pcgdump;
 
@@ -676,18 +680,6 @@ TEST(OutFormat, FormatIntoCutsTheTextToTheBuffer)
 // ---------------------------------------------------------------------------------------------
 // The buffer in front of standard output.
 
-// Points file descriptor 1 at a file; answers a copy of the descriptor it had, or -1.
-int redirect_stdout(const char* path)
-{
-    std::fflush(stdout);
-    const int saved = dup(1);
-    const int fd = open(path, O_WRONLY | O_TRUNC);
-    if (saved < 0 || fd < 0) return -1;
-    dup2(fd, 1);
-    close(fd);
-    return saved;
-}
-
 // Runs body with standard output going to a fresh file, flushes the output layer, and answers
 // what reached the file. Nothing in body may print through the test framework.
 template <class Body>
@@ -695,16 +687,15 @@ std::string stdout_of(Body body)
 {
     EXPECT_EQ(out_flush(), 0);  // nothing of an earlier test is left in the buffer
     const std::string path = temp_path("stdout");
-    const int saved = redirect_stdout(path.c_str());
+    const int saved = stdout_to_file(path);
     EXPECT_GE(saved, 0);
     if (saved < 0) return "";
     body();
     const int flushed = out_flush();
-    dup2(saved, 1);
-    close(saved);
+    stdout_back(saved);
     EXPECT_EQ(flushed, 0);
     std::string written = read_whole(path);
-    unlink(path.c_str());
+    std::remove(path.c_str());
     return written;
 }
 
@@ -900,6 +891,7 @@ TEST(OutBuffer, BytesAsTheyAreAndLaidDownTextComeOutWholeAcrossTheBuffer)
     });
 }
 
+#if defined(__linux__)
 // Writes to /dev/full and checks what the output layer makes of it, in a child process, since
 // a failure stays with the process. Answers the child's exit status: 0 when all held, otherwise
 // the number of the expectation that failed.
@@ -936,32 +928,44 @@ int full_device_status(std::size_t piece_length)
     if (!written.empty()) return 14;
     return 0;
 }
+#endif
 
 TEST(OutBuffer, AFullDeviceGivesEnospcAndDropsTheRest)
 {
+#if !defined(__linux__)
+    GTEST_SKIP() << "needs /dev/full, a device that is always full, which only Linux has";
+#else
     ASSERT_EQ(out_flush(), 0);
     std::fflush(stdout);
     // A short text fails when stdout is flushed, a long one already when the buffer spills.
     EXPECT_EXIT(std::_Exit(full_device_status(10)), testing::ExitedWithCode(0), "");
     EXPECT_EXIT(std::_Exit(full_device_status(300000)), testing::ExitedWithCode(0), "");
+#endif
 }
 
 // A program that never calls out_flush() still gets its text out at normal exit.
 TEST(OutBuffer, WhatIsLeftInTheBufferComesOutAtExit)
 {
-    const std::string path = temp_path("at-exit");
+#if !GTEST_HAS_DEATH_TEST
+    GTEST_SKIP() << "needs a child process that ends, which GoogleTest cannot start here";
+#else
+    // Windows's child runs the test from its start again: the path is the same in both, and
+    // differs between builds that run their tests side by side.
+    const std::string path = temp_dir() + "pcgdump-at-exit-" +
+                             std::to_string(std::hash<std::string>{}(PCGDUMP_BIN)) + ".txt";
     ASSERT_EQ(out_flush(), 0);
     std::fflush(stdout);
     EXPECT_EXIT(
         {
-            if (redirect_stdout(path.c_str()) < 0) std::_Exit(10);
+            if (stdout_to_file(path) < 0) std::_Exit(10);
             out_printf("%s %d\n", "left in the buffer", 1);
             out_putc('!');
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
     EXPECT_EQ(read_whole(path), "left in the buffer 1\n!");
-    unlink(path.c_str());
+    std::remove(path.c_str());
+#endif
 }
 
 }  // namespace

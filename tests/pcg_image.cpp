@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -102,12 +103,22 @@ Bytes read_bytes(const std::string& path)
     return Bytes(text.begin(), text.end());
 }
 
+std::string temp_dir()
+{
+    std::string dir = testing::TempDir();
+#if defined(_WIN32)
+    for (char& c : dir)
+        if (c == '\\') c = '/';
+#endif
+    return dir;
+}
+
 namespace {
 
 // Makes a new, empty file and answers its path and an open descriptor of it.
 int make_temp(const char* what, std::string& path)
 {
-    path = testing::TempDir() + "pcgdump-" + what + "-XXXXXX";
+    path = temp_dir() + "pcgdump-" + what + "-XXXXXX";
     const int fd = mkstemp(path.data());
     if (fd < 0) throw std::runtime_error("mkstemp failed");
     return fd;
@@ -141,4 +152,11 @@ TempFile::TempFile(const Bytes& contents)
     close(fd);
 }
 
-TempFile::~TempFile() { std::remove(path_.c_str()); }
+TempFile::~TempFile()
+{
+    // Windows removes no file that is read-only; POSIX does, and the test may have made it so.
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ignored);
+    std::remove(path_.c_str());
+}

@@ -48,6 +48,11 @@ Bytes hex_bytes(const std::string& text);
 std::string read_whole(const std::string& path);
 Bytes read_bytes(const std::string& path);
 
+// The test's temporary directory, ending in a slash. On Windows its backslashes are slashes,
+// which Windows takes as well, so that the paths of tests on every platform need no escape in a
+// JSON text or a page.
+std::string temp_dir();
+
 // The path of a new, empty file in the test's temporary directory, its name beginning with
 // "pcgdump-" and what; the caller removes it.
 std::string temp_path(const char* what);

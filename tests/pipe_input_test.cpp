@@ -2,10 +2,12 @@
 // descriptor as a shell's process substitution hands it over, and a named pipe all print what
 // the same bytes print from a file on disk, and the copy they are read from is made and goes
 // without a trace or says why it could not be.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -18,6 +20,7 @@
 
 #include "tests/pcg_image.h"
 #include "tests/run_tool.h"
+#include "tests/test_platform.h"
 
 using namespace pcgdump;
 
@@ -68,6 +71,8 @@ TEST(PipeInput, EveryCorpusFileAndTheDemoPrintAsFromDisk)
         const ToolRun disk = dump(file);
         ++statuses_seen[disk.status];
         expect_as_from_disk(run_pcgdump_piped({"-"}, bytes), disk, file, "-", file + " into -");
+        // The names by which POSIX reaches a descriptor as a file.
+        if (!posix_processes) continue;
         expect_as_from_disk(run_pcgdump_piped({"/dev/stdin"}, bytes), disk, file, "/dev/stdin",
                             file + " into /dev/stdin");
         expect_as_from_disk(run_pcgdump_piped({"/dev/fd/3"}, bytes, 3), disk, file, "/dev/fd/3",
@@ -81,11 +86,15 @@ TEST(PipeInput, EveryCorpusFileAndTheDemoPrintAsFromDisk)
 
 TEST(PipeInput, ANamedPipePrintsAsFromDisk)
 {
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+    SKIP_WITHOUT_POSIX("a named pipe at a path");
+#else
     const std::string fifo = temp_path("fifo");
     unlink(fifo.c_str());
     const ToolRun disk = dump(demo_path());
     expect_as_from_disk(run_pcgdump_fifo({fifo}, fifo, demo_bytes()), disk, demo_path(), fifo,
                         "the demo through a named pipe");
+#endif
 }
 
 TEST(PipeInput, OptionsChooseFromAPipeAsFromDisk)
@@ -108,6 +117,9 @@ TEST(PipeInput, OptionsChooseFromAPipeAsFromDisk)
 
 TEST(PipeInput, AFileAsStandardInputIsReadInPlace)
 {
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+    SKIP_WITHOUT_POSIX("a descriptor of the test's handed to the tool as standard input");
+#else
     const int fd = open(demo_path().c_str(), O_RDONLY | O_CLOEXEC);
     EXPECT_GE(fd, 0);
     ToolSetting setting;
@@ -116,6 +128,7 @@ TEST(PipeInput, AFileAsStandardInputIsReadInPlace)
     const ToolRun run = run_pcgdump({"-"}, setting);
     close(fd);
     expect_as_from_disk(run, dump(demo_path()), demo_path(), "-", "the demo as standard input");
+#endif
 }
 
 // A directory of its own for one test's temporary files, removed with what it holds.
@@ -123,8 +136,9 @@ class TempDirectory {
 public:
     TempDirectory() : path_(temp_path("tmpdir"))
     {
-        unlink(path_.c_str());
-        if (mkdir(path_.c_str(), 0700) != 0) path_.clear();
+        std::error_code error;
+        std::filesystem::remove(path_, error);
+        if (!std::filesystem::create_directory(path_, error)) path_.clear();
     }
     ~TempDirectory()
     {
@@ -150,7 +164,10 @@ TEST(PipeInput, TheCopyGoesInTmpdirAndLeavesNothingBehind)
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 
-    // A directory that will not take the copy is named.
+    // A directory that will not take the copy is named. Windows keeps no such mode of a
+    // directory.
+    if (!posix_processes) return;
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
     ASSERT_EQ(chmod(dir.path().c_str(), 0500), 0);
     if (geteuid() != 0) {
         const ToolRun refused = run_pcgdump_piped({"-"}, demo_bytes(), 0, setting);
@@ -160,6 +177,7 @@ TEST(PipeInput, TheCopyGoesInTmpdirAndLeavesNothingBehind)
         EXPECT_EQ(refused.status, 1);
     }
     chmod(dir.path().c_str(), 0700);
+#endif
 }
 
 TEST(PipeInput, ACopyThatCannotBeMadeIsReported)
@@ -178,6 +196,9 @@ TEST(PipeInput, ACopyThatCannotBeMadeIsReported)
 // the demo's copy, 14 KiB, cannot be written whole. Both settings carry over to the tool.
 TEST(PipeInput, ACopyThatCannotBeWrittenIsReported)
 {
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+    SKIP_WITHOUT_POSIX("a limit on the size of the files a process writes");
+#else
     TempDirectory dir;
     ASSERT_FALSE(dir.path().empty());
     rlimit before{};
@@ -210,10 +231,14 @@ TEST(PipeInput, ACopyThatCannotBeWrittenIsReported)
               "pcgdump: cannot write a temporary file in " + dir.path() + ": File too large\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+#endif
 }
 
 TEST(PipeInput, APipeThatCannotBeReadIsReported)
 {
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+    SKIP_WITHOUT_POSIX("the write end of a pipe handed to the tool as standard input");
+#else
     // Standard input is the end of a pipe that only writes.
     int pipe_fds[2];
     ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
@@ -225,10 +250,14 @@ TEST(PipeInput, APipeThatCannotBeReadIsReported)
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "-: Bad file descriptor\n");
     EXPECT_EQ(run.status, 1);
+#endif
 }
 
 TEST(PipeInput, AClosedStandardStreamIsReported)
 {
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+    SKIP_WITHOUT_POSIX("a tool started without one of its standard streams");
+#else
     // Without standard input there is nothing to read.
     ToolSetting without_input;
     without_input.closed = {0};
@@ -247,6 +276,7 @@ TEST(PipeInput, AClosedStandardStreamIsReported)
     EXPECT_EQ(no_output.err, "pcgdump: write error: Bad file descriptor\n");
     EXPECT_EQ(no_output.status, 1);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+#endif
 }
 
 }  // namespace

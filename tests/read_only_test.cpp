@@ -1,11 +1,11 @@
 // The tool only reads its file: a file that may not be written dumps as usual, and no run, on a
 // good file or a bad one, changes the file's bytes, mode or times.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,39 +18,50 @@ using namespace pcgdump;
 
 namespace {
 
-// What a write to the file, or a change of its mode, would show in.
+// What a write to the file, or a change of its mode, would show in. Windows keeps no time of
+// the last change of a file's status: there the modification time and the mode tell.
 struct FileState {
     Bytes bytes;
-    mode_t mode = 0;
-    timespec modified{};
+    std::filesystem::perms mode = std::filesystem::perms::none;
+    std::filesystem::file_time_type modified{};
+#if !defined(_WIN32)
     timespec changed{};
+#endif
 };
 
 FileState state_of(const std::string& path)
 {
+    FileState state{read_bytes(path), std::filesystem::status(path).permissions(),
+                    std::filesystem::last_write_time(path)};
+#if !defined(_WIN32)
     struct stat st {};
     EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-    return {read_bytes(path), st.st_mode, st.st_mtim, st.st_ctim};
+    state.changed = st.st_ctim;
+#endif
+    return state;
 }
 
 void expect_unchanged(const FileState& before, const std::string& path, const std::string& what)
 {
     const FileState after = state_of(path);
     EXPECT_TRUE(after.bytes == before.bytes) << what << ": the bytes changed";
-    EXPECT_EQ(after.mode, before.mode) << what;
-    EXPECT_EQ(after.modified.tv_sec, before.modified.tv_sec) << what;
-    EXPECT_EQ(after.modified.tv_nsec, before.modified.tv_nsec) << what;
+    EXPECT_TRUE(after.mode == before.mode) << what;
+    EXPECT_TRUE(after.modified == before.modified) << what;
+#if !defined(_WIN32)
     EXPECT_EQ(after.changed.tv_sec, before.changed.tv_sec) << what;
     EXPECT_EQ(after.changed.tv_nsec, before.changed.tv_nsec) << what;
+#endif
 }
 
 // Dates the file long ago, so that a write during the run would show as a new modification time
 // however coarse the clock.
 void date_long_ago(const std::string& path)
 {
-    const timespec long_ago = {981173106, 123456789};
-    const timespec times[2] = {long_ago, long_ago};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    std::error_code error;
+    std::filesystem::last_write_time(
+        path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 20),
+        error);
+    ASSERT_FALSE(error) << error.message();
 }
 
 // The report of a run without its title line, which names the path.
@@ -68,7 +79,9 @@ TEST(ReadOnly, AFileWithMode0444DumpsAsUsual)
     const Bytes demo = demo_bytes();
     TempFile writable(demo);
     TempFile read_only(demo);
-    ASSERT_EQ(chmod(read_only.path().c_str(), 0444), 0);
+    std::filesystem::permissions(read_only.path(), std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
 
     const ToolRun usual = dump(writable.path());
     const ToolRun run = dump(read_only.path());
@@ -105,10 +118,10 @@ TEST(ReadOnly, NoRunChangesTheFile)
         {"every byte 0xFF after the magic", all_ff},
     };
     for (const Case& c : cases) {
-        for (const mode_t mode : {0444, 0644}) {
+        for (const int mode : {0444, 0644}) {
             const std::string what = std::string(c.what) + ", mode " + std::to_string(mode);
             TempFile file(c.bytes);
-            ASSERT_EQ(chmod(file.path().c_str(), mode), 0);
+            std::filesystem::permissions(file.path(), static_cast<std::filesystem::perms>(mode));
             date_long_ago(file.path());
             const FileState before = state_of(file.path());
             const ToolRun run = dump(file.path());

@@ -4,19 +4,22 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/spawn.h"
+#include "tests/test_platform.h"
 
 using namespace pcgdump;
 
 namespace {
 
 // Answers whether a run with these arguments prints text, which Windows writes with CR LF line
-// ends, or bytes: the JSON documents and the page. The tool decides the same way.
+// ends, or bytes: the JSON documents and the page. The options are read as the tool reads them,
+// up to "--" or the file.
 bool prints_text(const std::vector<std::string>& args)
 {
-    for (const std::string& a : args) {
-        if (a == "--") break;
+    for (std::size_t at = 0; at < args.size(); ++at) {
+        const std::string& a = args[at];
+        if (a == "--" || a.size() < 2 || a[0] != '-') break;
         if (a == "--json" || a == "--html") return false;
+        if (a == "--program") ++at;  // its label
     }
     return true;
 }

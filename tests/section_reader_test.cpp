@@ -70,12 +70,16 @@ TEST(SectionReader, HandsOutEveryRecordWholeAcrossItsBlocks)
     EXPECT_EQ(read_all(on_disk.stream, file, 0, 10, 64), 64U);
 
     // A stream without a descriptor is read through the stream itself, to the same records.
+#if defined(_WIN32)
+    GTEST_SKIP() << "needs a stream over memory (fmemopen), which Windows's C library lacks";
+#else
     std::vector<std::uint8_t> memory = file;
     std::FILE* const in_memory = fmemopen(memory.data(), memory.size(), "rb");
     ASSERT_NE(in_memory, nullptr);
     EXPECT_EQ(read_all(in_memory, file, 5, 22, 3000), 3000U);
     EXPECT_EQ(read_all(in_memory, file, 88, 164, 500), 500U);
     (void)std::fclose(in_memory);
+#endif
 }
 
 TEST(SectionReader, EndsAfterTheLastWholeRecordOfASectionCutShort)

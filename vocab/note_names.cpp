@@ -56,9 +56,9 @@ const char* pitch_class_name(int note)
 
 const char* note_name(int note, int octave_offset)
 {
-    // Summed wide, so that no offset can overflow.
-    const long octave = static_cast<long>(note / 12) + octave_offset;
-    (void)format_into(note_buf, sizeof note_buf, "%s%ld", pitch_class_name(note), octave);
+    // Summed in 64 bits, so that no offset can overflow: a long has only 32 on some platforms.
+    const long long octave = static_cast<long long>(note / 12) + octave_offset;
+    (void)format_into(note_buf, sizeof note_buf, "%s%lld", pitch_class_name(note), octave);
     return note_buf;
 }
 

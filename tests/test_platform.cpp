@@ -1,20 +1,24 @@
-#include "tests/spawn.h"
+#include "tests/test_platform.h"
 
-#include <cstring>
-#include <stdexcept>
-
-#if defined(_WIN32)
-#include <windows.h>
-#elif defined(__EMSCRIPTEN__)
-#include <emscripten.h>
-#else
 #include <fcntl.h>
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#elif !defined(_WIN32)
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #endif
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -42,6 +46,29 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& own,
 }
 
 }  // namespace
+
+int stdout_to_file(const std::string& path)
+{
+#if defined(_WIN32)
+    constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_BINARY;
+#else
+    constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC;
+#endif
+    (void)std::fflush(stdout);
+    const int saved = dup(1);
+    const int fd = open(path.c_str(), flags, 0600);
+    if (saved < 0 || fd < 0) return -1;
+    (void)dup2(fd, 1);
+    (void)close(fd);
+    return saved;
+}
+
+void stdout_back(int saved)
+{
+    (void)std::fflush(stdout);
+    (void)dup2(saved, 1);
+    (void)close(saved);
+}
 
 std::string platform_text(const std::string& text, const char* stream)
 {

@@ -1,6 +1,8 @@
-// Starting a program and waiting for it to end: the part of the tests that each platform does
-// its own way. POSIX starts it with posix_spawn, Windows with CreateProcess, and WebAssembly,
-// which has no processes of its own, through the child processes of node, which runs it.
+// What the tests do each platform's own way: starting a program and waiting for it to end, which
+// POSIX does with posix_spawn, Windows with CreateProcess, and WebAssembly, which has no
+// processes of its own, through the child processes of node, which runs it; sending this
+// process's standard output to a file for a while; and reading back the lines of text a program
+// printed.
 #pragma once
 
 #include <string>
@@ -34,6 +36,13 @@ inline constexpr const char* test_platform = "POSIX";
             GTEST_SKIP() << "needs " << (needs) << ", which " << test_platform << " lacks"; \
     } while (false)
 
+// How the system says why a directory cannot be read as a file: Windows will not open one.
+#if defined(_WIN32)
+inline constexpr const char* directory_reason = "Permission denied";
+#else
+inline constexpr const char* directory_reason = "Is a directory";
+#endif
+
 // What a started program is handed beyond its arguments.
 struct SpawnSetting {
     std::string stdout_path;  // standard output goes into this file, which is emptied first
@@ -57,6 +66,13 @@ int spawn_and_wait(const std::vector<std::string>& argv, const SpawnSetting& set
 // bytes into it, and waits for the program; the pipe is removed. POSIX only.
 int spawn_through_fifo(const std::vector<std::string>& argv, const SpawnSetting& setting,
                        const std::string& fifo_path, const Bytes& input);
+
+// Points descriptor 1, standard output, at a file, emptied, which takes bytes as they come (on
+// Windows too); answers a copy of the descriptor it had, or -1.
+int stdout_to_file(const std::string& path);
+
+// Points descriptor 1 back where the copy stood, and closes the copy.
+void stdout_back(int saved);
 
 // Answers the text a program printed on one of its streams with its lines ended by LF alone. On
 // Windows each line of text ends in CR LF, and the CR goes; a line ending in LF alone fails the
