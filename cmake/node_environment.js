@@ -2,5 +2,6 @@
 // (TMPDIR among it), where emscripten would otherwise hand it a fixed one of its own.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
-  if (typeof process === 'object' && process.env) Object.assign(ENV, process.env);
+  if (typeof ENV === 'object' && typeof process === 'object' && process.env)
+    Object.assign(ENV, process.env);
 });

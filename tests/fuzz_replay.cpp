@@ -54,6 +54,16 @@ bool replay(const fs::path& path)
 
 int main(int argc, char** argv)
 {
+#if defined(__EMSCRIPTEN__)
+    // The fuzz entries point standard output at the null device, which emscripten's file system
+    // under node cannot do: the replay says so and skips.
+    (void)argc;
+    (void)argv;
+    std::fprintf(stderr,
+                 "skipped: the fuzz entries need standard output pointed at the null "
+                 "device (dup2), which WebAssembly under node lacks\n");
+    return 77;
+#endif
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s FILE-OR-DIRECTORY...\n", argv[0]);
         return 2;

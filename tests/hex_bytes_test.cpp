@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_platform.h"
+
 #include "vocab/vocab.h"
 
 using namespace pcgdump;
@@ -23,6 +25,7 @@ std::string printed(const std::vector<std::uint8_t>& bytes, std::uint16_t count)
 
 TEST(HexBytes, TwoUpperCaseDigitsAndABlankPerByte)
 {
+    SKIP_WITHOUT_STDOUT_CAPTURE();
     struct Case {
         std::vector<std::uint8_t> bytes;
         std::uint16_t count;
@@ -39,6 +42,7 @@ TEST(HexBytes, TwoUpperCaseDigitsAndABlankPerByte)
 
 TEST(HexBytes, CountsBeyondEightBits)
 {
+    SKIP_WITHOUT_STDOUT_CAPTURE();
     const std::vector<std::uint8_t> bytes(258, 0x5C);
     std::string text;
     for (int i = 0; i < 258; ++i) text += "5C ";

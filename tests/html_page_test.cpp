@@ -264,6 +264,7 @@ int shrinking_seek(void* cookie, off64_t* offset, int whence)
 
 TEST(HtmlPage, SaysSoWhenTheFileReadsOtherwiseThanItsSizePromised)
 {
+    SKIP_WITHOUT_STDOUT_CAPTURE();
 #if defined(_WIN32)
     GTEST_SKIP() << "needs a stream over functions of the test's own (fopencookie), which "
                     "Windows's C library lacks";
@@ -311,6 +312,7 @@ std::string tidy_complaints(const std::string& html)
 
 TEST(HtmlPage, ShowsOnlyWhatTheSelectionChose)
 {
+    SKIP_WITHOUT_STDOUT_CAPTURE();
     PcgImage image;
     image.add_section(names_entry, name_records({"One", "Two", "Three"}));
     image.add_section(programs_entry, [] {

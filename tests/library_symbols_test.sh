@@ -27,8 +27,13 @@ grep -E '^[a-z].*[ *]([a-z_0-9]+)\(' "$source_dir/vocab/vocab.h" |
         sed -E 's/^[^=]* ([a-z_0-9]+)(\[[^]]*\])?( =.*|;)$/\1/'
 } | sort -u >"$work/declared"
 
-# External definitions (upper-case types in nm) of a library, one demangled name a line.
-defined() { nm -C --defined-only "$@" 2>/dev/null | awk '$2 ~ /^[A-Z]$/ { $1 = ""; $2 = ""; sub(/^  /, ""); print }'; }
+# External definitions (upper-case types in nm) of a library, one demangled name a line. A
+# function template's instance may come with its return type in front, which goes.
+defined() {
+    nm -C --defined-only "$@" 2>/dev/null |
+        awk '$2 ~ /^[A-Z]$/ { $1 = ""; $2 = ""; sub(/^  /, ""); print }' |
+        sed -E 's/^[^(]* (pcgdump::[^ ]*<)/\1/'
+}
 
 case $library in
 *.a) defined "$library" >"$work/static" ;;

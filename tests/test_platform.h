@@ -36,6 +36,22 @@ inline constexpr const char* test_platform = "POSIX";
             GTEST_SKIP() << "needs " << (needs) << ", which " << test_platform << " lacks"; \
     } while (false)
 
+// Whether this process can point its own standard output at a file for a while (dup2), as the
+// tests that read back what a routine printed do; emscripten's file system under node cannot.
+#if defined(__EMSCRIPTEN__)
+inline constexpr bool stdout_captures = false;
+#else
+inline constexpr bool stdout_captures = true;
+#endif
+
+// Ends the test with a skip where its own standard output cannot be caught.
+#define SKIP_WITHOUT_STDOUT_CAPTURE()                                                        \
+    do {                                                                                     \
+        if (!stdout_captures)                                                                \
+            GTEST_SKIP() << "needs its own standard output pointed at a file (dup2), which " \
+                         << test_platform << " lacks";                                       \
+    } while (false)
+
 // How the system says why a directory cannot be read as a file: Windows will not open one.
 #if defined(_WIN32)
 inline constexpr const char* directory_reason = "Permission denied";
