@@ -2,10 +2,13 @@
 #   make run [FILE=path]   configure, build the tool alone, and dump FILE (the bundled demo by
 #                          default)
 #   make test              build and run every test, normally and under ASan+UBSan
+#   make test-platforms    build and run every test with Clang and libc++, for Windows under
+#                          wine and for WebAssembly under node (.ci/test-platforms)
 #   make install [PREFIX=dir] [DESTDIR=dir]
 #                          build and install the tool, its man page and the label library
 #   make package [MAINTAINER="Name <address>"]
-#                          build the Debian package of the tool in build/
+#                          build the Debian package of the tool in build/, and beside it the
+#                          Windows zip (pcgdump.exe, README, man page) where MinGW-w64 is found
 #   make lint              check formatting, then clang-tidy and cppcheck over the sources
 #   make fuzz              build the libFuzzer targets with clang and run each for FUZZ_SECONDS
 #                          (the catalogue's too, where the build has SQLite)
@@ -20,12 +23,19 @@ ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
 BENCH_BUILD  ?= build-bench
 WEB_BUILD    ?= build-web
+LIBCXX_BUILD ?= build-libcxx
+WINDOWS_BUILD ?= build-windows
+WASM_BUILD   ?= build-wasm
 FUZZ_CXX     ?= clang++
 FUZZ_SECONDS ?= 60
 FILE         ?= examples/demo.pcg
 WERROR       ?= OFF
 JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX       ?= /usr/local
+
+# The Windows build's configuration, the same as .ci/test-platforms gives it.
+WINDOWS_CONFIGURE = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/mingw-w64-x86_64.cmake \
+                    -DPCGDUMP_GTEST_SOURCES=/usr/src/googletest
 
 GENERATOR  := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 # Every build needs RapidJSON's headers, which a fresh machine may lack.
@@ -44,8 +54,8 @@ CPPCHECK_FLAGS = --enable=warning,style,performance,portability --error-exitcode
                  --inline-suppr --suppressions-list=.cppcheck-suppressions --std=c++20 \
                  --library=googletest --library=posix --quiet -j $(JOBS)
 
-.PHONY: all build run test test-normal test-sanitize lint install package fuzz corpus bench web \
-        test-web clean
+.PHONY: all build run test test-normal test-sanitize test-platforms lint install package fuzz \
+        corpus bench web test-web clean
 
 all: build
 
@@ -78,12 +88,22 @@ test-sanitize:
 	$(call NEEDS_TESTS,$(ASAN_BUILD))
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
 
+# Each target in a build folder of its own; the script says how long each took.
+test-platforms:
+	@JOBS=$(JOBS) WERROR=$(WERROR) LIBCXX_BUILD=$(LIBCXX_BUILD) WINDOWS_BUILD=$(WINDOWS_BUILD) \
+	    WASM_BUILD=$(WASM_BUILD) .ci/test-platforms
+
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 package: build
 	@$(if $(MAINTAINER),cmake -DPCGDUMP_MAINTAINER="$(MAINTAINER)" $(BUILD) >/dev/null)
 	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)
+	@if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
+	    $(call CONFIGURE,$(WINDOWS_BUILD),$(WINDOWS_CONFIGURE)) && \
+	    cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target windows_zip && \
+	    cp $(WINDOWS_BUILD)/pcgdump-*-windows-x86_64.zip $(BUILD)/; \
+	else echo "MinGW-w64 is not installed: no Windows zip (.ci/install-deps installs it)"; fi
 
 # Formatting, then clang-tidy (checks in .clang-tidy) and cppcheck (suppressions in
 # .cppcheck-suppressions), both through the build directory's compile_commands.json; any
@@ -145,4 +165,5 @@ test-web: build
 	else echo "make test-web: SKIPPED: emscripten is not installed (.ci/install-deps installs it)"; fi
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(LIBCXX_BUILD) \
+	    $(WINDOWS_BUILD) $(WASM_BUILD)

@@ -5,10 +5,16 @@
 # "C4 CNT"; the others mix the library's printing with printf and std::cout, onto a file, a pipe
 # and a full device.
 #
+# A cross build names its target (windows or wasm), its toolchain file and its emulator after
+# these: the consumers are then built for the target and run through the emulator.
+#
 #   install_consumer_test.sh cmake|pkg-config SOURCE_DIR BUILD_DIR CMAKE GENERATOR CXX
+#                            [TARGET TOOLCHAIN EMULATOR...]
 set -euo pipefail
 
 how=$1 source_dir=$2 build_dir=$3 cmake=$4 generator=$5 cxx=$6
+target=${7:-native} toolchain=${8:-}
+emulator=("${@:9}")
 
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAILED: $*"; exit 1; }
@@ -16,6 +22,15 @@ fail() { echo "FAILED: $*"; exit 1; }
 if [ "$how" = pkg-config ] && ! command -v pkg-config >/dev/null; then
     skip "pkg-config is not installed (.ci/install-deps installs it)"
 fi
+if [ "$how" = pkg-config ] && [ "$target" != native ]; then
+    skip "the pkg-config consumer is built with the build machine's c++; the $target build's consumer is the CMake one"
+fi
+# The programs built here, as the target names them, and how they are run.
+suffix=
+case $target in windows) suffix=.exe ;; wasm) suffix=.js ;; esac
+run() { "${emulator[@]}" "$@"; }
+# The text a program printed, its Windows line ends made LF.
+text_of() { if [ "$target" = windows ]; then tr -d '\r'; else cat; fi; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pcgdump-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -26,7 +41,7 @@ DESTDIR="$work/stage" "$cmake" --install "$build_dir" --prefix "$prefix" >"$work
     { cat "$work/install.log"; fail "cmake --install"; }
 root=$work/stage$prefix
 
-for file in bin/pcgdump share/man/man1/pcgdump.1 share/bash-completion/completions/pcgdump \
+for file in bin/pcgdump$suffix share/man/man1/pcgdump.1 share/bash-completion/completions/pcgdump \
     share/pcgdump/pcgdump.schema.json include/pcgdump/vocab.h; do
     [ -f "$root/$file" ] || fail "$file is not installed"
 done
@@ -42,7 +57,7 @@ libdir=$(dirname "$(find "$root" -name 'libpcgdump-vocab.*' | head -n 1)")
 # The installed tool runs from its staged place and reports the demo file.
 demo=$source_dir/examples/demo.pcg
 printf '\nKORG PCG file %s\n\n' "$demo" >"$work/title.txt"
-LD_LIBRARY_PATH="$libdir" "$root/bin/pcgdump" "$demo" >"$work/report.txt" ||
+LD_LIBRARY_PATH="$libdir" run "$root/bin/pcgdump$suffix" "$demo" | text_of >"$work/report.txt" ||
     fail "the installed pcgdump exits with status $? on the demo file"
 head -c "$(wc -c <"$work/title.txt")" "$work/report.txt" | cmp -s - "$work/title.txt" ||
     fail "the installed pcgdump does not begin its report with the title"
@@ -52,8 +67,18 @@ cp -R "$source_dir/tests/consumer_stdio" "$work/consumer_stdio"
 case $how in
 cmake)
     for dir in consumer consumer_stdio; do
-        (cd "$work/$dir" && "$cmake" -S . -B build -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
-            -DCMAKE_PREFIX_PATH="$root" && "$cmake" --build build) >"$work/$dir.log" 2>&1 ||
+        # A cross build finds the package below the stage, as its own root.
+        found=(-DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$root")
+        if [ -n "$toolchain" ]; then
+            found=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$work/stage"
+                -DCMAKE_PREFIX_PATH="$prefix")
+        fi
+        # Node runs a WebAssembly program whose module it compiles at once.
+        if [ "$target" = wasm ]; then
+            found+=(-DCMAKE_EXE_LINKER_FLAGS="-sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1")
+        fi
+        (cd "$work/$dir" && "$cmake" -S . -B build -G "$generator" "${found[@]}" &&
+            "$cmake" --build build) >"$work/$dir.log" 2>&1 ||
             { cat "$work/$dir.log"; fail "the find_package consumer in $dir does not build"; }
     done
     labels=$work/consumer/build/labels
@@ -80,7 +105,7 @@ esac
 
 # A shared library is found through the CMake target's run path, or here by LD_LIBRARY_PATH.
 export LD_LIBRARY_PATH=$libdir
-printed=$("$labels")
+printed=$(run "$labels$suffix" | text_of)
 [ "$printed" = "C4 CNT" ] || fail "the $how consumer printed '$printed', not 'C4 CNT'"
 echo "the $how consumer printed: $printed"
 
@@ -93,15 +118,21 @@ cout: C4
 cout again
 02 03 second line: C4
 TEXT
-"$stdio/stdio_order" >"$work/to-file.txt" || fail "stdio_order exits with status $? onto a file"
+run "$stdio/stdio_order$suffix" >"$work/raw-file.txt" ||
+    fail "stdio_order exits with status $? onto a file"
+text_of <"$work/raw-file.txt" >"$work/to-file.txt"
 cmp -s "$work/to-file.txt" "$work/expected.txt" ||
     { diff "$work/expected.txt" "$work/to-file.txt" || true; fail "stdio_order's file is out of order"; }
-"$stdio/stdio_order" | cat >"$work/to-pipe.txt"
+run "$stdio/stdio_order$suffix" | text_of >"$work/to-pipe.txt"
 cmp -s "$work/to-pipe.txt" "$work/expected.txt" ||
     { diff "$work/expected.txt" "$work/to-pipe.txt" || true; fail "stdio_order's pipe is out of order"; }
 echo "the library's printing and the caller's come out in call order, onto a file and a pipe"
 
 # A write that fails shows in ferror(stdout).
+if [ "$target" != native ]; then
+    echo "not checked in the $target build: a write onto /dev/full, which only Linux has"
+    exit 0
+fi
 said=$("$stdio/write_error" 2>&1 >/dev/full) || fail "write_error: $said"
 [ "$said" = "write error seen" ] || fail "write_error said '$said'"
 echo "a failed write through the library shows in ferror(stdout)"

@@ -33,6 +33,11 @@ class Lines:
     """The report's lines, read one after another against patterns."""
 
     def __init__(self, text):
+        # A report made for Windows ends each line in CR LF, every line of it.
+        if os.environ.get("PCGDUMP_TARGET") == "windows":
+            if re.search("(?<!\r)\n", text):
+                raise AssertionError("a line of the Windows report ends in LF without CR")
+            text = text.replace("\r\n", "\n")
         self.lines = text.split("\n")
         self.at = 0
 

@@ -170,8 +170,18 @@ with tempfile.TemporaryDirectory(prefix="pcgdump-json-") as work:
     for what, path in files:
         check_file(what, path)
 
-    # The path keeps its UTF-8, and a byte that is not UTF-8 becomes U+FFFD.
-    for name, shown in [(b"caf\xc3\xa9 \"x\".pcg", 'café "x".pcg'), (b"caf\xe9.pcg", "caf\ufffd.pcg")]:
+    # The path keeps its UTF-8, and a byte that is not UTF-8 becomes U+FFFD. Windows takes neither
+    # a '"' nor a byte that is not UTF-8 in a file's name, and node hands a WebAssembly program its
+    # arguments as text, with U+FFFD already in place of such a byte.
+    paths = [(b"caf\xc3\xa9 \"x\".pcg", 'café "x".pcg'), (b"caf\xe9.pcg", "caf\ufffd.pcg")]
+    target = os.environ.get("PCGDUMP_TARGET")
+    if target == "windows":
+        print("not checked on Windows: paths with '\"' and with bytes that are no UTF-8")
+        paths = []
+    elif target == "wasm":
+        print("not checked in WebAssembly: a path with bytes that are no UTF-8")
+        paths = paths[:1]
+    for name, shown in paths:
         path = os.path.join(os.fsencode(work), name)
         with open(path, "wb") as f:
             f.write(whole)

@@ -380,6 +380,10 @@ def main():
     if chromium is None:
         print("SKIPPED: chromium is not installed (.ci/install-deps installs it)")
         return 77
+    if os.environ.get("PCGDUMP_TARGET") == "windows":
+        print("SKIPPED: the test names a folder and a file after markup, with '<', '>' and '\"', "
+              "which Windows does not allow in a name")
+        return 77
     checks = Checks()
     with tempfile.TemporaryDirectory(prefix="pcgdump-page-") as work:
         # A path that is markup itself: a folder and a file named after the hostile names.
