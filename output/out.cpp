@@ -2,6 +2,7 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -42,7 +43,13 @@ long long write_stdout(const char* from, std::size_t count)
 {
 #if defined(_WIN32)
     const unsigned part = count < 0x40000000u ? static_cast<unsigned>(count) : 0x40000000u;
-    return _write(_fileno(stdout), from, part);
+    const int written = _write(_fileno(stdout), from, part);
+    // A pipe whose reader went away is EPIPE, as on POSIX, not the C runtime's EINVAL: the run
+    // then ends without a word. Windows says it in one of three ways.
+    const DWORD error = written < 0 ? GetLastError() : ERROR_SUCCESS;
+    if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED)
+        errno = EPIPE;
+    return written;
 #else
     return write(fileno(stdout), from, count);
 #endif

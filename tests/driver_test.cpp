@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/diff_support.h"
 #include "tests/pcg_image.h"
 #include "tests/run_tool.h"
 #include "tests/test_platform.h"
@@ -198,7 +199,19 @@ TEST(Driver, AClosedPipeEndsSilently)
 // and the tool's buffer together, so that the tool is still writing when the reader goes.
 TEST(Driver, AReaderThatStopsAfterTenBytesEndsTheToolSilently)
 {
-#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+#if defined(_WIN32)
+    // Windows has no SIGPIPE: the failed write ends the run, as where the signal is ignored.
+    const std::string path = temp_path("pipe-large");
+    ASSERT_EQ(run_program({PCG_GENERATE_BIN, "--size", "1000000", path}).status, 0);
+    const std::string err_path = temp_path("pipe-err");
+    std::string read;
+    const int status = spawn_into_closing_pipe({PCGDUMP_BIN, path}, 10, err_path, read);
+    std::remove(path.c_str());
+    EXPECT_EQ(read, "\r\nKORG PCG");
+    EXPECT_EQ(read_whole(err_path), "");
+    EXPECT_EQ(status, 1);
+    std::remove(err_path.c_str());
+#elif defined(__EMSCRIPTEN__)
     SKIP_WITHOUT_POSIX("a pipe whose reader goes away, and SIGPIPE");
 #else
     const std::string path =

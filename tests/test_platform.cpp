@@ -214,6 +214,55 @@ int spawn_through_fifo(const std::vector<std::string>& /*argv*/, const SpawnSett
     throw std::runtime_error("named pipes at a path are POSIX's only");
 }
 
+int spawn_into_closing_pipe(const std::vector<std::string>& argv, std::size_t take,
+                            const std::string& stderr_path, std::string& read)
+{
+    std::string command;
+    for (const std::string& a : argv) command += (command.empty() ? "" : " ") + quoted(a);
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE reader = nullptr;
+    HANDLE writer = nullptr;
+    if (CreatePipe(&reader, &writer, &inherit, 0) == 0)
+        throw std::runtime_error("CreatePipe failed");
+    SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
+    const HANDLE input = open_for_child("NUL", false);
+    const HANDLE error = open_for_child(stderr_path, true);
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = input;
+    start.hStdOutput = writer;
+    start.hStdError = error;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &start, &process);
+    CloseHandle(input);
+    CloseHandle(writer);
+    CloseHandle(error);
+    if (started == 0) {
+        CloseHandle(reader);
+        return 127;
+    }
+    std::string buffer(take, '\0');
+    std::size_t got = 0;
+    while (got < take) {
+        DWORD n = 0;
+        if (ReadFile(reader, buffer.data() + got, static_cast<DWORD>(take - got), &n, nullptr) ==
+                0 ||
+            n == 0)
+            break;
+        got += n;
+    }
+    read = buffer.substr(0, got);
+    CloseHandle(reader);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(status);
+}
+
 #elif defined(__EMSCRIPTEN__)
 
 // ---- WebAssembly under node -------------------------------------------------------------------

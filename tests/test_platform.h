@@ -78,6 +78,13 @@ struct SpawnSetting {
 // ended it, or 127 when it could not be started.
 int spawn_and_wait(const std::vector<std::string>& argv, const SpawnSetting& setting);
 
+// Starts the program with its standard output into a pipe, of which the test reads `take`
+// bytes into `read` and then closes its end, as `| head -c` does; standard error goes to
+// stderr_path. Answers the program's exit status. Windows only: POSIX's tests do this with
+// signals of their own.
+int spawn_into_closing_pipe(const std::vector<std::string>& argv, std::size_t take,
+                            const std::string& stderr_path, std::string& read);
+
 // Makes a named pipe at fifo_path, starts the program, whose arguments name the pipe, writes the
 // bytes into it, and waits for the program; the pipe is removed. POSIX only.
 int spawn_through_fifo(const std::vector<std::string>& argv, const SpawnSetting& setting,
