@@ -282,8 +282,8 @@ void text_end(const DiffOutcome& outcome)
     out_printf("\nENDED EARLY\n");
     for (int i = 0; i < outcome.ended_count; ++i) {
         const EndedEarly& e = outcome.ended[i];
-        out_printf("%s %s: after %ld of its %d bytes\n", e.in_new ? "new" : "old",
-                   section_key(e.section), static_cast<long>(e.read), e.size);
+        out_printf("%s %s: after %lld of its %d bytes\n", e.in_new ? "new" : "old",
+                   section_key(e.section), static_cast<long long>(e.read), e.size);
     }
 }
 

@@ -92,10 +92,9 @@ void print_drum_program_links(const PageSections& sections, const Selection& sel
 {
     const SectionState& programs = sections.programs;
     out_printf("<h3>Drum programs</h3>\n");
-    // Within the file, and so within a long.
-    const auto first_drum =
-        static_cast<long>(std::int64_t{programs.section.offset} +
-                          std::int64_t{normal_program_count} * program_record_size);
+    // Summed in 64 bits: past a 32-bit offset it is beyond any section, where a long has 32.
+    const std::int64_t first_drum = std::int64_t{programs.section.offset} +
+                                    std::int64_t{normal_program_count} * program_record_size;
     const bool any = programs.reachable && programs.present > normal_program_count;
     SectionReader reader;
     if (!any || first_drum > INT32_MAX ||

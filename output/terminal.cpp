@@ -1,6 +1,11 @@
 #include "output/terminal.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -9,7 +14,16 @@ namespace pcgdump {
 
 bool out_masks_control_bytes = false;
 
-bool stdout_is_terminal() { return isatty(fileno(stdout)) == 1; }
+bool stdout_is_terminal()
+{
+#if defined(_WIN32)
+    // A console, which answers its mode; Windows's isatty says yes to the NUL device too.
+    DWORD mode = 0;
+    return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout))), &mode) != 0;
+#else
+    return isatty(fileno(stdout)) == 1;
+#endif
+}
 
 void mask_control_bytes(char* text, std::size_t length)
 {
