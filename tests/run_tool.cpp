@@ -81,7 +81,7 @@ ToolRun run_pcgdump(const std::vector<std::string>& args, const char* stdout_pat
 }
 
 ToolRun run_pcgdump_piped(const std::vector<std::string>& args, const Bytes& input, int fd,
-                          ToolSetting setting)
+                          const ToolSetting& setting)
 {
     const std::string out_path =
         setting.stdout_path != nullptr ? setting.stdout_path : temp_path("out");

@@ -36,7 +36,7 @@ ToolRun run_pcgdump(const std::vector<std::string>& args, const ToolSetting& set
 // pipe as descriptor fd: 0, its standard input, or 3, as a shell's process substitution hands
 // one over as /dev/fd/3. The setting's stdin_fd and fd3 are taken by the pipe as needed.
 ToolRun run_pcgdump_piped(const std::vector<std::string>& args, const Bytes& input, int fd = 0,
-                          ToolSetting setting = {});
+                          const ToolSetting& setting = {});
 
 // Runs pcgdump with the bytes written into a named pipe made at fifo_path, which the
 // arguments name, and removed after the run.

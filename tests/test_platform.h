@@ -30,6 +30,8 @@ inline constexpr const char* test_platform = "POSIX";
 #endif
 
 // Ends the test with a skip that names what it needs, where POSIX's processes are not at hand.
+// A macro, since GTEST_SKIP returns from the test itself.
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define SKIP_WITHOUT_POSIX(needs)                                                           \
     do {                                                                                    \
         if (!posix_processes)                                                               \
@@ -44,7 +46,8 @@ inline constexpr bool stdout_captures = false;
 inline constexpr bool stdout_captures = true;
 #endif
 
-// Ends the test with a skip where its own standard output cannot be caught.
+// Ends the test with a skip where its own standard output cannot be caught; a macro, as above.
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define SKIP_WITHOUT_STDOUT_CAPTURE()                                                        \
     do {                                                                                     \
         if (!stdout_captures)                                                                \
