@@ -198,15 +198,16 @@ constexpr const char* usage_text =
 // false for anything else (letters, a sign, nothing, a number out of range).
 bool read_number(const char* text, long* number)
 {
-    constexpr long largest = 0x7FFFFFFF;
+    constexpr std::int64_t largest = 0x7FFFFFFF;
     if (*text == '\0') return false;
-    long value = 0;
+    // Worked in 64 bits, where a long may have 32: one more digit cannot overflow it.
+    std::int64_t value = 0;
     for (const char* digit = text; *digit != '\0'; ++digit) {
         if (*digit < '0' || *digit > '9') return false;
         value = value * 10 + (*digit - '0');
         if (value > largest) return false;
     }
-    *number = value;
+    *number = static_cast<long>(value);
     return true;
 }
 

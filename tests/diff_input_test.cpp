@@ -11,6 +11,7 @@
 #include "tests/diff_support.h"
 #include "tests/pcg_image.h"
 #include "tests/run_tool.h"
+#include "tests/test_platform.h"
 
 using namespace pcgdump;
 
@@ -41,6 +42,8 @@ TEST(DiffInput, StandardInputAndPipesAreReadAsFilesAre)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // A descriptor beyond the standard three is POSIX's: elsewhere standard input alone.
+        if (c.fd != 0 && !posix_processes) continue;
         // A file against a copy of itself through the pipe.
         const ToolRun same = run_pcgdump_piped({"--diff", demo.path(), c.path}, demo_bytes(), c.fd);
         EXPECT_EQ(same.out, "");
@@ -117,6 +120,7 @@ TEST(DiffInput, AProgramAskedForThatNeitherFileHoldsIsTrouble)
 
 TEST(InputLayer, APipeThatIsNoPcgFileIsRefusedBeforeItIsCopied)
 {
+    SKIP_WITHOUT_POSIX("a shell's endless pipe into the tool");
     // An endless pipe: the refusal must come after its first bytes, or the run never ends.
     const ToolRun run = run_program(
         {"bash", "-c", std::string("yes | timeout 20 ") + PCGDUMP_BIN + " -; echo status $?"});

@@ -3,6 +3,10 @@
 # status 2, and no file written; --help prints the usage text and writes no file either.
 #   generator_usage_test.sh PCG_GENERATE
 set -euo pipefail
+
+# A program built for Windows ends its lines of text in CR LF; its messages are read without the
+# CR.
+text() { if [ "${PCGDUMP_TARGET:-}" = windows ]; then tr -d '\r' <"$1"; else cat "$1"; fi; }
 generate=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -34,9 +38,9 @@ for case in "${cases[@]}"; do
     "$generate" "${argv[@]}" >out.txt 2>err.txt || status=$?
     want=$(printf '%s\n%s' "$first" "$usage")
     [ -z "$args" ] && want=$usage
-    if [ "$status" -ne 2 ] || [ "$(cat err.txt)" != "$want" ] || [ -s out.txt ] ||
+    if [ "$status" -ne 2 ] || [ "$(text err.txt)" != "$want" ] || [ -s out.txt ] ||
         [ -n "$(ls | grep -v -x -e out.txt -e err.txt)" ]; then
-        echo "FAIL: pcg_generate $args: status $status, stderr: $(cat err.txt), files: $(ls)"
+        echo "FAIL: pcg_generate $args: status $status, stderr: $(text err.txt), files: $(ls)"
         failed=1
     fi
     rm -f ./*.pcg
@@ -45,9 +49,9 @@ done
 for help in --help -h; do
     status=0
     "$generate" "$help" >out.txt 2>err.txt || status=$?
-    if [ "$status" -ne 0 ] || [ "$(cat out.txt)" != "$usage" ] || [ -s err.txt ] ||
+    if [ "$status" -ne 0 ] || [ "$(text out.txt)" != "$usage" ] || [ -s err.txt ] ||
         [ -e "$help" ]; then
-        echo "FAIL: pcg_generate $help: status $status, stdout: $(cat out.txt)"
+        echo "FAIL: pcg_generate $help: status $status, stdout: $(text out.txt)"
         failed=1
     fi
 done

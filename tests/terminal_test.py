@@ -78,6 +78,10 @@ def main():
         if actual != wanted:
             failures.append(f"{what}:\n  got    {actual!r}\n  wanted {wanted!r}")
 
+    if os.environ.get("PCGDUMP_TARGET") == "windows":
+        print("SKIPPED: the file's name holds control bytes, which Windows does not allow in a "
+              "name, and Windows has no pseudo-terminal")
+        return 77
     with tempfile.TemporaryDirectory() as folder:
         path = make_file(generate, folder)
         piped = subprocess.run([pcgdump, path], capture_output=True)
