@@ -250,7 +250,16 @@ void close_descriptor(int fd) { (void)close(fd); }
 std::int64_t stream_size(std::FILE* stream)
 {
     struct stat status {};
-    if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+    if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) {
+#if defined(__EMSCRIPTEN__)
+        // Under node the copy of a pipe, whose name went at once, tells no status: its end does.
+        const int fd = fileno(stream);
+        const off_t here = lseek(fd, 0, SEEK_CUR);
+        const off_t end = here >= 0 ? lseek(fd, 0, SEEK_END) : -1;
+        if (end >= 0 && lseek(fd, here, SEEK_SET) == here) return static_cast<std::int64_t>(end);
+#endif
+        return -1;
+    }
     return static_cast<std::int64_t>(status.st_size);
 }
 

@@ -3,12 +3,21 @@
 #if defined(_WIN32)
 #include <io.h>
 #include <windows.h>
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten.h>
 #else
 #include <unistd.h>
 #endif
 
 #include <cstdio>
 #include <cstring>
+
+#if defined(__EMSCRIPTEN__)
+// Emscripten's own standard output is a terminal whatever node's is: node knows.
+// NOLINTNEXTLINE: the body is JavaScript
+EM_JS(int, node_stdout_is_terminal, (),
+      { return typeof process == = 'object' && require('tty').isatty(1) ? 1 : 0; });
+#endif
 
 namespace pcgdump {
 
@@ -20,6 +29,8 @@ bool stdout_is_terminal()
     // A console, which answers its mode; Windows's isatty says yes to the NUL device too.
     DWORD mode = 0;
     return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout))), &mode) != 0;
+#elif defined(__EMSCRIPTEN__)
+    return node_stdout_is_terminal() == 1;
 #else
     return isatty(fileno(stdout)) == 1;
 #endif
