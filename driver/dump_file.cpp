@@ -93,11 +93,12 @@ int dump_input(const Options& options)
 }
 
 // Answers whether the run prints text, which Windows writes with its own line ends (CR LF): the
-// report, the comparison's lines, the usage and the version. The JSON documents and the page are
-// bytes, the same on every platform.
+// report, the comparison's lines, the usage and the version. The JSON documents, the page and the
+// file that -r puts back together are bytes, the same on every platform.
 bool prints_text(const Options& options)
 {
     if (options.action != Action::dump) return true;
+    if (options.revert) return false;
     return options.form == OutputForm::report;
 }
 

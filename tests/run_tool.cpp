@@ -11,15 +11,15 @@ using namespace pcgdump;
 namespace {
 
 // Answers whether a run with these arguments prints text, which Windows writes with CR LF line
-// ends, or bytes: the JSON documents and the page. The options are read as the tool reads them,
+// ends, or bytes: the JSON documents, the page and the file of -r. The options are read as the tool reads them,
 // up to "--" or the file.
 bool prints_text(const std::vector<std::string>& args)
 {
     for (std::size_t at = 0; at < args.size(); ++at) {
         const std::string& a = args[at];
         if (a == "--" || a.size() < 2 || a[0] != '-') break;
-        if (a == "--json" || a == "--html") return false;
-        if (a == "--program") ++at;  // its label
+        if (a == "--json" || a == "--html" || a == "-r" || a == "--revert") return false;
+        if (a == "--program" || a == "-o" || a == "--output") ++at;  // its argument
     }
     return true;
 }
