@@ -241,7 +241,7 @@ void text_byte(const ChangeSite& site, int offset, const Field* container)
     const auto at = static_cast<std::size_t>(offset);
     // A byte outside the records is shown at its offset in the file.
     if (site.section == DiffSection::outside)
-        out_printf("byte 0x%02lX", static_cast<unsigned long>(site.index) + at);
+        out_printf("byte 0x%02llX", static_cast<unsigned long long>(site.index) + at);
     else
         out_printf("byte 0x%02X", static_cast<unsigned>(offset));
     if (container != nullptr) out_printf(" (%s)", container->name);

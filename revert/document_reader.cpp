@@ -714,7 +714,9 @@ bool DocumentHandler::store_hex(Frame& f, const Expect& e, const char* text, std
     if (!fits || !decode_hex(text, size, into)) {
         char wanted[96];
         describe(e, wanted, sizeof wanted);
-        if (!fits) return refuse(true, "expected %s, found %zu digits", wanted, size);
+        if (!fits)
+            return refuse(true, "expected %s, found %llu digits", wanted,
+                          static_cast<unsigned long long>(size));
         return refuse(true, "expected %s, found a character that is no such digit", wanted);
     }
     const std::size_t count = size / 2;
