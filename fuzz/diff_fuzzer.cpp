@@ -4,21 +4,28 @@
 // trouble with nothing on standard output, that the document parses as strict JSON, that
 // "differ" never comes with an empty standard output, and that the copy differs, wherever the
 // changed byte lies.
+#include <fcntl.h>
+#if defined(__linux__)
 #include <sys/mman.h>
+#endif
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diff/diff.h"
 #include "format/byte_order.h"
+#include "format/file_io.h"
 #include "fuzz/expected_status.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/json_syntax.h"
 #include "output/out.h"
+#include "revert/file_output.h"
 
 using namespace pcgdump;
 
@@ -27,33 +34,54 @@ namespace {
 // The in-memory files the comparison opens by path: the input, the fixed file, and the copy.
 struct MemoryFile {
     int fd = -1;
-    std::string path;  // /proc/self/fd/N
+    std::string path;  // /proc/self/fd/N on Linux, elsewhere a file in the temporary directory
 };
 
 MemoryFile input_file;
 MemoryFile fixed_file;
 MemoryFile changed_file;
 
-// Makes an in-memory file that the comparison can open by its path.
+#if !defined(__linux__)
+// The named scratch files made so far, each with its descriptor, removed when the process ends.
+std::vector<std::pair<int, std::string>> scratch_files;
+
+// Closes and removes the named scratch files (Windows removes no file that is open); registered
+// with atexit.
+void remove_scratch_files()
+{
+    for (const auto& [fd, path] : scratch_files) {
+        (void)close(fd);
+        (void)std::remove(path.c_str());
+    }
+}
+#endif
+
+// Makes an in-memory file that the comparison can open by its path: where no such file has a
+// path (Windows, WebAssembly), a named file in the temporary directory, removed at the end.
 MemoryFile make_file(const char* name)
 {
     MemoryFile file;
+#if defined(__linux__)
     file.fd = memfd_create(name, MFD_CLOEXEC);
-    fuzz_check(file.fd >= 0, "an in-memory file is made");
     file.path = "/proc/self/fd/" + std::to_string(file.fd);
+#else
+#if !defined(O_BINARY)
+    constexpr int O_BINARY = 0;
+#endif
+    file.path = std::string(temp_directory()) + "/" + name + "-" + std::to_string(getpid());
+    file.fd = open(file.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_BINARY, 0600);
+    if (scratch_files.empty()) (void)std::atexit(remove_scratch_files);
+    scratch_files.emplace_back(file.fd, file.path);
+#endif
+    fuzz_check(file.fd >= 0, "an in-memory file is made");
     return file;
 }
 
 // Replaces the contents of an in-memory file.
 void fill(const MemoryFile& file, const std::uint8_t* data, std::size_t size)
 {
-    fuzz_check(ftruncate(file.fd, 0) == 0, "an in-memory file empties");
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = pwrite(file.fd, data + done, size - done, static_cast<off_t>(done));
-        fuzz_check(n > 0, "an in-memory file takes the bytes");
-        done += static_cast<std::size_t>(n);
-    }
+    fuzz_check(set_file_size(file.fd, 0), "an in-memory file empties");
+    fuzz_check(size == 0 || write_at(file.fd, data, size, 0), "an in-memory file takes the bytes");
 }
 
 // Stores a little-endian 32-bit word.

@@ -132,6 +132,8 @@ const std::string& capture_end()
     return captured;
 }
 
+int fuzz_scratch_file(const char* name) { return memory_file(name); }
+
 std::FILE* open_input_stream(const std::uint8_t* data, std::size_t size)
 {
     if (input_fd < 0) fail_setup("fuzz_start_up was not called");

@@ -13,6 +13,9 @@
 // open_input_stream. Call once, before the first input.
 void fuzz_start_up();
 
+// Answers a descriptor of a new, empty scratch file that lives as long as the process, or -1.
+int fuzz_scratch_file(const char* name);
+
 // Answers a stream open for binary reading at position 0 whose contents are exactly these
 // bytes. Like the tool's own file it is a regular file: a seek past its end succeeds and the next
 // read comes up short, a seek to a negative offset fails. Close it with fclose after each input.

@@ -3,7 +3,6 @@
 // that the document parses as strict JSON, and that it is incomplete exactly when a section's
 // records, every name among them, and the bytes behind them do not all lie inside the file;
 // pcgdump -r turns it back into the input's bytes.
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,14 +11,17 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver/driver.h"
+#include "format/file_io.h"
 #include "format/pcg_file.h"
 #include "fuzz/dump_in_process.h"
 #include "fuzz/expected_status.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/json_syntax.h"
 #include "output/out.h"
+#include "revert/file_output.h"
 #include "revert/revert.h"
 
 using namespace pcgdump;
@@ -30,21 +32,21 @@ namespace {
 // input's bytes.
 void check_round_trip(const std::string& text, const std::uint8_t* data, std::size_t size)
 {
-    static const int doc_fd = memfd_create("pcgdump-fuzz-document", MFD_CLOEXEC);
-    static const int file_fd = memfd_create("pcgdump-fuzz-file", MFD_CLOEXEC);
+    static const int doc_fd = fuzz_scratch_file("pcgdump-fuzz-document");
+    static const int file_fd = fuzz_scratch_file("pcgdump-fuzz-file");
     fuzz_check(doc_fd >= 0 && file_fd >= 0, "the round trip's scratch files are made");
-    fuzz_check(
-        ftruncate(doc_fd, 0) == 0 && ftruncate(file_fd, 0) == 0 &&
-            pwrite(doc_fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
-            lseek(doc_fd, 0, SEEK_SET) == 0,
-        "the document goes into its scratch file");
+    const std::vector<std::uint8_t> document(text.begin(), text.end());
+    fuzz_check(pcgdump::set_file_size(doc_fd, 0) && pcgdump::set_file_size(file_fd, 0) &&
+                   pcgdump::write_at(doc_fd, document.data(), document.size(), 0) &&
+                   lseek(doc_fd, 0, SEEK_SET) == 0,
+               "the document goes into its scratch file");
     fuzz_check(revert_into(doc_fd, "fuzz-input.json", file_fd) == revert_written,
                "pcgdump -r accepts the document");
     struct stat status {};
     fuzz_check(fstat(file_fd, &status) == 0 && static_cast<std::size_t>(status.st_size) == size,
                "pcgdump -r gives a file of the input's size");
-    std::string bytes(size, '\0');
-    fuzz_check(pread(file_fd, bytes.data(), size, 0) == static_cast<ssize_t>(size) &&
+    std::vector<std::uint8_t> bytes(size);
+    fuzz_check(pcgdump::read_at(file_fd, bytes.data(), size, 0) == size &&
                    std::memcmp(bytes.data(), data, size) == 0,
                "pcgdump -r gives the input's bytes back");
 }

@@ -1,7 +1,6 @@
 // Reads the input as a JSON document for pcgdump -r, in-process: whatever the bytes, the reading
 // ends in a file written or a refusal, with no fault. A document it accepts gives a file whose
 // own JSON document it accepts again, and that second document gives the same file back.
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,10 +11,12 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "format/file_io.h"
 #include "format/pcg_file.h"
 #include "format/pcg_format.h"
 #include "fuzz/fuzz_support.h"
 #include "output/out.h"
+#include "revert/file_output.h"
 #include "revert/revert.h"
 
 using namespace pcgdump;
@@ -34,14 +35,9 @@ int again_fd = -1;
 // Empties a scratch file and writes the bytes into it, leaving it at its start.
 void refill(int fd, const void* bytes, std::size_t size)
 {
-    fuzz_check(ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0, "a scratch file empties");
-    const auto* at = static_cast<const char*>(bytes);
-    while (size > 0) {
-        const ssize_t written = write(fd, at, size);
-        fuzz_check(written > 0, "a scratch file takes the bytes");
-        at += written;
-        size -= static_cast<std::size_t>(written);
-    }
+    fuzz_check(set_file_size(fd, 0) && lseek(fd, 0, SEEK_SET) == 0, "a scratch file empties");
+    fuzz_check(size == 0 || write_all(fd, static_cast<const std::uint8_t*>(bytes), size),
+               "a scratch file takes the bytes");
     fuzz_check(lseek(fd, 0, SEEK_SET) == 0, "a scratch file goes back to its start");
 }
 
@@ -51,7 +47,7 @@ std::vector<std::uint8_t> contents(int fd)
     struct stat status {};
     fuzz_check(fstat(fd, &status) == 0, "a scratch file tells its size");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
-    fuzz_check(pread(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()),
+    fuzz_check(read_at(fd, bytes.data(), bytes.size(), 0) == bytes.size(),
                "a scratch file is read whole");
     return bytes;
 }
@@ -61,9 +57,9 @@ std::vector<std::uint8_t> contents(int fd)
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
     fuzz_start_up();
-    doc_fd = memfd_create("pcgdump-fuzz-document", MFD_CLOEXEC);
-    file_fd = memfd_create("pcgdump-fuzz-file", MFD_CLOEXEC);
-    again_fd = memfd_create("pcgdump-fuzz-again", MFD_CLOEXEC);
+    doc_fd = fuzz_scratch_file("pcgdump-fuzz-document");
+    file_fd = fuzz_scratch_file("pcgdump-fuzz-file");
+    again_fd = fuzz_scratch_file("pcgdump-fuzz-again");
     fuzz_check(doc_fd >= 0 && file_fd >= 0 && again_fd >= 0, "the scratch files are made");
     return 0;
 }

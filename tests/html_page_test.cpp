@@ -424,6 +424,10 @@ TEST(HtmlPage, TheHeadSaysInASentenceHowMuchOfEachSectionTheFileHolds)
     }
 
     // A stream that cannot seek cannot tell its size, and the page says what it cannot know.
+#if defined(_WIN32)
+    GTEST_SKIP() << "the rows above checked; the stream that cannot seek needs functions of the "
+                    "test's own behind a stream (fopencookie), which Windows does not have";
+#else
     ShrinkingFile file{programs_file({"One", "Two"}), 88 + 2 * program_record_size};
     std::FILE* stream = fopencookie(&file, "rb", {shrinking_read, nullptr, nullptr, nullptr});
     int status = -1;
@@ -432,6 +436,7 @@ TEST(HtmlPage, TheHeadSaysInASentenceHowMuchOfEachSectionTheFileHolds)
     EXPECT_NE(html.find("<td><a href=\"#programs-end\">How many of its 2 program records the "
                         "file holds cannot be told.</a></td>"),
               std::string::npos);
+#endif
 }
 
 TEST(HtmlPage, ShowsEverySettingByItsNameAndABitFieldsPartsAsRowsOfTheirOwn)
