@@ -18,6 +18,10 @@ import sys
 import tempfile
 
 pcgdump, pcg_generate, source_dir = sys.argv[1:4]
+# The system the tool was built for: a Windows build has no file modes, no /dev/full and no
+# console in a pty.
+target_system = sys.argv[4] if len(sys.argv) > 4 else "Linux"
+on_windows = target_system == "Windows"
 failures = []
 work = tempfile.mkdtemp(prefix="pcgdump-revert-")
 
@@ -27,7 +31,15 @@ def fail(what, message):
 
 
 def run(args, data=None, stdout=subprocess.PIPE):
-    return subprocess.run([pcgdump] + args, input=data, stdout=stdout, stderr=subprocess.PIPE)
+    result = subprocess.run([pcgdump] + args, input=data, stdout=stdout, stderr=subprocess.PIPE)
+    # Standard error is text, whose lines end in CR LF on Windows: its messages are compared as
+    # lines, in one place.
+    result.stderr = result.stderr.replace(b"\r\n", b"\n")
+    return result
+
+
+def skip_part(what, why):
+    print(f"SKIPPED {what}: {why}")
 
 
 def path(name):
@@ -340,16 +352,23 @@ def output_file():
     out = write("replaced.pcg", b"old contents")
     os.chmod(out, 0o640)
     result = run(["-r", "-o", out, doc])
-    if result.returncode != 0 or read(out) != data or os.stat(out).st_mode & 0o777 != 0o640:
+    if on_windows:
+        skip_part("the mode of OUT kept", "Windows files have no POSIX mode")
+        if result.returncode != 0 or read(out) != data:
+            fail("-o onto a file", f"status {result.returncode}: {result.stderr!r}")
+    elif result.returncode != 0 or read(out) != data or os.stat(out).st_mode & 0o777 != 0o640:
         fail("-o onto a file", f"status {result.returncode}, mode {oct(os.stat(out).st_mode)}")
-    for args, what in ((["-r", "-o", "/dev/full", doc], "-o /dev/full"),):
-        result = run(args)
-        if result.returncode != 1 or b"No space left on device" not in result.stderr:
-            fail(what, f"status {result.returncode}: {result.stderr!r}")
-    with open("/dev/full", "wb") as full:
-        result = run(["-r", doc], stdout=full)
-    if result.returncode != 1 or result.stderr != b"pcgdump: standard output: No space left on device\n":
-        fail("> /dev/full", f"status {result.returncode}: {result.stderr!r}")
+    if on_windows:
+        skip_part("-o /dev/full and > /dev/full", "Windows has no full device")
+    else:
+        for args, what in ((["-r", "-o", "/dev/full", doc], "-o /dev/full"),):
+            result = run(args)
+            if result.returncode != 1 or b"No space left on device" not in result.stderr:
+                fail(what, f"status {result.returncode}: {result.stderr!r}")
+        with open("/dev/full", "wb") as full:
+            result = run(["-r", doc], stdout=full)
+        if result.returncode != 1 or result.stderr != b"pcgdump: standard output: No space left on device\n":
+            fail("> /dev/full", f"status {result.returncode}: {result.stderr!r}")
     result = run(["-r", "-o", doc, doc])
     if result.returncode != 2 or result.stderr != (
             f"pcgdump: {doc} is the document being read; it is not written over\n").encode():
@@ -361,14 +380,17 @@ def output_file():
             f"pcgdump: {path('no-such.json')}: No such file or directory\n").encode():
         fail("a missing document", f"status {missing.returncode}: {missing.stderr!r}")
     # A terminal on standard output gets no binary.
-    leader, follower = pty.openpty()
-    result = subprocess.run([pcgdump, "-r", doc], stdout=follower, stderr=subprocess.PIPE)
-    os.close(follower)
-    os.close(leader)
-    if result.returncode != 2 or result.stderr != (
-            b"pcgdump: the PCG file is binary and is not written to a terminal; use -o OUT or "
-            b"redirect standard output\n"):
-        fail("a terminal", f"status {result.returncode}: {result.stderr!r}")
+    if on_windows:
+        skip_part("a terminal", "a pty is no Windows console, which is what wine calls a terminal")
+    else:
+        leader, follower = pty.openpty()
+        result = subprocess.run([pcgdump, "-r", doc], stdout=follower, stderr=subprocess.PIPE)
+        os.close(follower)
+        os.close(leader)
+        if result.returncode != 2 or result.stderr != (
+                b"pcgdump: the PCG file is binary and is not written to a terminal; use -o OUT or "
+                b"redirect standard output\n"):
+            fail("a terminal", f"status {result.returncode}: {result.stderr!r}")
     for args, message in (
             (["-o", out, doc], "pcgdump: -o is for -r; try 'pcgdump --help'\n"),
             (["-r", "--json", doc], "pcgdump: options '--revert' and '--json' exclude each other; "
