@@ -545,8 +545,8 @@ void describe(const Expect& e, char* to, std::size_t size)
     case Expect::object: (void)format_into(to, size, "an object"); return;
     case Expect::array: (void)format_into(to, size, "an array"); return;
     case Expect::integer:
-        (void)format_into(to, size, "an integer from %ld to %ld", static_cast<long>(e.low),
-                          static_cast<long>(e.high));
+        (void)format_into(to, size, "an integer from %lld to %lld", static_cast<long long>(e.low),
+                          static_cast<long long>(e.high));
         return;
     case Expect::boolean: (void)format_into(to, size, "true or false"); return;
     case Expect::hex:

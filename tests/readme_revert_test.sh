@@ -37,7 +37,9 @@ cp bank.pcg a.pcg
 "$generate" --size 40000 b.pcg
 
 # Renaming: the recipe's own comparison shows the two names that changed, and nothing else.
+# The comparison is text, whose lines end in CR LF on Windows.
 actual=$(bash -euo pipefail recipe1.sh) || [ $? = 1 ] || fail "the rename recipe failed"
+actual=$(printf '%s' "$actual" | tr -d '\r')
 expected='--- bank.pcg
 +++ new.pcg
 
