@@ -14,9 +14,12 @@
 
 #if defined(__EMSCRIPTEN__)
 // Emscripten's own standard output is a terminal whatever node's is: node knows.
+// The body is JavaScript, which clang-format would take apart as C++ ("===" into "== =").
+// clang-format off
 // NOLINTNEXTLINE: the body is JavaScript
 EM_JS(int, node_stdout_is_terminal, (),
-      { return typeof process == = 'object' && require('tty').isatty(1) ? 1 : 0; });
+      { return typeof process === 'object' && require('tty').isatty(1) ? 1 : 0; });
+// clang-format on
 #endif
 
 namespace pcgdump {
