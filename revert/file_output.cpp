@@ -19,6 +19,7 @@
 
 #include "format/file_io.h"
 #include "output/out_format.h"
+#include "output/terminal.h"
 
 namespace pcgdump {
 
@@ -273,7 +274,14 @@ mode_t output_mode(const char* path)
 
 int open_document(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
 
-bool is_terminal(int fd) { return isatty(fd) != 0; }
+bool is_terminal(int fd)
+{
+#if defined(__EMSCRIPTEN__)
+    // Emscripten's own standard output is a terminal whatever node's is: node knows.
+    if (fd == 1) return stdout_is_terminal();
+#endif
+    return isatty(fd) != 0;
+}
 
 bool is_same_file(const char* out_path, int fd)
 {
