@@ -52,7 +52,7 @@ D23 name (1: OSCILLATOR, PROG): "PipeOrgan" -> "Warm Pad"'
 
 # Copying D12 of a.pcg over D34 of b.pcg: only D34 and its name change, into a's D12.
 bash -euo pipefail recipe2.sh || fail "the copy recipe failed"
-others=$(pcgdump --diff b.pcg b-new.pcg | sed '1,2d' | grep -v -E '^$|^PROGRAM NAMES$|^PROG D34 |^D34 |^names D34 ' || true)
+others=$(pcgdump --diff b.pcg b-new.pcg | tr -d '\r' | sed '1,2d' | grep -v -E '^$|^PROGRAM NAMES$|^PROG D34 |^D34 |^names D34 ' || true)
 [ -z "$others" ] || fail "the copy recipe changed more than D34: $others"
 want=$(pcgdump --json a.pcg | jq -c '[(.names.records[], .programs.records[]) | select(.program == "D12") | del(.index, .program)]')
 have=$(pcgdump --json b-new.pcg | jq -c '[(.names.records[], .programs.records[]) | select(.program == "D34") | del(.index, .program)]')
@@ -60,14 +60,14 @@ have=$(pcgdump --json b-new.pcg | jq -c '[(.names.records[], .programs.records[]
 
 # Swapping the kits: only Dr7 and Dr8 change, and swapping back gives the bank again.
 bash -euo pipefail recipe3.sh || fail "the swap recipe failed"
-others=$(pcgdump --diff bank.pcg swapped.pcg | sed '1,2d' | grep -v -E '^$|^DRUMKIT Dr[78]$|^Dr[78] #' || true)
+others=$(pcgdump --diff bank.pcg swapped.pcg | tr -d '\r' | sed '1,2d' | grep -v -E '^$|^DRUMKIT Dr[78]$|^Dr[78] #' || true)
 [ -z "$others" ] || fail "the swap recipe changed more than the two kits: $others"
 pcgdump --json swapped.pcg | jq '.drums.kits |= [.[1], .[0]] + .[2:]' | pcgdump -r - | cmp - bank.pcg ||
     fail "swapping back does not give the bank again"
 
 # The release: every change is a vda_eg_rt, 10 more than it was or 255, in every program.
 bash -euo pipefail recipe4.sh || fail "the release recipe failed"
-others=$(pcgdump --diff bank.pcg slow.pcg | sed '1,2d' | grep -v -E '^$|^PROG |^D[1-8][1-8] osc[12]\.vda_eg_rt |^Dr[78] osc[12]\.vda_eg_rt ' || true)
+others=$(pcgdump --diff bank.pcg slow.pcg | tr -d '\r' | sed '1,2d' | grep -v -E '^$|^PROG |^D[1-8][1-8] osc[12]\.vda_eg_rt |^Dr[78] osc[12]\.vda_eg_rt ' || true)
 [ -z "$others" ] || fail "the release recipe changed more than the releases: $others"
 wrong=$(jq -n --slurpfile old <(pcgdump --json bank.pcg) --slurpfile new <(pcgdump --json slow.pcg) '
     [range($old[0].programs.records | length) as $i | ("osc1", "osc2") as $o
