@@ -11,8 +11,8 @@ using namespace pcgdump;
 namespace {
 
 // Answers whether a run with these arguments prints text, which Windows writes with CR LF line
-// ends, or bytes: the JSON documents, the page and the file of -r. The options are read as the tool reads them,
-// up to "--" or the file.
+// ends, or bytes: the JSON documents, the page and the file of -r. The options are read as the tool
+// reads them, up to "--" or the file.
 bool prints_text(const std::vector<std::string>& args)
 {
     for (std::size_t at = 0; at < args.size(); ++at) {
