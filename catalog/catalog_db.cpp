@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "catalog/catalog_schema.h"
 #include "catalog/record_columns.h"
@@ -466,10 +467,11 @@ std::int64_t find_file(const char* path, std::size_t length, FileStamp& stamp, i
 
 bool delete_file(std::int64_t file_id)
 {
-    return std::ranges::all_of(delete_statements, [file_id](sqlite3_stmt* statement) {
-        (void)sqlite3_bind_int64(statement, 1, file_id);
-        return step_done(statement);
-    });
+    return std::all_of(std::begin(delete_statements), std::end(delete_statements),
+                       [file_id](sqlite3_stmt* statement) {
+                           (void)sqlite3_bind_int64(statement, 1, file_id);
+                           return step_done(statement);
+                       });
 }
 
 std::int64_t insert_file(const FileRow& row)
