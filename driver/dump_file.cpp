@@ -6,6 +6,7 @@
 #include "diff/diff.h"
 #include "driver/driver.h"
 #include "driver/options.h"
+#include "format/file_io.h"
 #include "format/pcg_file.h"
 #include "html/html.h"
 #include "json/json.h"
