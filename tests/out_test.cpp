@@ -879,6 +879,7 @@ TEST(OutBuffer, HexBytesWriteWhatSnprintfMakesOfEveryByte)
 // do bytes larger than the whole buffer.
 TEST(OutBuffer, BytesAsTheyAreAndLaidDownTextComeOutWholeAcrossTheBuffer)
 {
+    SKIP_WITHOUT_STDOUT_CAPTURE();
     const std::string odd("a\0%s%%\n\xFF", 8);
     const std::string large(out_buffer_size + 123, 'L');
     expect_at_each_buffer_end(64, [&odd, &large](std::size_t offset, std::string& want) {
