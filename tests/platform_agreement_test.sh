@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The tool of a cross build prints what the build machine's prints, on the demo and on files of
 # the regression corpus: the report with each LF as CR LF on Windows and byte for byte elsewhere,
-# the JSON document, the page and the comparison's JSON byte for byte everywhere.
+# the JSON document, the page and the comparison's JSON byte for byte everywhere; and -r puts the
+# demo's bytes back together from the build machine's document, through standard output and -o.
 #
 #   platform_agreement_test.sh TARGET SOURCE_DIR NATIVE_PCGDUMP RUN_PCGDUMP
 set -euo pipefail
@@ -40,4 +41,9 @@ done
 "$cross" --diff --json "$demo" "${files[1]}" >"$work/cross" || true
 cmp "$work/native" "$work/cross" || fail "the $target comparison's JSON differs"
 [ -s "$work/native" ] || fail "the comparison printed nothing"
-echo "the $target tool prints what the build machine's prints, on $checked files and a comparison"
+"$native" --json "$demo" >"$work/demo.json"
+"$cross" -r "$work/demo.json" >"$work/back.pcg" || fail "the $target -r refused the demo's document"
+cmp "$demo" "$work/back.pcg" || fail "the $target -r through standard output differs from the demo"
+"$cross" -r -o "$work/back-o.pcg" "$work/demo.json" || fail "the $target -r -o refused the document"
+cmp "$demo" "$work/back-o.pcg" || fail "the $target -r -o differs from the demo"
+echo "the $target tool prints what the build machine's prints, on $checked files, a comparison and -r"
