@@ -65,11 +65,13 @@ MemoryFile make_file(const char* name)
     file.fd = memfd_create(name, MFD_CLOEXEC);
     file.path = "/proc/self/fd/" + std::to_string(file.fd);
 #else
-#if !defined(O_BINARY)
-    constexpr int O_BINARY = 0;
+#if defined(_WIN32)
+    constexpr int flags = O_RDWR | O_CREAT | O_TRUNC | O_BINARY;
+#else
+    constexpr int flags = O_RDWR | O_CREAT | O_TRUNC;
 #endif
     file.path = std::string(temp_directory()) + "/" + name + "-" + std::to_string(getpid());
-    file.fd = open(file.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_BINARY, 0600);
+    file.fd = open(file.path.c_str(), flags, 0600);
     if (scratch_files.empty()) (void)std::atexit(remove_scratch_files);
     scratch_files.emplace_back(file.fd, file.path);
 #endif
