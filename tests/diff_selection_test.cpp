@@ -60,7 +60,6 @@ Selection programs_labelled(std::initializer_list<int> slots)
 
 TEST(DiffSelection, TheListingsLeftOutAreNotCompared)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
     const Captured names = compare_small_pair(listings(true, false, false));
     EXPECT_EQ(names.out, "\nPROGRAM NAMES\nnames D12 name: \"Beta\" -> \"Bravo\"\n");
     EXPECT_EQ(names.status, 1);
@@ -81,7 +80,6 @@ TEST(DiffSelection, TheListingsLeftOutAreNotCompared)
 
 TEST(DiffSelection, OnlyTheProgramsChosenByLabelAreCompared)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
     const Captured added = compare_small_pair(programs_labelled({2}));
     EXPECT_EQ(added.out, "\nPROG D13 NewPad\nD13 added: \"NewPad\"\n");
     EXPECT_EQ(added.status, 1);

@@ -37,7 +37,7 @@ Bytes counting(int from, int n)
 
 TEST(DumpStreamHex, SixteenToALineThenAPartialLineWithoutLineEnd)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
+    SKIP_WITHOUT_GTEST_STDOUT_CAPTURE();
     TempStream f(counting(0x00, 20));
     EXPECT_EQ(dump_of(f.stream, 20),
               "0000: 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n"
@@ -46,7 +46,7 @@ TEST(DumpStreamHex, SixteenToALineThenAPartialLineWithoutLineEnd)
 
 TEST(DumpStreamHex, CountsOfSixteenAndZero)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
+    SKIP_WITHOUT_GTEST_STDOUT_CAPTURE();
     TempStream sixteen(counting(0x00, 20));
     EXPECT_EQ(dump_of(sixteen.stream, 16),
               "0000: 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n");
@@ -57,14 +57,14 @@ TEST(DumpStreamHex, CountsOfSixteenAndZero)
 
 TEST(DumpStreamHex, UpperCaseDigitsOfEveryByte)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
+    SKIP_WITHOUT_GTEST_STDOUT_CAPTURE();
     TempStream f(Bytes{0xAB, 0xFF, 0x7F, 0x80, 0xC0});
     EXPECT_EQ(dump_of(f.stream, 5), "0000: AB FF 7F 80 C0");
 }
 
 TEST(DumpStreamHex, StopsAtTheEndOfTheStream)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
+    SKIP_WITHOUT_GTEST_STDOUT_CAPTURE();
     TempStream three(Bytes{0xAA, 0xBB, 0xCC});
     EXPECT_EQ(dump_of(three.stream, 20), "0000: AA BB CC");
 
@@ -79,14 +79,14 @@ TEST(DumpStreamHex, StopsAtTheEndOfTheStream)
 
 TEST(DumpStreamHex, LinesStartAtTheStreamsPosition)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
+    SKIP_WITHOUT_GTEST_STDOUT_CAPTURE();
     TempStream f(counting(0x40, 3), 5);
     EXPECT_EQ(dump_of(f.stream, 3), "0005: 40 41 42");
 }
 
 TEST(DumpStreamHex, FiveDigitPositions)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
+    SKIP_WITHOUT_GTEST_STDOUT_CAPTURE();
     TempStream f(Bytes{0xDE, 0xAD, 0xBE}, 0x12345);
     EXPECT_EQ(dump_of(f.stream, 3), "12345: DE AD BE");
 
@@ -99,7 +99,7 @@ TEST(DumpStreamHex, FiveDigitPositions)
 
 TEST(DumpStreamHex, APositionTheStreamCannotTellPrintsAsItAnswers)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
+    SKIP_WITHOUT_GTEST_STDOUT_CAPTURE();
 #if defined(_WIN32)
     GTEST_SKIP() << "needs a stream over a pipe that cannot tell its position; Windows's pipes "
                     "answer one";

@@ -25,7 +25,7 @@ std::string printed(const std::vector<std::uint8_t>& bytes, std::uint16_t count)
 
 TEST(HexBytes, TwoUpperCaseDigitsAndABlankPerByte)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
+    SKIP_WITHOUT_GTEST_STDOUT_CAPTURE();
     struct Case {
         std::vector<std::uint8_t> bytes;
         std::uint16_t count;
@@ -42,7 +42,7 @@ TEST(HexBytes, TwoUpperCaseDigitsAndABlankPerByte)
 
 TEST(HexBytes, CountsBeyondEightBits)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
+    SKIP_WITHOUT_GTEST_STDOUT_CAPTURE();
     const std::vector<std::uint8_t> bytes(258, 0x5C);
     std::string text;
     for (int i = 0; i < 258; ++i) text += "5C ";

@@ -227,17 +227,6 @@ std::string page_of(const Bytes& bytes, const Selection& selection, int& status)
     return page_of_stream(std::fopen(file.path().c_str(), "rb"), selection, status);
 }
 
-// The whole page of a file of these bytes: made in this process where it can catch its own
-// standard output, elsewhere (WebAssembly under node) by the tool, whose page is the same bytes.
-std::string whole_page_of(const Bytes& bytes, int& status)
-{
-    if (stdout_captures) return page_of(bytes, Selection{}, status);
-    TempFile file(bytes);
-    const ToolRun run = run_pcgdump({"--html", file.path()});
-    status = run.status;
-    return run.raw_out;
-}
-
 #if !defined(_WIN32)
 // A file that tells its whole size but whose reads end after its first bytes, as a file does
 // that is cut short while it is read.
@@ -275,7 +264,6 @@ int shrinking_seek(void* cookie, off64_t* offset, int whence)
 
 TEST(HtmlPage, SaysSoWhenTheFileReadsOtherwiseThanItsSizePromised)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
 #if defined(_WIN32)
     GTEST_SKIP() << "needs a stream over functions of the test's own (fopencookie), which "
                     "Windows's C library lacks";
@@ -323,7 +311,6 @@ std::string tidy_complaints(const std::string& html)
 
 TEST(HtmlPage, ShowsOnlyWhatTheSelectionChose)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
     PcgImage image;
     image.add_section(names_entry, name_records({"One", "Two", "Three"}));
     image.add_section(programs_entry, [] {
@@ -430,7 +417,7 @@ TEST(HtmlPage, TheHeadSaysInASentenceHowMuchOfEachSectionTheFileHolds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         int status = -1;
-        const std::string html = whole_page_of(c.bytes, status);
+        const std::string html = page_of(c.bytes, Selection{}, status);
         EXPECT_NE(html.find(c.row), std::string::npos);
     }
 
@@ -439,7 +426,6 @@ TEST(HtmlPage, TheHeadSaysInASentenceHowMuchOfEachSectionTheFileHolds)
     GTEST_SKIP() << "the rows above checked; the stream that cannot seek needs functions of the "
                     "test's own behind a stream (fopencookie), which Windows does not have";
 #else
-    SKIP_WITHOUT_STDOUT_CAPTURE();
     ShrinkingFile file{programs_file({"One", "Two"}), 88 + 2 * program_record_size};
     std::FILE* stream = fopencookie(&file, "rb", {shrinking_read, nullptr, nullptr, nullptr});
     int status = -1;
@@ -465,7 +451,7 @@ TEST(HtmlPage, ShowsEverySettingByItsNameAndABitFieldsPartsAsRowsOfTheirOwn)
                                               {osc1 + 46, 15},    // CNT
                                               {143, 0x08}}));     // effect 2 alone on
     int status = -1;
-    const std::string html = whole_page_of(image.bytes, status);
+    const std::string html = page_of(image.bytes, Selection{}, status);
     EXPECT_EQ(status, 0);
     const char* const expected[] = {
         "<h4>1: OSCILLATOR</h4>\n<table><tbody>\n"
@@ -531,7 +517,7 @@ TEST(HtmlPage, EscapesTheDrumProgramsLabelsAndShowsNamesOfBlanks)
     names[0] = "   ";
     names[1] = " ";
     int status = -1;
-    const std::string html = whole_page_of(programs_file(names), status);
+    const std::string html = page_of(programs_file(names), Selection{}, status);
     EXPECT_EQ(status, 0);
     const char* const expected[] = {
         "<li><a href=\"#program-69\"><span class=\"num\">Dr&lt;</span><span class=\"name\">P"

@@ -118,7 +118,6 @@ const std::string no_effects =
 
 TEST(Json, ExactDocumentOfASmallFile)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
     // A name of the bytes that need care, then a NUL and bytes behind it; a plain name.
     const Bytes names = hex_bytes("57 22 5C 7F E9 00 58 59 5A 0A  57 61 72 6D 50 61 64 00 00 00");
     const Bytes drums = hex_bytes(

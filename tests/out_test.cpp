@@ -723,7 +723,6 @@ void expect_at_each_buffer_end(std::size_t last, Body body)
 // buffer, so that every kind of field meets the buffer's end.
 TEST(OutBuffer, OutPrintfWritesWhatSnprintfMakes)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
     expect_at_each_buffer_end(64, [](std::size_t /*offset*/, std::string& want) {
         // A field at its widest, a sign, a precision's zeros and a width's blanks.
         out_printf("[%+22.5d]", -7);
@@ -755,7 +754,6 @@ TEST(OutBuffer, OutPrintfWritesWhatSnprintfMakes)
 // goes on the long way, which spills the buffer in the middle of the call.
 TEST(OutBuffer, LongStringsNearTheEndOfTheBufferComeOutWhole)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
     const std::string texts[] = {counting_text(17), counting_text(40), counting_text(100)};
     expect_at_each_buffer_end(160, [&texts](std::size_t /*offset*/, std::string& want) {
         for (const std::string& text : texts) {
@@ -770,7 +768,6 @@ TEST(OutBuffer, LongStringsNearTheEndOfTheBufferComeOutWhole)
 // at each of the last places of the buffer: the long way takes them as the quick way does.
 TEST(OutBuffer, TextsOfKnownLengthNearTheEndOfTheBufferComeOutWhole)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
     const std::string texts[] = {counting_text(3), counting_text(17), counting_text(100)};
     expect_at_each_buffer_end(160, [&texts](std::size_t /*offset*/, std::string& want) {
         for (const std::string& text : texts) {
@@ -786,7 +783,6 @@ TEST(OutBuffer, TextsOfKnownLengthNearTheEndOfTheBufferComeOutWhole)
 // the buffer come out whole and in order with what the layer prints around them.
 TEST(OutBuffer, LinesThroughACursorNearTheEndOfTheBufferComeOutWhole)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
     const std::string texts[] = {counting_text(3), counting_text(17), counting_text(100)};
     const std::uint8_t bytes[] = {0x00, 0x7F, 0x80, 0xAB, 0xFF};
     expect_at_each_buffer_end(160, [&texts, &bytes](std::size_t /*offset*/, std::string& want) {
@@ -811,7 +807,6 @@ TEST(OutBuffer, LinesThroughACursorNearTheEndOfTheBufferComeOutWhole)
 // Pieces larger than the whole buffer come out whole and in order with what surrounds them.
 TEST(OutBuffer, APieceLargerThanTheBufferComesOutWhole)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
     std::string long_text(200000, ' ');
     for (std::size_t at = 0; at < long_text.size(); ++at)
         long_text[at] = static_cast<char>('a' + at % 26);
@@ -832,7 +827,6 @@ TEST(OutBuffer, APieceLargerThanTheBufferComesOutWhole)
 // character that arrives exactly when the buffer is full.
 TEST(OutBuffer, SmallPiecesAndCharactersKeepTheirOrderAcrossTheBuffer)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
     std::string want;
     const std::string got = stdout_of([] {
         for (unsigned int n = 0; n < 100000; ++n) {
@@ -861,7 +855,6 @@ TEST(OutBuffer, SmallPiecesAndCharactersKeepTheirOrderAcrossTheBuffer)
 // prints and one far longer, each run starting at each of the last 64 places of the buffer.
 TEST(OutBuffer, HexBytesWriteWhatSnprintfMakesOfEveryByte)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
     std::uint8_t bytes[256 + 64];
     for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<std::uint8_t>(i * 37);
     expect_at_each_buffer_end(64, [&bytes](std::size_t offset, std::string& want) {
@@ -879,7 +872,6 @@ TEST(OutBuffer, HexBytesWriteWhatSnprintfMakesOfEveryByte)
 // do bytes larger than the whole buffer.
 TEST(OutBuffer, BytesAsTheyAreAndLaidDownTextComeOutWholeAcrossTheBuffer)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
     const std::string odd("a\0%s%%\n\xFF", 8);
     const std::string large(out_buffer_size + 123, 'L');
     expect_at_each_buffer_end(64, [&odd, &large](std::size_t offset, std::string& want) {
@@ -940,7 +932,6 @@ int full_device_status(std::size_t piece_length)
 
 TEST(OutBuffer, AFullDeviceGivesEnospcAndDropsTheRest)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
 #if !defined(__linux__)
     GTEST_SKIP() << "needs /dev/full, a device that is always full, which only Linux has";
 #else
@@ -955,7 +946,6 @@ TEST(OutBuffer, AFullDeviceGivesEnospcAndDropsTheRest)
 // A program that never calls out_flush() still gets its text out at normal exit.
 TEST(OutBuffer, WhatIsLeftInTheBufferComesOutAtExit)
 {
-    SKIP_WITHOUT_STDOUT_CAPTURE();
 #if !GTEST_HAS_DEATH_TEST
     GTEST_SKIP() << "needs a child process that ends, which GoogleTest cannot start here";
 #else

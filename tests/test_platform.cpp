@@ -47,27 +47,61 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& own,
 
 }  // namespace
 
+#if defined(__EMSCRIPTEN__)
+// Node's file system under emscripten cannot duplicate the standard streams, which have no file
+// behind them, but it opens a file onto a chosen descriptor: standard output's stream is put
+// aside while the file takes descriptor 1, then put back. The bodies are JavaScript.
+// clang-format off
+// NOLINTNEXTLINE: the body is JavaScript
+EM_JS(int, node_stdout_to_file, (const char* path), {
+    globalThis.pcgdumpSavedStdout = FS.streams[1];
+    try {
+        FS.streams[1] = null;
+        FS.open(UTF8ToString(path), 577, 384, 1);
+        return 1;
+    } catch (e) {
+        FS.streams[1] = globalThis.pcgdumpSavedStdout;
+        return -1;
+    }
+});
+// NOLINTNEXTLINE: the body is JavaScript
+EM_JS(void, node_stdout_back, (), {
+    try { FS.close(FS.streams[1]); } catch (e) {}
+    FS.streams[1] = globalThis.pcgdumpSavedStdout;
+});
+// clang-format on
+#endif
+
 int stdout_to_file(const std::string& path)
 {
+    (void)std::fflush(stdout);
+#if defined(__EMSCRIPTEN__)
+    return node_stdout_to_file(path.c_str());
+#else
 #if defined(_WIN32)
     constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_BINARY;
 #else
     constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC;
 #endif
-    (void)std::fflush(stdout);
     const int saved = dup(1);
     const int fd = open(path.c_str(), flags, 0600);
     if (saved < 0 || fd < 0) return -1;
     (void)dup2(fd, 1);
     (void)close(fd);
     return saved;
+#endif
 }
 
 void stdout_back(int saved)
 {
     (void)std::fflush(stdout);
+#if defined(__EMSCRIPTEN__)
+    (void)saved;
+    node_stdout_back();
+#else
     (void)dup2(saved, 1);
     (void)close(saved);
+#endif
 }
 
 std::string platform_text(const std::string& text, const char* stream)

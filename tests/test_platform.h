@@ -38,21 +38,22 @@ inline constexpr const char* test_platform = "POSIX";
             GTEST_SKIP() << "needs " << (needs) << ", which " << test_platform << " lacks"; \
     } while (false)
 
-// Whether this process can point its own standard output at a file for a while (dup2), as the
-// tests that read back what a routine printed do; emscripten's file system under node cannot.
+// Whether GoogleTest's own capture of standard output works here: it duplicates descriptor 1,
+// which emscripten's standard streams under node cannot be (the tests that link the test
+// helpers point standard output at a file through stdout_to_file instead, which works there).
 #if defined(__EMSCRIPTEN__)
-inline constexpr bool stdout_captures = false;
+inline constexpr bool gtest_captures_stdout = false;
 #else
-inline constexpr bool stdout_captures = true;
+inline constexpr bool gtest_captures_stdout = true;
 #endif
 
-// Ends the test with a skip where its own standard output cannot be caught; a macro, as above.
+// Ends the test with a skip where GoogleTest cannot catch standard output; a macro, as above.
 // NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
-#define SKIP_WITHOUT_STDOUT_CAPTURE()                                                        \
-    do {                                                                                     \
-        if (!stdout_captures)                                                                \
-            GTEST_SKIP() << "needs its own standard output pointed at a file (dup2), which " \
-                         << test_platform << " lacks";                                       \
+#define SKIP_WITHOUT_GTEST_STDOUT_CAPTURE()                                               \
+    do {                                                                                  \
+        if (!gtest_captures_stdout)                                                       \
+            GTEST_SKIP() << "needs GoogleTest's capture of standard output (dup), which " \
+                         << test_platform << " lacks";                                    \
     } while (false)
 
 // How the system says why a directory cannot be read as a file: Windows will not open one.
@@ -94,7 +95,8 @@ int spawn_through_fifo(const std::vector<std::string>& argv, const SpawnSetting&
                        const std::string& fifo_path, const Bytes& input);
 
 // Points descriptor 1, standard output, at a file, emptied, which takes bytes as they come (on
-// Windows too); answers a copy of the descriptor it had, or -1.
+// Windows too); answers a copy of the descriptor it had (under node, where the standard
+// streams cannot be copied, a mark that standard output's stream was put aside), or -1.
 int stdout_to_file(const std::string& path);
 
 // Points descriptor 1 back where the copy stood, and closes the copy.
