@@ -32,8 +32,13 @@ void expect_valid_json(const std::string& json, const std::string& text = "")
     std::vector<std::string> argv{"python3", diff_json_checker(), diff_schema(), document.path()};
     if (!text.empty()) argv.push_back(text_form.path());
     const ToolRun check = run_program(argv);
-    // The checker skips without jsonschema; a test built for Windows cannot start it.
-    if (check.status == 77 || check.status == 127) GTEST_SKIP() << check.out;
+    // The checker skips without jsonschema; a test built for Windows cannot start it, a program
+    // of the build machine (the tool's --diff --json is checked against the build machine's
+    // there, byte for byte, by the platforms' agreement test).
+    if (check.status == 77) GTEST_SKIP() << check.out;
+    if (check.status == 127)
+        GTEST_SKIP() << check.out << ", a program of the build machine, from a test built for "
+                     << test_platform;
     EXPECT_EQ(check.status, 0) << check.out;
 }
 
