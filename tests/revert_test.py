@@ -126,7 +126,8 @@ def round_trips():
             fail(what, f"-r -o gives other bytes (status {to_file.returncode})")
         same = run(["--diff", source, out])
         if same.returncode != 0:
-            fail(what, f"--diff of the round trip answers {same.returncode}: {same.stdout!r}")
+            fail(what, f"--diff of the round trip answers {same.returncode}: {same.stdout!r}, "
+                       f"standard error {same.stderr!r}")
 
 
 def laid_out_again():
