@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace pcgdump {
 
@@ -80,14 +81,21 @@ private:
         return count;
     }
 
+    // Answers the last line end among the block's first size characters, or null; through the
+    // standard library, since memrchr is GNU's and not every C library has it.
+    [[nodiscard]] const Ch* last_line_end(std::size_t size) const
+    {
+        const std::size_t at = std::string_view(buffer_, size).rfind('\n');
+        return at == std::string_view::npos ? nullptr : buffer_ + at;
+    }
+
     // Answers the offset of the current line's first character.
     [[nodiscard]] std::size_t line_start() const
     {
         const auto taken = static_cast<std::size_t>(current_ - buffer_);
-        const void* const newline = taken == 0 ? nullptr : memrchr(buffer_, '\n', taken);
+        const Ch* const newline = last_line_end(taken);
         if (newline == nullptr) return line_start_before_;
-        return read_before_ + static_cast<std::size_t>(static_cast<const Ch*>(newline) - buffer_) +
-               1;
+        return read_before_ + static_cast<std::size_t>(newline - buffer_) + 1;
     }
 
     // Counts the lines of the block that was taken whole and reads the next; at the end of the
@@ -99,12 +107,10 @@ private:
             return;
         }
         const auto taken = static_cast<std::size_t>(end_ - buffer_);
-        const void* const newline = taken == 0 ? nullptr : memrchr(buffer_, '\n', taken);
+        const Ch* const newline = last_line_end(taken);
         if (newline != nullptr) {
             lines_before_ += line_ends(buffer_, end_);
-            line_start_before_ =
-                read_before_ + static_cast<std::size_t>(static_cast<const Ch*>(newline) - buffer_) +
-                1;
+            line_start_before_ = read_before_ + static_cast<std::size_t>(newline - buffer_) + 1;
         }
         read_before_ += taken;
         ssize_t got = 0;
