@@ -15,7 +15,7 @@
 // numbers; a label stands beside its value as the label routine answers it, or null where the
 // report shows none.
 #include "diff/change_printer.h"
-#include "format/drum_kits.h"
+#include "format/kit_grouping.h"
 #include "format/record_walk.h"
 #include "json/json_writer.h"
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "diff/change_printer.h"
-#include "format/drum_kits.h"
+#include "format/kit_grouping.h"
 #include "format/program_label.h"
 
 namespace pcgdump {

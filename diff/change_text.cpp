@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "diff/change_printer.h"
-#include "format/drum_kits.h"
+#include "format/kit_grouping.h"
 #include "format/record_walk.h"
 #include "output/terminal.h"
 

@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-#include "format/drum_kits.h"
+#include "format/kit_grouping.h"
 #include "format/pcg_file.h"
 #include "format/pcg_format.h"
 #include "format/section_reader.h"

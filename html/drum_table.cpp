@@ -2,7 +2,7 @@
 // them.
 #include <cstdio>
 
-#include "format/drum_kits.h"
+#include "format/kit_grouping.h"
 #include "format/record_walk.h"
 #include "html/html_text.h"
 #include "html/page_parts.h"

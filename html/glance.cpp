@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "format/drum_kits.h"
+#include "format/kit_grouping.h"
 #include "format/program_label.h"
 #include "format/record_walk.h"
 #include "format/section_reader.h"

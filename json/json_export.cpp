@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "format/drum_kits.h"
 #include "format/field_model.h"
+#include "format/kit_grouping.h"
 #include "format/pcg_file.h"
 #include "format/pcg_format.h"
 #include "format/program_label.h"

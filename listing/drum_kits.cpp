@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "format/drum_kits.h"
+#include "format/kit_grouping.h"
 #include "format/pcg_format.h"
 #include "format/section_reader.h"
 #include "listing/label_texts.h"

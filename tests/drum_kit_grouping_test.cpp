@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "format/drum_kits.h"
+#include "format/kit_grouping.h"
 #include "tests/temp_stream.h"
 
 using namespace pcgdump;
