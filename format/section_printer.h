@@ -15,10 +15,12 @@
 //   void end(const FileOutcome& outcome)                   after the last section
 //
 // The printer is a template parameter, so that its calls are inlined: no virtual call and no
-// heap.
+// heap. A form that shows its parts in an order other than the file's (the page) runs the loop
+// once for each part, with the selection narrowed to the sections that part shows.
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "format/kit_grouping.h"
 #include "format/pcg_file.h"
@@ -32,19 +34,20 @@ namespace pcgdump {
 struct FormSection {
     int number;          // its place in the directory: 0 names, 1 drums, 2 programs
     PcgSection section;  // from the header's directory
-    std::int32_t count;  // the records its size makes room for
+    std::int32_t count;  // the records the loop reads: those its size makes room for, or a limit
     std::size_t record_size;
 };
 
-// Answers the section at this place of the directory, as the header of pcg_header has it.
-inline FormSection form_section(int number)
+// Answers the section at this place of the directory, as the header of pcg_header has it, with
+// at most limit of the records its size makes room for.
+inline FormSection form_section(int number,
+                                std::int32_t limit = std::numeric_limits<std::int32_t>::max())
 {
     constexpr int entries[] = {names_entry, drums_entry, programs_entry};
     constexpr std::size_t sizes[] = {program_name_size, drum_entry_size, program_record_size};
     const PcgSection section = pcg_section(pcg_header, entries[number]);
-    return FormSection{number, section,
-                       section_count(section, static_cast<std::int32_t>(sizes[number])),
-                       sizes[number]};
+    const std::int32_t count = section_count(section, static_cast<std::int32_t>(sizes[number]));
+    return FormSection{number, section, count < limit ? count : limit, sizes[number]};
 }
 
 // Reads one section through block and hands its records to the printer; answers what the
@@ -72,13 +75,16 @@ SectionOutcome print_section(const FormSection& section, const Selection& select
 }
 
 // Hands the printer every section the selection chooses, in the file's order, each whatever
-// became of the one before it, reading them through block; answers what each came to.
+// became of the one before it, reading them through block; answers what each came to. A form
+// that lists only the names of the normal programs reads no more than names_limit name records.
 template <class Printer>
-FileOutcome print_sections(const Selection& selection, SectionBlock& block, Printer& printer)
+FileOutcome print_sections(const Selection& selection, SectionBlock& block, Printer& printer,
+                           std::int32_t names_limit = std::numeric_limits<std::int32_t>::max())
 {
     FileOutcome outcome = shown_outcome(selection);
     printer.begin();
-    if (selection.names) outcome.names = print_section(form_section(0), selection, block, printer);
+    if (selection.names)
+        outcome.names = print_section(form_section(0, names_limit), selection, block, printer);
     if (selection.drums) outcome.drums = print_section(form_section(1), selection, block, printer);
     if (selection.programs)
         outcome.programs = print_section(form_section(2), selection, block, printer);

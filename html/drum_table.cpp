@@ -4,6 +4,7 @@
 
 #include "format/kit_grouping.h"
 #include "format/record_walk.h"
+#include "format/section_printer.h"
 #include "html/html_text.h"
 #include "html/page_parts.h"
 #include "output/out.h"
@@ -22,8 +23,25 @@ constexpr const Field* drum_columns[] = {
     &model_field(drum, "cd_pair"),
 };
 
-// Writes the kits as the grouping hands them on: a table for each, a row for each entry.
-struct KitTables {
+// The drum tables as a printer of the one section loop, run over the drum kits alone: a table
+// for each kit as the loop's grouping hands the kits on, a row for each entry.
+class KitTables {
+public:
+    explicit KitTables(const SectionState& measured) : drums(measured) {}
+
+    static void begin() {}
+
+    static void section(const FormSection& /*section*/)
+    {
+        out_printf("<section aria-labelledby=\"kits\">\n<h2 id=\"kits\">Drum kits</h2>\n");
+    }
+
+    // The drum tables' loop reads no name or program records.
+    static void record(const FormSection& /*section*/, std::int32_t /*index*/,
+                       const std::uint8_t* /*bytes*/)
+    {
+    }
+
     // Opens the section and the table of a kit, under its heading.
     static void begin_kit(std::int32_t kit)
     {
@@ -60,23 +78,31 @@ struct KitTables {
 
     // Closes the table of a kit.
     static void end_kit() { out_printf("</tbody>\n</table>\n</section>\n"); }
+
+    [[nodiscard]] SectionOutcome end_section(const FormSection& /*section*/,
+                                             const SectionReader& reader) const
+    {
+        if (drums.wanted <= 0) out_printf("<p>The file holds no drum entries.</p>\n");
+        if (!complete(reader.outcome))
+            print_section_end(drums, reader.outcome.read, reader.outcome.reached);
+        out_printf("</section>\n");
+        return reader.outcome;
+    }
+
+    static void end(const FileOutcome& /*outcome*/) {}
+
+private:
+    const SectionState& drums;
 };
 
 }  // namespace
 
-bool print_drum_kits(const SectionState& drums)
+bool print_drum_kits(const PageSections& sections, const Selection& selection)
 {
-    out_printf("<section aria-labelledby=\"kits\">\n<h2 id=\"kits\">Drum kits</h2>\n");
-    SectionReader reader;
-    const bool reached =
-        start_section(reader, page_block, pcg_stream, drums.section, drum_entry_size, drums.wanted);
-    KitTables kits;
-    const std::int32_t read = reached ? group_drum_kits(reader, drums.wanted, kits) : 0;
-    if (drums.wanted <= 0) out_printf("<p>The file holds no drum entries.</p>\n");
-    const bool complete = drums.wanted <= 0 || (reached && read == drums.wanted);
-    if (!complete) print_section_end(drums, read, reached);
-    out_printf("</section>\n");
-    return complete;
+    KitTables kits(sections.drums);
+    const FileOutcome read =
+        print_sections(part_selection(selection, false, true, false), page_block, kits);
+    return complete(read.drums);
 }
 
 }  // namespace pcgdump

@@ -1,5 +1,6 @@
-// The page's sequence: the sections read ahead from the file's size, then the head, the
-// glance, the panels and the drum kits, each listing reading its own section in turn.
+// The page's sequence: the sections measured ahead from the file's size, then the head, the
+// glance, the panels and the drum kits, each part a printer of the one section loop, which it
+// runs over the sections it shows.
 #include <cstdio>
 
 #include "format/pcg_file.h"
@@ -91,6 +92,15 @@ SectionOutcome measured_outcome(const SectionState& state)
 }
 
 }  // namespace
+
+Selection part_selection(const Selection& selection, bool names, bool drums, bool programs)
+{
+    Selection part = selection;
+    part.names = selection.names && names;
+    part.drums = selection.drums && drums;
+    part.programs = selection.programs && programs;
+    return part;
+}
 
 bool has_panel(const PageSections& sections, const Selection& selection, std::int32_t index)
 {
@@ -216,7 +226,7 @@ bool write_html(const Selection& selection, FileOutcome& outcome)
     const bool has_main = selection.programs || selection.drums;
     if (has_main) out_printf("<main>\n");
     if (selection.programs) complete = print_program_panels(sections, selection) && complete;
-    if (selection.drums) complete = print_drum_kits(sections.drums) && complete;
+    if (selection.drums) complete = print_drum_kits(sections, selection) && complete;
     if (has_main) out_printf("</main>\n");
     print_page_end(sections, complete);
     return complete;

@@ -46,6 +46,10 @@ PageSections measure_sections(const Selection& selection);
 // for make it.
 int expected_status(const PageSections& sections);
 
+// Answers the selection narrowed to the listings that one part of the page reads: each of the
+// three as the run chose it where the part reads it, none where it does not.
+Selection part_selection(const Selection& selection, bool names, bool drums, bool programs);
+
 // Answers whether the page has a panel for the program at this index.
 bool has_panel(const PageSections& sections, const Selection& selection, std::int32_t index);
 
@@ -59,7 +63,8 @@ void print_name(const std::uint8_t* bytes, int length);
 // Writes a field's number as the report writes a number of its type.
 void print_field_number(const Field& field, const std::uint8_t* record);
 
-// The block every part reads its section into, one part after another.
+// The block every part reads its sections into through the one section loop, one part after
+// another.
 extern SectionBlock page_block;
 
 // ---- The parts, in page order -----------------------------------------------------------------
@@ -81,7 +86,7 @@ void print_program_panel(std::int32_t index, const std::uint8_t* record);
 void print_envelope_plots(std::int32_t index, const std::uint8_t* record, ProgramKind kind);
 
 // A table for every drum kit; answers false when the drum kits ended early.
-bool print_drum_kits(const SectionState& drums);
+bool print_drum_kits(const PageSections& sections, const Selection& selection);
 
 // Writes, as a sentence, how much of a section the file holds when held of its records lie in
 // it: "The file holds 40 of its 66 program records."

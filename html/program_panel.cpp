@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "format/kit_grouping.h"
 #include "format/program_label.h"
 #include "format/record_walk.h"
+#include "format/section_printer.h"
 #include "html/html_text.h"
 #include "html/page_parts.h"
 #include "output/out.h"
@@ -231,26 +233,58 @@ void print_program_panel(std::int32_t index, const std::uint8_t* record)
     out_printf("</div>\n</article>\n");
 }
 
+namespace {
+
+// The panels as a printer of the one section loop, run over the program data alone: a panel
+// for every record the selection chooses, the others read and passed over by the loop, so that
+// a short section shows whatever was chosen of it.
+class PanelPrinter {
+public:
+    explicit PanelPrinter(const SectionState& measured) : programs(measured) {}
+
+    static void begin() {}
+
+    static void section(const FormSection& /*section*/)
+    {
+        out_printf(
+            "<section aria-labelledby=\"programs\">\n<h2 id=\"programs\">Program data</h2>\n");
+    }
+
+    static void record(const FormSection& /*section*/, std::int32_t index,
+                       const std::uint8_t* bytes)
+    {
+        print_program_panel(index, bytes);
+    }
+
+    // The panels' loop reads no drum entries.
+    static void begin_kit(std::int32_t /*kit*/) {}
+    static void entry(std::int32_t /*index*/, KitPlace /*place*/, const std::uint8_t* /*bytes*/) {}
+    static void end_kit() {}
+
+    [[nodiscard]] SectionOutcome end_section(const FormSection& /*section*/,
+                                             const SectionReader& reader) const
+    {
+        if (programs.wanted <= 0) out_printf("<p>The file holds no program records.</p>\n");
+        if (!complete(reader.outcome))
+            print_section_end(programs, reader.outcome.read, reader.outcome.reached);
+        out_printf("</section>\n");
+        return reader.outcome;
+    }
+
+    static void end(const FileOutcome& /*outcome*/) {}
+
+private:
+    const SectionState& programs;
+};
+
+}  // namespace
+
 bool print_program_panels(const PageSections& sections, const Selection& selection)
 {
-    const SectionState& programs = sections.programs;
-    out_printf("<section aria-labelledby=\"programs\">\n<h2 id=\"programs\">Program data</h2>\n");
-    SectionReader reader;
-    const bool reached = start_section(reader, page_block, pcg_stream, programs.section,
-                                       program_record_size, programs.wanted);
-    std::int32_t read = 0;
-    // Every record is read, chosen or not, so that a short one shows whatever was chosen.
-    while (reached && read < programs.wanted) {
-        const std::uint8_t* const record = next_record(reader);
-        if (record == nullptr) break;
-        if (shows_program(selection, read)) print_program_panel(read, record);
-        ++read;
-    }
-    if (programs.wanted <= 0) out_printf("<p>The file holds no program records.</p>\n");
-    const bool complete = programs.wanted <= 0 || (reached && read == programs.wanted);
-    if (!complete) print_section_end(programs, read, reached);
-    out_printf("</section>\n");
-    return complete;
+    PanelPrinter panels(sections.programs);
+    const FileOutcome read =
+        print_sections(part_selection(selection, false, false, true), page_block, panels);
+    return complete(read.programs);
 }
 
 }  // namespace pcgdump
