@@ -79,17 +79,18 @@ void label(const Visit& visit, ColumnName name, const char* characters)
     text(visit, name, characters);
 }
 
-// Hands over the columns of one field other than a block, at its place.
+// Hands over the columns of one field other than a block, as the walk hands it on, behind the
+// name of the block that holds it.
 template <class Visit>
-void field(const Visit& visit, const char* block, const Field& f, const std::uint8_t* record,
-           FieldPlace place)
+void field(const Visit& visit, const char* block, const FieldView& view)
 {
+    const Field& f = view.field;
     const ColumnName name{block, f.name, "", ""};
-    const std::uint8_t* const at = record + f.offset;
+    const std::uint8_t* const at = view_bytes(view);
     switch (f.type) {
     case FieldType::text:
         visit(Column{name, ColumnType::text, 0, at,
-                     static_cast<std::size_t>(text_length(f, record))});
+                     static_cast<std::size_t>(text_length(f, view.base))});
         visit(Column{ColumnName{block, f.name, "", "raw"}, ColumnType::blob, 0, at,
                      static_cast<std::size_t>(f.width)});
         return;
@@ -98,17 +99,16 @@ void field(const Visit& visit, const char* block, const Field& f, const std::uin
         return;
     default: break;
     }
-    number(visit, name, field_value(f, record));
-    if (f.label != LabelKind::none) label(visit, name, field_label(f, record, place));
-    const auto byte = static_cast<std::uint8_t>(field_value(f, record));
+    number(visit, name, view_value(view));
+    if (f.label != LabelKind::none) label(visit, name, view_label(view));
     for (const FieldPart& part : f.parts) {
         const ColumnName part_name{block, f.name, part.name, ""};
         if (part.kind == PartKind::sign) {
-            text(visit, part_name, part_label(part, byte));
+            text(visit, part_name, view_part_label(view, part));
             continue;
         }
-        number(visit, part_name, part_value(part, byte));
-        if (part.label != LabelKind::none) label(visit, part_name, part_label(part, byte));
+        number(visit, part_name, view_part_value(view, part));
+        if (part.label != LabelKind::none) label(visit, part_name, view_part_label(view, part));
     }
 }
 
@@ -121,8 +121,7 @@ public:
 
     void field(const FieldView& view) const
     {
-        column_walk::field(visit, view.block != nullptr ? view.block->name : "", view.field,
-                           view.base, view.place);
+        column_walk::field(visit, view.block != nullptr ? view.block->name : "", view);
     }
 
 private:

@@ -87,13 +87,14 @@ void json_value(const Field& f, const std::uint8_t* base, FieldPlace place, bool
 }
 
 // Prints one side of a part's change; a sign's value is its sign.
-void json_part_value(const FieldPart& part, std::uint8_t byte)
+void json_part_value(const FieldView& view, const FieldPart& part)
 {
+    const int value = view_part_value(view, part);
     if (part.kind == PartKind::sign)
-        out_printf("{\"value\": \"%c\", \"label\": ", static_cast<char>(part_value(part, byte)));
+        out_printf("{\"value\": \"%c\", \"label\": ", static_cast<char>(value));
     else
-        out_printf("{\"value\": %d, \"label\": ", part_value(part, byte));
-    json_text_or_null(part_label(part, byte));
+        out_printf("{\"value\": %d, \"label\": ", value);
+    json_text_or_null(view_part_label(view, part));
     out_printf("}");
 }
 
@@ -125,18 +126,19 @@ void json_field(const ChangeSite& site, const Field* block, const Field& f)
     out_printf("}");
 }
 
-void json_part(const ChangeSite& site, const Field* block, const Field& f, const FieldPart& part)
+void json_part(const ChangeSite& site, const FieldView& was, const FieldView& now,
+               const FieldPart& part)
 {
     json_site(site, "changed");
+    const Field& f = was.field;
     char path[64];
-    field_path(path, sizeof path, block, f, &part);
-    const int base = block != nullptr ? block->offset : 0;
-    json_field_members(path, base + f.offset, block_title(f.block, site_place(block)),
+    field_path(path, sizeof path, was.block, f, &part);
+    json_field_members(path, view_offset(was), block_title(f.block, site_place(was.block)),
                        f.report_label);
     out_printf(", \"old\": ");
-    json_part_value(part, field_base(site.old_record, block)[f.offset]);
+    json_part_value(was, part);
     out_printf(", \"new\": ");
-    json_part_value(part, field_base(site.new_record, block)[f.offset]);
+    json_part_value(now, part);
     out_printf("}");
 }
 

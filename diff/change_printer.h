@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "format/field_model.h"
+#include "format/record_walk.h"
 #include "output/out.h"
 
 namespace pcgdump {
@@ -50,8 +51,8 @@ struct ChangePrinter {
     // A field whose value differs; for a bits field, its byte as a whole. block is the field of
     // the oscillator block that holds it, or null for a field of the record itself.
     void (*field)(const ChangeSite& site, const Field* block, const Field& field);
-    // A part of a bits field whose value differs.
-    void (*part)(const ChangeSite& site, const Field* block, const Field& field,
+    // A part of a bits field whose value differs, with the field as the walk hands on each copy.
+    void (*part)(const ChangeSite& site, const FieldView& was, const FieldView& now,
                  const FieldPart& part);
     // A byte that no field interprets, at this offset from the record's (or tail's) first
     // byte; container is the raw field or the block that holds it, or null.

@@ -98,13 +98,13 @@ bool value_text(char* buffer, std::size_t size, const Field& f, const std::uint8
 }
 
 // Writes a part's value: its label, or its number where it has none.
-void part_text(char* buffer, std::size_t size, const FieldPart& part, std::uint8_t byte)
+void part_text(char* buffer, std::size_t size, const FieldView& view, const FieldPart& part)
 {
-    const char* label = part_label(part, byte);
+    const char* label = view_part_label(view, part);
     if (label != nullptr)
         trimmed(buffer, size, label);
     else
-        (void)format_into(buffer, size, "%d", part_value(part, byte));
+        (void)format_into(buffer, size, "%d", view_part_value(view, part));
 }
 
 // Adds the numbers behind two equal labels, such as "MOD??? (7)", so that the change shows.
@@ -220,19 +220,20 @@ void text_field(const ChangeSite& site, const Field* block, const Field& f)
     finish_line(path, block_title(f.block, place), f.report_label, old_text, new_text);
 }
 
-void text_part(const ChangeSite& site, const Field* block, const Field& f, const FieldPart& part)
+void text_part(const ChangeSite& site, const FieldView& was, const FieldView& now,
+               const FieldPart& part)
 {
     begin_line(site);
-    const std::uint8_t was = field_base(site.old_record, block)[f.offset];
-    const std::uint8_t now = field_base(site.new_record, block)[f.offset];
     char old_text[value_room];
     char new_text[value_room];
-    part_text(old_text, sizeof old_text, part, was);
-    part_text(new_text, sizeof new_text, part, now);
-    tell_apart(old_text, new_text, part_value(part, was), part_value(part, now));
+    part_text(old_text, sizeof old_text, was, part);
+    part_text(new_text, sizeof new_text, now, part);
+    tell_apart(old_text, new_text, view_part_value(was, part), view_part_value(now, part));
+    const Field& f = was.field;
     char path[64];
-    field_path(path, sizeof path, block, f, &part);
-    finish_line(path, block_title(f.block, site_place(block)), f.report_label, old_text, new_text);
+    field_path(path, sizeof path, was.block, f, &part);
+    finish_line(path, block_title(f.block, site_place(was.block)), f.report_label, old_text,
+                new_text);
 }
 
 void text_byte(const ChangeSite& site, int offset, const Field* container)

@@ -40,8 +40,8 @@ public:
         }
         std::uint8_t shown = 0;
         for (const FieldPart& part : f.parts) {
-            if (part_value(part, old_byte) == part_value(part, new_byte)) continue;
-            printer.part(site, was.block, f, part);
+            if (view_part_value(was, part) == view_part_value(now, part)) continue;
+            printer.part(site, was, now, part);
             shown = static_cast<std::uint8_t>(shown | part_bits(part));
         }
         if (((old_byte ^ new_byte) & ~shown) != 0) printer.field(site, was.block, f);

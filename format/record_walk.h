@@ -54,6 +54,19 @@ inline int view_offset(const FieldView& view)
     return (view.block != nullptr ? view.block->offset : 0) + view.field.offset;
 }
 
+// Answers the value of one part of a bit field, decoded from the field's byte: 0 or 1 for a
+// flag, the code for a number, the sign character for a sign.
+inline int view_part_value(const FieldView& view, const FieldPart& part)
+{
+    return part_value(part, *view_bytes(view));
+}
+
+// Answers the label of one part of a bit field, or nullptr for a part without one.
+inline const char* view_part_label(const FieldView& view, const FieldPart& part)
+{
+    return part_label(part, *view_bytes(view));
+}
+
 // Writes the value as the report writes a number of this type; answers its length.
 inline std::size_t view_number_text(const FieldView& view, char* to, std::size_t room)
 {

@@ -80,23 +80,23 @@ void print_part_bits(const FieldPart& part)
 
 // Writes a row of its own for each part of a bit field: the part's name, its label or its
 // number, and, in the quieter column, its number and the bits it is read from.
-void print_part_rows(const Field& field, std::uint8_t byte)
+void print_part_rows(const FieldView& view)
 {
-    for (const FieldPart& part : field.parts) {
+    for (const FieldPart& part : view.field.parts) {
         out_printf("<tr class=\"part\"><th title=\"");
         html_text(part.description);
         out_printf("\">");
         html_text(part.title);
         out_printf("</th><td>");
-        const char* label = part_label(part, byte);
+        const char* label = view_part_label(view, part);
+        const int value = view_part_value(view, part);
         if (label != nullptr)
             print_label(label);
         else
-            out_printf("%d", part_value(part, byte));
+            out_printf("%d", value);
         out_printf("</td><td class=\"raw\">");
         // A sign's value is its label; the other parts' numbers stand beside their labels.
-        if (label != nullptr && part.kind != PartKind::sign)
-            out_printf("%d (", part_value(part, byte));
+        if (label != nullptr && part.kind != PartKind::sign) out_printf("%d (", value);
         print_part_bits(part);
         if (label != nullptr && part.kind != PartKind::sign) out_printf(")");
         out_printf("</td></tr>\n");
@@ -148,7 +148,7 @@ void print_field_row(const FieldView& view, ProgramKind kind)
         print_raw_bytes(view_bytes(view), field.width);
     }
     out_printf("</td></tr>\n");
-    if (!field.parts.empty()) print_part_rows(field, *view_bytes(view));
+    if (!field.parts.empty()) print_part_rows(view);
 }
 
 // Writes the rows of one of the report's blocks at one place, as the walk of the record hands

@@ -48,31 +48,30 @@ void write_number(long value, const char* label)
 }
 
 // Writes a bit field: its whole byte, its label if the report shows one, and its parts.
-void write_bits(const Field& field, const std::uint8_t* record, FieldPlace place)
+void write_bits(const FieldView& view)
 {
-    const auto byte = static_cast<std::uint8_t>(field_value(field, record));
     json_open_object();
     json_key("value");
-    json_int(byte);
-    const char* const label = field_label(field, record, place);
+    json_int(*view_bytes(view));
+    const char* const label = view_label(view);
     if (label != nullptr) {
         json_key("label");
         json_text(label);
     }
-    for (const FieldPart& part : field.parts) {
+    for (const FieldPart& part : view.field.parts) {
         json_part_key(part);
-        const char* const part_text = part_label(part, byte);
+        const char* const part_text = view_part_label(view, part);
         if (part.kind == PartKind::sign) {
             json_text(part_text);
         } else if (part.kind == PartKind::flag) {
             json_open_object();
             json_key("value");
-            json_bool(part_value(part, byte) != 0);
+            json_bool(view_part_value(view, part) != 0);
             json_key("label");
             json_text(part_text);
             json_close_object();
         } else {
-            write_number(part_value(part, byte), part_text);
+            write_number(view_part_value(view, part), part_text);
         }
     }
     json_close_object();
@@ -93,7 +92,7 @@ OUT_INLINE void write_value(const FieldView& view)
         json_hex(at, static_cast<std::size_t>(field.width));
         return;
     case FieldType::raw: json_hex(at, static_cast<std::size_t>(field.width)); return;
-    case FieldType::bits: write_bits(field, view.base, view.place); return;
+    case FieldType::bits: write_bits(view); return;
     default: write_number(view_value(view), view_label(view)); return;
     }
 }
