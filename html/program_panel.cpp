@@ -9,6 +9,7 @@
 #include "format/record_walk.h"
 #include "format/section_printer.h"
 #include "html/html_text.h"
+#include "html/model_texts.h"
 #include "html/page_parts.h"
 #include "output/out.h"
 
@@ -82,12 +83,11 @@ void print_part_bits(const FieldPart& part)
 // number, and, in the quieter column, its number and the bits it is read from.
 void print_part_rows(const FieldView& view)
 {
-    for (const FieldPart& part : view.field.parts) {
-        out_printf("<tr class=\"part\"><th title=\"");
-        html_text(part.description);
-        out_printf("\">");
-        html_text(part.title);
-        out_printf("</th><td>");
+    for (std::size_t at = 0; at < view.field.parts.size(); ++at) {
+        const FieldPart& part = view.field.parts[at];
+        out_printf("<tr class=\"part\"><th");
+        print_part_head(view, at);
+        out_printf("<td>");
         const char* label = view_part_label(view, part);
         const int value = view_part_value(view, part);
         if (label != nullptr)
@@ -118,14 +118,13 @@ void print_field_row(const FieldView& view, ProgramKind kind)
 {
     const Field& field = view.field;
     const char* label = shown_label(view, kind);
-    out_printf("<tr%s><th", field.parts.empty() ? "" : " class=\"bits\"");
+    if (field.parts.empty())
+        out_printf("<tr><th");
+    else
+        out_printf("<tr class=\"bits\"><th");
     // A bit field without a label of its own has only its byte to show beside its name.
     if (!field.parts.empty() && label == nullptr) out_printf(" colspan=\"2\"");
-    out_printf(" title=\"");
-    html_text(field.description);
-    out_printf("\">");
-    html_text(field.title);
-    out_printf("</th>");
+    print_field_head(view);
     if (label != nullptr) {
         out_printf("<td>");
         print_label(label);
@@ -177,11 +176,9 @@ public:
         if (!field_shown(block.field, place, kind)) return false;
         if (record_rows_open) out_printf("</tbody>\n");
         record_rows_open = false;
-        out_printf("<tbody>\n<tr class=\"group\"><th colspan=\"3\" title=\"");
-        html_text(block.field.description);
-        out_printf("\">");
-        html_text(block.field.title);
-        out_printf("</th></tr>\n");
+        out_printf("<tbody>\n<tr class=\"group\"><th colspan=\"3\"");
+        print_field_head(block);
+        out_printf("</tr>\n");
         return true;
     }
 
