@@ -3,6 +3,7 @@
 // form lists only some, and each section's outcome as its reader saw it.
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,9 @@ struct LoopCase {
     bool cut;
     const char* trace;
 };
+
+// Names a case by what it holds, in a failure's message.
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.what; }
 
 class SectionLoop : public ::testing::TestWithParam<LoopCase> {};
 
