@@ -50,6 +50,21 @@ inline FormSection form_section(int number,
     return FormSection{number, section, count < limit ? count : limit, sizes[number]};
 }
 
+// The calls a printer need not make its own, for a form that shows some sections alone: each
+// does nothing. Every printer says what a section came to in its own end_section.
+struct FormPrinter {
+    static void begin() {}
+    static void section(const FormSection& /*section*/) {}
+    static void record(const FormSection& /*section*/, std::int32_t /*index*/,
+                       const std::uint8_t* /*bytes*/)
+    {
+    }
+    static void begin_kit(std::int32_t /*kit*/) {}
+    static void entry(std::int32_t /*index*/, KitPlace /*place*/, const std::uint8_t* /*bytes*/) {}
+    static void end_kit() {}
+    static void end(const FileOutcome& /*outcome*/) {}
+};
+
 // Reads one section through block and hands its records to the printer; answers what the
 // printer says the section came to.
 template <class Printer>

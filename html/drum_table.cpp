@@ -25,21 +25,13 @@ constexpr const Field* drum_columns[] = {
 
 // The drum tables as a printer of the one section loop, run over the drum kits alone: a table
 // for each kit as the loop's grouping hands the kits on, a row for each entry.
-class KitTables {
+class KitTables : public FormPrinter {
 public:
     explicit KitTables(const SectionState& measured) : drums(measured) {}
-
-    static void begin() {}
 
     static void section(const FormSection& /*section*/)
     {
         out_printf("<section aria-labelledby=\"kits\">\n<h2 id=\"kits\">Drum kits</h2>\n");
-    }
-
-    // The drum tables' loop reads no name or program records.
-    static void record(const FormSection& /*section*/, std::int32_t /*index*/,
-                       const std::uint8_t* /*bytes*/)
-    {
     }
 
     // Opens the section and the table of a kit, under its heading.
@@ -82,14 +74,9 @@ public:
     [[nodiscard]] SectionOutcome end_section(const FormSection& /*section*/,
                                              const SectionReader& reader) const
     {
-        if (drums.wanted <= 0) out_printf("<p>The file holds no drum entries.</p>\n");
-        if (!complete(reader.outcome))
-            print_section_end(drums, reader.outcome.read, reader.outcome.reached);
-        out_printf("</section>\n");
+        print_listing_end(drums, reader.outcome);
         return reader.outcome;
     }
-
-    static void end(const FileOutcome& /*outcome*/) {}
 
 private:
     const SectionState& drums;

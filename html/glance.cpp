@@ -64,7 +64,7 @@ void print_kit_links(const SectionState& drums)
 // data as the selection chooses them: the grid of the normal programs with the names their
 // records give, then a link to the panel of every chosen drum program, named as its record
 // names it, then the links to the kits, which the file's size tells without a read.
-class GlancePrinter {
+class GlancePrinter : public FormPrinter {
 public:
     GlancePrinter(const PageSections& measured, const Selection& chosen)
         : sections(measured), selection(chosen)
@@ -118,11 +118,6 @@ public:
         print_name(bytes, text_length(name_field, bytes));
         out_printf("</a></li>\n");
     }
-
-    // The glance reads no drum entries.
-    static void begin_kit(std::int32_t /*kit*/) {}
-    static void entry(std::int32_t /*index*/, KitPlace /*place*/, const std::uint8_t* /*bytes*/) {}
-    static void end_kit() {}
 
     SectionOutcome end_section(const FormSection& section, const SectionReader& reader)
     {

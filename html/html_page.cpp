@@ -203,6 +203,17 @@ void print_section_end(const SectionState& state, std::int32_t read, bool reache
     out_printf("</p>\n");
 }
 
+void print_listing_end(const SectionState& state, const SectionOutcome& outcome)
+{
+    if (state.wanted <= 0) {
+        out_printf("<p>The file holds no ");
+        html_text(state.records);
+        out_printf(".</p>\n");
+    }
+    if (!complete(outcome)) print_section_end(state, outcome.read, outcome.reached);
+    out_printf("</section>\n");
+}
+
 void print_page_end(const PageSections& sections, bool complete)
 {
     const int status = run_status(complete, sections.program_missing);

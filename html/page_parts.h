@@ -96,6 +96,10 @@ void print_section_words(const SectionState& state, std::int32_t held);
 // of the listing's wanted, or unreachable.
 void print_section_end(const SectionState& state, std::int32_t read, bool reached);
 
+// Closes the section of a listing that the page shows in full (the panels, the drum tables),
+// saying so where the section holds no records and where the listing ended early.
+void print_listing_end(const SectionState& state, const SectionOutcome& outcome);
+
 // The document's end; says so when the reads ended otherwise than the file's size promised.
 void print_page_end(const PageSections& sections, bool complete);
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "format/kit_grouping.h"
 #include "format/program_label.h"
 #include "format/record_walk.h"
 #include "format/section_printer.h"
@@ -235,11 +234,9 @@ namespace {
 // The panels as a printer of the one section loop, run over the program data alone: a panel
 // for every record the selection chooses, the others read and passed over by the loop, so that
 // a short section shows whatever was chosen of it.
-class PanelPrinter {
+class PanelPrinter : public FormPrinter {
 public:
     explicit PanelPrinter(const SectionState& measured) : programs(measured) {}
-
-    static void begin() {}
 
     static void section(const FormSection& /*section*/)
     {
@@ -253,22 +250,12 @@ public:
         print_program_panel(index, bytes);
     }
 
-    // The panels' loop reads no drum entries.
-    static void begin_kit(std::int32_t /*kit*/) {}
-    static void entry(std::int32_t /*index*/, KitPlace /*place*/, const std::uint8_t* /*bytes*/) {}
-    static void end_kit() {}
-
     [[nodiscard]] SectionOutcome end_section(const FormSection& /*section*/,
                                              const SectionReader& reader) const
     {
-        if (programs.wanted <= 0) out_printf("<p>The file holds no program records.</p>\n");
-        if (!complete(reader.outcome))
-            print_section_end(programs, reader.outcome.read, reader.outcome.reached);
-        out_printf("</section>\n");
+        print_listing_end(programs, reader.outcome);
         return reader.outcome;
     }
-
-    static void end(const FileOutcome& /*outcome*/) {}
 
 private:
     const SectionState& programs;
