@@ -66,20 +66,6 @@ FieldPlace block_place(const Field& block)
                                                                            : FieldPlace::osc1;
 }
 
-std::int32_t field_value(const Field& field, const std::uint8_t* record)
-{
-    const std::uint8_t* p = record + field.offset;
-    switch (field.type) {
-    case FieldType::u8: return (u8(p) >> field.shift) & field.mask;
-    case FieldType::s8: return s8(p);
-    case FieldType::u16le: return le16(p);
-    case FieldType::s16le: return le16s(p);
-    case FieldType::s32le: return le32s(p);
-    case FieldType::bits: return u8(p);
-    default: return 0;
-    }
-}
-
 std::size_t field_number_text(const Field& field, std::int32_t value, char* to, std::size_t room)
 {
     std::size_t length = 0;

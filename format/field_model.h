@@ -599,8 +599,21 @@ const char* program_kind_name(ProgramKind kind);
 FieldPlace block_place(const Field& block);
 
 // Answers the field's number as the format reads it: bytes read by the field's type, a masked
-// u8 shifted down, a bit field's whole byte. Text, raw and block fields answer 0.
-std::int32_t field_value(const Field& field, const std::uint8_t* record);
+// u8 shifted down, a bit field's whole byte. Text, raw and block fields answer 0. Inline, since
+// the forms that show every field read every field's number through it.
+inline std::int32_t field_value(const Field& field, const std::uint8_t* record)
+{
+    const std::uint8_t* p = record + field.offset;
+    switch (field.type) {
+    case FieldType::u8: return (u8(p) >> field.shift) & field.mask;
+    case FieldType::s8: return s8(p);
+    case FieldType::u16le: return le16(p);
+    case FieldType::s16le: return le16s(p);
+    case FieldType::s32le: return le32s(p);
+    case FieldType::bits: return u8(p);
+    default: return 0;
+    }
+}
 
 // Hands print the format in which the report writes a number of the field's type, and the
 // value to write with it: "%02d" for a u8, "%+03d" for an s8, "%03d" for a 16-bit number,
