@@ -16,43 +16,6 @@ namespace {
 // The bytes of a text or of a hex string taken at one room of the output layer.
 constexpr std::size_t json_chunk = 1024;
 
-// Every byte's escaped form, laid down in one eight-byte move, and its length.
-struct JsonEscape {
-    char text[7];
-    std::uint8_t length;
-};
-
-// Fills the table of escaped forms while compiling, by the rule of json_escape_byte.
-consteval auto json_make_escapes()
-{
-    struct Table {
-        JsonEscape entry[256];
-    } table{};
-    for (std::size_t byte = 0; byte < 256; ++byte) {
-        char form[json_escape_most] = {};
-        const char* const end = json_escape_byte(form, static_cast<std::uint8_t>(byte));
-        JsonEscape& entry = table.entry[byte];
-        entry.length = static_cast<std::uint8_t>(end - form);
-        for (std::size_t at = 0; at < entry.length; ++at) entry.text[at] = form[at];
-    }
-    return table;
-}
-
-constexpr auto json_escapes = json_make_escapes();
-static_assert(sizeof(JsonEscape) == 8, "one move a byte");
-
-// Lays down count bytes of the file, each as its code point, at `at`, which has room for
-// json_escape_most of each and two more characters: one eight-byte move a byte.
-OUT_INLINE char* put_escaped(char* at, const std::uint8_t* bytes, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        const JsonEscape& escape = json_escapes.entry[bytes[i]];
-        std::memcpy(at, &escape, sizeof escape);
-        at += escape.length;
-    }
-    return at;
-}
-
 // Writes a key of length characters, without its quotation marks, as json_key does.
 void put_key(const char* name, std::size_t length, const char* suffix, std::size_t suffix_length,
              bool new_line)
@@ -109,12 +72,12 @@ void json_bytes_text(const std::uint8_t* bytes, std::size_t count)
     char* at = out_room(json_escape_most * json_chunk + 2 + 2);
     *at++ = '"';
     while (count > json_chunk) {
-        out_advance(put_escaped(at, bytes, json_chunk));
+        out_advance(json_put_escaped(at, bytes, json_chunk));
         bytes += json_chunk;
         count -= json_chunk;
         at = out_room(json_escape_most * json_chunk + 2 + 2);
     }
-    at = put_escaped(at, bytes, count);
+    at = json_put_escaped(at, bytes, count);
     *at++ = '"';
     out_advance(at);
 }
@@ -162,17 +125,16 @@ void json_path_text(const char* path)
 
 void json_hex(const std::uint8_t* bytes, std::size_t count)
 {
+    // A long run takes a room for each chunk of it.
     char* at = out_room(2 * json_chunk + 2);
     *at++ = '"';
-    for (std::size_t i = 0; i < count; ++i) {
-        // A long run takes a room for each chunk of it.
-        if (i > 0 && i % json_chunk == 0) {
-            out_advance(at);
-            at = out_room(2 * json_chunk + 2);
-        }
-        std::memcpy(at, out_hex_pairs.upper + 2 * std::size_t{bytes[i]}, 2);
-        at += 2;
+    while (count > json_chunk) {
+        out_advance(json_put_hex(at, bytes, json_chunk));
+        bytes += json_chunk;
+        count -= json_chunk;
+        at = out_room(2 * json_chunk + 2);
     }
+    at = json_put_hex(at, bytes, count);
     *at++ = '"';
     out_advance(at);
 }

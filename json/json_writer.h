@@ -151,11 +151,12 @@ OUT_INLINE void json_item(bool new_line = false)
     out_advance(json_put_separator(at, new_line));
 }
 
-// Values.
-OUT_INLINE void json_int(long value)
+// The room json_put_int may take: a sign and the twenty digits of the largest magnitude.
+inline constexpr std::size_t json_int_room = 21;
+
+// Lays down a number at `at`, which has json_int_room; answers the end.
+OUT_INLINE char* json_put_int(char* at, long value)
 {
-    // A sign and the twenty digits of the largest magnitude.
-    char* at = out_room(21);
     // The magnitude as unsigned, so that the most negative value has one too.
     const unsigned long magnitude =
         value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
@@ -165,11 +166,13 @@ OUT_INLINE void json_int(long value)
     if (magnitude < 100) {
         if (magnitude >= 10) *at++ = out_digit_pairs[2 * magnitude];
         *at++ = out_digit_pairs[2 * magnitude + 1];
-        out_advance(at);
-        return;
+        return at;
     }
-    out_advance(out_put_digits(at, out_decimal_digits(magnitude), magnitude, false, false));
+    return out_put_digits(at, out_decimal_digits(magnitude), magnitude, false, false);
 }
+
+// Values.
+OUT_INLINE void json_int(long value) { out_advance(json_put_int(out_room(json_int_room), value)); }
 void json_bool(bool value);
 void json_null();
 
@@ -229,6 +232,54 @@ constexpr char* json_escape_byte(char* to, std::uint8_t byte)
         *to++ = pair[1];
     }
     return to;
+}
+
+// Every byte's escaped form, laid down in one eight-byte move, and its length.
+struct JsonEscape {
+    char text[7];
+    std::uint8_t length;
+};
+
+// Fills the table of escaped forms while compiling, by the rule of json_escape_byte.
+consteval auto json_make_escapes()
+{
+    struct Table {
+        JsonEscape entry[256];
+    } table{};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        char form[json_escape_most] = {};
+        const char* const end = json_escape_byte(form, static_cast<std::uint8_t>(byte));
+        JsonEscape& entry = table.entry[byte];
+        entry.length = static_cast<std::uint8_t>(end - form);
+        for (std::size_t at = 0; at < entry.length; ++at) entry.text[at] = form[at];
+    }
+    return table;
+}
+
+inline constexpr auto json_escapes = json_make_escapes();
+static_assert(sizeof(JsonEscape) == 8, "one move a byte");
+
+// Lays down count bytes of the file, each as its code point, at `at`, which has room for
+// json_escape_most of each and two more characters: one eight-byte move a byte.
+OUT_INLINE char* json_put_escaped(char* at, const std::uint8_t* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const JsonEscape& escape = json_escapes.entry[bytes[i]];
+        std::memcpy(at, &escape, sizeof escape);
+        at += escape.length;
+    }
+    return at;
+}
+
+// Lays down count bytes as upper-case hexadecimal, two digits a byte, at `at`, which has room for
+// them; answers the end.
+OUT_INLINE char* json_put_hex(char* at, const std::uint8_t* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        std::memcpy(at, out_hex_pairs.upper + 2 * std::size_t{bytes[i]}, 2);
+        at += 2;
+    }
+    return at;
 }
 
 }  // namespace pcgdump
