@@ -1,4 +1,6 @@
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "format/field_model.h"
 #include "format/kit_grouping.h"
@@ -77,58 +79,121 @@ void write_bits(const FieldView& view)
     json_close_object();
 }
 
-// Writes the value of one field other than a block: a text with its raw bytes beside it under
-// the field's name with "_raw", bytes shown in hexadecimal, a bit field, or a number.
-// Inlined into both walks, of a record and of a block, where every field passes.
-OUT_INLINE void write_value(const FieldView& view)
+// Writes the value of a labelled number or a bit field.
+void write_labelled(const FieldView& view)
 {
-    const Field& field = view.field;
-    const std::uint8_t* const at = view_bytes(view);
-    switch (field.type) {
-    case FieldType::text:
-        json_bytes_text(at, static_cast<std::size_t>(text_length(field, view.base)));
-        // The raw bytes beside the text, the bytes behind its NUL among them.
-        json_key_suffixed(field.name, "_raw");
-        json_hex(at, static_cast<std::size_t>(field.width));
-        return;
-    case FieldType::raw: json_hex(at, static_cast<std::size_t>(field.width)); return;
-    case FieldType::bits: write_bits(view); return;
-    default: write_number(view_value(view), view_label(view)); return;
-    }
+    if (view.field.type == FieldType::bits)
+        write_bits(view);
+    else
+        write_number(view_value(view), view_label(view));
 }
 
-// Writes every field of a record under the format's names, in the layout's order; an
-// oscillator block as an object of its own fields, read at its place. The header's fields that
-// begin a directory entry each start a line.
+// Writes every field of a record under the format's names, in the layout's order, each member
+// laid down from the text json_members made for it; an oscillator block as an object of its own
+// fields, read at its place. The header's fields that begin a directory entry each start a line.
 class FieldWriter : public RecordVisitor {
 public:
-    explicit FieldWriter(bool new_line) : new_line_(new_line) {}
-
-    void field(const FieldView& view) const
+    FieldWriter(const RecordLayout& layout, bool new_line)
+        : fields_(layout.fields.data()), members_(json_members(layout)), new_line_(new_line),
+          first_(json_first[json_depth])
     {
-        json_field_key(view.field,
-                       new_line_ && view.block == nullptr && view.field.offset % 8 == 0);
-        write_value(view);
     }
 
-    [[nodiscard]] bool begin_block(const FieldView& view) const
+    void field(const FieldView& view)
     {
-        json_field_key(view.field, new_line_ && view.field.offset % 8 == 0);
-        json_open_object();
+        const JsonMember& member = member_of(view);
+        char* at = lead(member, view);
+        const std::uint8_t* const bytes = view_bytes(view);
+        const auto width = static_cast<std::size_t>(view.field.width);
+        switch (member.kind) {
+        case JsonValueKind::number: at = json_put_int(at, view_value(view)); break;
+        case JsonValueKind::text:
+            *at++ = '"';
+            at = json_put_escaped(at, bytes,
+                                  static_cast<std::size_t>(text_length(view.field, view.base)));
+            *at++ = '"';
+            // The raw bytes beside the text, the bytes behind its NUL among them.
+            std::memcpy(at, member.raw_lead, json_lead_size);
+            at += member.raw_lead_length;
+            *at++ = '"';
+            at = json_put_hex(at, bytes, width);
+            *at++ = '"';
+            break;
+        case JsonValueKind::hex:
+            *at++ = '"';
+            at = json_put_hex(at, bytes, width);
+            *at++ = '"';
+            break;
+        default:
+            out_advance(at);
+            write_labelled(view);
+            return;
+        }
+        out_advance(at);
+    }
+
+    [[nodiscard]] bool begin_block(const FieldView& view)
+    {
+        char* at = lead(member_of(view), view);
+        *at++ = '{';
+        out_advance(at);
+        block_fields_ = view.field.layout->fields.data();
+        block_members_ = json_members(*view.field.layout);
+        first_ = true;
         return true;
     }
 
-    static void end_block(const FieldView& /*view*/) { json_close_object(); }
+    void end_block(const FieldView& /*view*/)
+    {
+        char* const at = out_room(1);
+        *at = '}';
+        out_advance(at + 1);
+        first_ = false;
+    }
+
+    // Answers whether the object the record's fields went into still has no member.
+    [[nodiscard]] bool first() const { return first_; }
 
 private:
+    // Answers the member of a field of the record or of the block being walked.
+    [[nodiscard]] const JsonMember& member_of(const FieldView& view) const
+    {
+        if (view.block == nullptr) return members_[&view.field - fields_];
+        return block_members_[&view.field - block_fields_];
+    }
+
+    // Makes the member's room and lays down its start: the comma unless it is its object's
+    // first, for a header field that begins a directory entry a new line, and the key and colon.
+    // Answers where the value goes.
+    char* lead(const JsonMember& member, const FieldView& view)
+    {
+        char* at = out_room(member.room + json_separator_room);
+        const bool new_line = new_line_ && view.block == nullptr && view.field.offset % 8 == 0;
+        if (!first_ && !new_line) {
+            std::memcpy(at, member.lead, json_lead_size);
+            return at + member.lead_length;
+        }
+        if (!first_) *at++ = ',';
+        first_ = false;
+        if (new_line) at = json_put_new_line(at, json_depth);
+        std::memcpy(at, member.lead + 1, json_lead_size - 1);
+        return at + member.lead_length - 1;
+    }
+
+    const Field* fields_;                        // the record's layout's fields
+    const JsonMember* members_;                  // and their members
+    const Field* block_fields_ = nullptr;        // the fields of the block being walked
+    const JsonMember* block_members_ = nullptr;  // and their members
     bool new_line_;  // the header's layout: a line for each directory entry
+    bool first_;     // no member is in the innermost object yet
 };
 
 // Writes the fields of a record of this layout, as FieldWriter lays them down.
 void write_fields(const RecordLayout& layout, const std::uint8_t* record, bool new_line = false)
 {
-    FieldWriter writer(new_line);
+    FieldWriter writer(layout, new_line);
     walk_record(layout, record, writer);
+    json_first[json_depth] = writer.first();
 }
 
 // Reads, once a section's records have been read, the bytes behind its last whole record,
