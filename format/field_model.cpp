@@ -119,11 +119,6 @@ const char* part_label(const FieldPart& part, std::uint8_t byte)
     }
 }
 
-int field_octave(const Field& field, FieldPlace place)
-{
-    return place == FieldPlace::osc2 ? field.octave_osc2 : field.octave;
-}
-
 const char* block_title(ReportBlock block, FieldPlace place)
 {
     const bool second = place == FieldPlace::osc2;

@@ -654,7 +654,10 @@ int part_value(const FieldPart& part, std::uint8_t byte);
 const char* part_label(const FieldPart& part, std::uint8_t byte);
 
 // Answers the octave offset of a note label at this place.
-int field_octave(const Field& field, FieldPlace place);
+constexpr int field_octave(const Field& field, FieldPlace place)
+{
+    return place == FieldPlace::osc2 ? field.octave_osc2 : field.octave;
+}
 
 // Answers the title of the report block that shows the field at this place, such as
 // "3: VDF 2", or "" for a field outside the program blocks.

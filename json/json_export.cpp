@@ -14,6 +14,7 @@
 #include "json/json_outside.h"
 #include "json/json_writer.h"
 #include "json/model_keys.h"
+#include "json/value_texts.h"
 #include "output/out.h"
 
 namespace pcgdump {
@@ -33,68 +34,13 @@ struct SectionResult {
     std::size_t remainder_size = 0;
 };
 
-// Writes a value with the label the report shows beside it, or the bare number where it shows
-// none.
-void write_number(long value, const char* label)
-{
-    if (label == nullptr) {
-        json_int(value);
-        return;
-    }
-    json_open_object();
-    json_key("value");
-    json_int(value);
-    json_key("label");
-    json_text(label);
-    json_close_object();
-}
-
-// Writes a bit field: its whole byte, its label if the report shows one, and its parts.
-void write_bits(const FieldView& view)
-{
-    json_open_object();
-    json_key("value");
-    json_int(*view_bytes(view));
-    const char* const label = view_label(view);
-    if (label != nullptr) {
-        json_key("label");
-        json_text(label);
-    }
-    for (const FieldPart& part : view.field.parts) {
-        json_part_key(part);
-        const char* const part_text = view_part_label(view, part);
-        if (part.kind == PartKind::sign) {
-            json_text(part_text);
-        } else if (part.kind == PartKind::flag) {
-            json_open_object();
-            json_key("value");
-            json_bool(view_part_value(view, part) != 0);
-            json_key("label");
-            json_text(part_text);
-            json_close_object();
-        } else {
-            write_number(view_part_value(view, part), part_text);
-        }
-    }
-    json_close_object();
-}
-
-// Writes the value of a labelled number or a bit field.
-void write_labelled(const FieldView& view)
-{
-    if (view.field.type == FieldType::bits)
-        write_bits(view);
-    else
-        write_number(view_value(view), view_label(view));
-}
-
 // Writes every field of a record under the format's names, in the layout's order, each member
 // laid down from the text json_members made for it; an oscillator block as an object of its own
 // fields, read at its place. The header's fields that begin a directory entry each start a line.
 class FieldWriter : public RecordVisitor {
 public:
     FieldWriter(const RecordLayout& layout, bool new_line)
-        : fields_(layout.fields.data()), members_(json_members(layout)), new_line_(new_line),
+        : fields_(layout.fields.data()), members_(json_members(layout, FieldPlace::record)), new_line_(new_line),
           first_(json_first[json_depth])
     {
     }
@@ -124,10 +70,22 @@ public:
             at = json_put_hex(at, bytes, width);
             *at++ = '"';
             break;
-        default:
+        case JsonValueKind::labelled:
+        case JsonValueKind::bits: {
+            // Most values' texts are kept; the first use of each number makes it.
+            const std::int32_t value = view_value(view);
+            char* const end = member.kind == JsonValueKind::bits
+                                  ? json_put_kept(at, json_bits_texts[member.kept], value)
+                                  : json_put_kept(at, json_number_texts[member.kept], value);
+            if (end != nullptr) {
+                at = end;
+                break;
+            }
             out_advance(at);
-            write_labelled(view);
+            json_write_labelled(view, member.kind, member.kept);
             return;
+        }
+        default: break;
         }
         out_advance(at);
     }
@@ -138,7 +96,7 @@ public:
         *at++ = '{';
         out_advance(at);
         block_fields_ = view.field.layout->fields.data();
-        block_members_ = json_members(*view.field.layout);
+        block_members_ = json_members(*view.field.layout, block_place(view.field));
         first_ = true;
         return true;
     }

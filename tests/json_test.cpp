@@ -283,6 +283,84 @@ TEST(Json, ExactDocumentOfASmallFile)
     EXPECT_EQ(text, expected);
 }
 
+// Answers the value of every member of this key in a document, in the document's order: a
+// number or a string as it stands, an object with its braces.
+std::vector<std::string> member_values(const std::string& text, const std::string& key)
+{
+    std::vector<std::string> values;
+    const std::string lead = "\"" + key + "\":";
+    for (std::size_t at = text.find(lead); at != std::string::npos; at = text.find(lead, at)) {
+        at += lead.size();
+        std::size_t end = at;
+        int depth = 0;
+        bool quoted = false;
+        for (; end < text.size(); ++end) {
+            const char c = text[end];
+            if (quoted) {
+                if (c == '\\') ++end;
+                if (c == '"') quoted = false;
+                continue;
+            }
+            if (c == '"') quoted = true;
+            if (c == '{') ++depth;
+            if (c == '}' && depth-- == 0) break;
+            if (c == ',' && depth == 0) break;
+            if (c == '}' && depth == 0) {
+                ++end;
+                break;
+            }
+        }
+        values.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return values;
+}
+
+TEST(Json, ALabelledValueReadsTheSameOnItsFirstUseAndLaterAtEachPlace)
+{
+    // Drum sounds below 256, whose texts are kept, and above, which are made for every entry;
+    // each twice, the second time after the first has been written.
+    const int sounds[] = {0, 255, 255, 300, 300, 65535, 0};
+    Bytes drums;
+    for (const int sound : sounds) {
+        Bytes entry(drum_entry_size, 0);
+        entry[0] = static_cast<std::uint8_t>(sound & 0xFF);
+        entry[1] = static_cast<std::uint8_t>(sound >> 8);
+        drums.insert(drums.end(), entry.begin(), entry.end());
+    }
+    // Two programs alike: both oscillators' outputs 0xAF, in the two forms of their places;
+    // sounds 300 and 16.
+    const Bytes program = program_bytes("Twice", {{12, 0x2C}, {13, 0x01}, {15, 16}, {82, 0xAF}, {129, 0xAF}});
+    Bytes programs = program;
+    programs.insert(programs.end(), program.begin(), program.end());
+
+    PcgImage image;
+    image.add_section(drums_entry, drums);
+    image.add_section(programs_entry, programs);
+    Selection selection;
+    selection.names = false;
+    const TempFile file(image.bytes);
+    const auto [text, status] = json_in_process(file, selection);
+    EXPECT_EQ(status, exit_complete);
+
+    EXPECT_EQ(member_values(text, "sound_plus_one"),
+              (std::vector<std::string>{
+                  R"({"value":0,"label":"---"})", R"({"value":255,"label":"254"})",
+                  R"({"value":255,"label":"254"})", R"({"value":300,"label":"299"})",
+                  R"({"value":300,"label":"299"})", R"({"value":65535,"label":"-02"})",
+                  R"({"value":0,"label":"---"})"}));
+    const std::string osc1_outputs = R"({"value":175,"label":"C=?  D=:","c":15,"d":10})";
+    const std::string osc2_outputs = R"({"value":175,"label":"C=15  D=10","c":15,"d":10})";
+    EXPECT_EQ(member_values(text, "outputs"),
+              (std::vector<std::string>{osc1_outputs, osc2_outputs, osc1_outputs, osc2_outputs}));
+    EXPECT_EQ(member_values(text, "osc1_sound"),
+              (std::vector<std::string>{R"({"value":300,"label":"Multi???"})",
+                                        R"({"value":300,"label":"Multi???"})"}));
+    EXPECT_EQ(member_values(text, "osc2_sound"),
+              (std::vector<std::string>{R"({"value":16,"label":"HarpsicdLP"})",
+                                        R"({"value":16,"label":"HarpsicdLP"})"}));
+}
+
 TEST(Json, EscapesEveryByteValue)
 {
     for (int byte = 0; byte < 256; ++byte) {
