@@ -154,19 +154,52 @@ OUT_INLINE void json_item(bool new_line = false)
 // The room json_put_int may take: a sign and the twenty digits of the largest magnitude.
 inline constexpr std::size_t json_int_room = 21;
 
+// The digits of every number below 1000 in three characters, and their count in the fourth, so
+// that such a number is one four-character move; made while compiling from the digit pairs.
+struct JsonSmallNumbers {
+    char text[1000][4];
+};
+
+// Fills the table of small numbers while compiling.
+consteval JsonSmallNumbers json_make_small_numbers()
+{
+    JsonSmallNumbers numbers{};
+    for (std::size_t n = 0; n < 1000; ++n) {
+        char* const text = numbers.text[n];
+        const char* const pair = out_digit_pairs + 2 * (n % 100);
+        if (n < 10) {
+            text[0] = pair[1];
+            text[3] = 1;
+        } else if (n < 100) {
+            text[0] = pair[0];
+            text[1] = pair[1];
+            text[3] = 2;
+        } else {
+            text[0] = out_digit_pairs[2 * (n / 100) + 1];
+            text[1] = pair[0];
+            text[2] = pair[1];
+            text[3] = 3;
+        }
+    }
+    return numbers;
+}
+
+inline constexpr JsonSmallNumbers json_small_numbers = json_make_small_numbers();
+
 // Lays down a number at `at`, which has json_int_room; answers the end.
 OUT_INLINE char* json_put_int(char* at, long value)
 {
     // The magnitude as unsigned, so that the most negative value has one too.
     const unsigned long magnitude =
         value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-    if (value < 0) *at++ = '-';
-    // Most of the file's numbers are below 100 either side of 0: two digits from the table, or
-    // one.
-    if (magnitude < 100) {
-        if (magnitude >= 10) *at++ = out_digit_pairs[2 * magnitude];
-        *at++ = out_digit_pairs[2 * magnitude + 1];
-        return at;
+    // The sign is laid down always and kept only for a negative number: no branch on it.
+    *at = '-';
+    at += value < 0 ? 1 : 0;
+    // Most of the file's numbers are below 1000 either side of 0: one move from the table.
+    if (magnitude < 1000) {
+        const char* const text = json_small_numbers.text[magnitude];
+        std::memcpy(at, text, 4);
+        return at + text[3];
     }
     return out_put_digits(at, out_decimal_digits(magnitude), magnitude, false, false);
 }

@@ -1,5 +1,6 @@
 // pcgdump --json: the exact document of a small file typed out by hand, the escaping of every
 // byte value, the command line, and bad input answered as the report answers it.
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -359,6 +360,22 @@ TEST(Json, ALabelledValueReadsTheSameOnItsFirstUseAndLaterAtEachPlace)
     EXPECT_EQ(member_values(text, "osc2_sound"),
               (std::vector<std::string>{R"({"value":16,"label":"HarpsicdLP"})",
                                         R"({"value":16,"label":"HarpsicdLP"})"}));
+}
+
+TEST(Json, NumbersEitherSideOfTheTableOfSmallOnes)
+{
+    const std::pair<long, const char*> cases[] = {
+        {0, "0"},         {7, "7"},           {10, "10"},      {99, "99"},
+        {100, "100"},     {255, "255"},       {999, "999"},    {1000, "1000"},
+        {-1, "-1"},       {-128, "-128"},     {-999, "-999"},  {-1000, "-1000"},
+        {65535, "65535"}, {-32768, "-32768"}, {LONG_MIN, "-9223372036854775808"},
+    };
+    for (const auto& [value, expected] : cases) {
+        char out[json_int_room + 8] = {};
+        const char* const end = json_put_int(out, value);
+        EXPECT_EQ(std::string(out, static_cast<std::size_t>(end - out)), expected)
+            << "value " << value;
+    }
 }
 
 TEST(Json, EscapesEveryByteValue)
