@@ -45,7 +45,7 @@ public:
     {
     }
 
-    void field(const FieldView& view)
+    OUT_INLINE void field(const FieldView& view)
     {
         const JsonMember& member = member_of(view);
         char* at = lead(member, view);
