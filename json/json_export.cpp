@@ -294,16 +294,23 @@ public:
         json_open_array();
     }
 
+    // An entry of a kit: its place and raw bytes laid down in one room, then its fields.
     static void entry(std::int32_t index, KitPlace place, const std::uint8_t* bytes)
     {
-        json_item(true);
-        json_open_object();
-        json_key("index");
-        json_int(index);
-        json_key("slot");
-        json_int(place.slot);
-        json_key("raw");
-        json_hex(bytes, drum_entry_size);
+        constexpr auto size = static_cast<std::size_t>(drum_entry_size);
+        char* at = out_room(json_separator_room + 1 + 3 * json_key_room + 2 * json_int_room +
+                            2 * size + 2);
+        at = json_put_separator(at, true);
+        at = json_put_open(at, '{');
+        at = json_put_key(at, "index");
+        at = json_put_int(at, index);
+        at = json_put_key(at, "slot");
+        at = json_put_int(at, place.slot);
+        at = json_put_key(at, "raw");
+        *at++ = '"';
+        at = json_put_hex(at, bytes, size);
+        *at++ = '"';
+        out_advance(at);
         write_fields(drum_entry_layout, bytes);
         json_close_object();
     }

@@ -96,15 +96,18 @@ OUT_INLINE char* json_put_separator(char* at, bool new_line)
     return at;
 }
 
-// Opens an object or an array with its character, one level deeper.
-OUT_INLINE void json_open(char c)
+// Lays down the character that opens an object or an array at `at`, one level deeper; answers
+// the end.
+OUT_INLINE char* json_put_open(char* at, char c)
 {
-    char* const at = out_room(1);
     *at = c;
-    out_advance(at + 1);
     if (json_depth < json_max_depth) ++json_depth;
     json_first[json_depth] = true;
+    return at + 1;
 }
+
+// Opens an object or an array with its character, one level deeper.
+OUT_INLINE void json_open(char c) { out_advance(json_put_open(out_room(1), c)); }
 
 // Closes the innermost object or array with its character.
 OUT_INLINE void json_close(char c, bool new_line)
@@ -127,14 +130,23 @@ OUT_INLINE void json_open_array() { json_open('['); }
 OUT_INLINE void json_close_object(bool new_line = false) { json_close('}', new_line); }
 OUT_INLINE void json_close_array(bool new_line = false) { json_close(']', new_line); }
 
+// The room json_put_key may take.
+inline constexpr std::size_t json_key_room = json_separator_room + sizeof(JsonKey::text);
+
+// Lays down a member's key at `at`, which has json_key_room, as json_key writes it; answers the
+// end.
+OUT_INLINE char* json_put_key(char* at, const JsonKey& key, bool new_line = false)
+{
+    at = json_put_separator(at, new_line);
+    std::memcpy(at, key.text, sizeof key.text);
+    return at + key.length;
+}
+
 // Writes a member's key, with the comma before it unless it is the first; on a new, indented
 // line when new_line is set. The key's whole text goes in one move; only its length counts.
 OUT_INLINE void json_key(const JsonKey& key, bool new_line = false)
 {
-    char* at = out_room(json_separator_room + sizeof key.text);
-    at = json_put_separator(at, new_line);
-    std::memcpy(at, key.text, sizeof key.text);
-    out_advance(at + key.length);
+    out_advance(json_put_key(out_room(json_key_room), key, new_line));
 }
 
 // Writes a key that the format's model names, such as a field's name, as json_key does: lower
