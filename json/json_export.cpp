@@ -40,7 +40,9 @@ struct SectionResult {
 class FieldWriter : public RecordVisitor {
 public:
     FieldWriter(const RecordLayout& layout, bool new_line)
-        : fields_(layout.fields.data()), members_(json_members(layout, FieldPlace::record)), new_line_(new_line),
+        : fields_(layout.fields.data()),
+          members_(json_members(layout, FieldPlace::record)),
+          new_line_(new_line),
           first_(json_first[json_depth])
     {
     }

@@ -16,44 +16,12 @@ namespace {
 // The bytes of a text or of a hex string taken at one room of the output layer.
 constexpr std::size_t json_chunk = 1024;
 
-// Writes a key of length characters, without its quotation marks, as json_key does.
-void put_key(const char* name, std::size_t length, const char* suffix, std::size_t suffix_length,
-             bool new_line)
-{
-    char* at = out_room(json_separator_room + json_max_key + 3);
-    at = json_put_separator(at, new_line);
-    *at++ = '"';
-    std::memcpy(at, name, length);
-    at += length;
-    std::memcpy(at, suffix, suffix_length);
-    at += suffix_length;
-    *at++ = '"';
-    *at++ = ':';
-    out_advance(at);
-}
-
 }  // namespace
 
 void json_begin()
 {
     json_depth = 0;
     json_first[0] = true;
-}
-
-void json_name_key(const char* name, bool new_line)
-{
-    const std::size_t length = std::strlen(name);
-    put_key(name, length < json_max_key ? length : json_max_key, "", 0, new_line);
-}
-
-void json_key_suffixed(const char* name, const char* suffix, bool new_line)
-{
-    const std::size_t length = std::strlen(name);
-    const std::size_t suffix_length = std::strlen(suffix);
-    // A longer key than the model has is cut to the room set aside for it.
-    const std::size_t kept = length < json_max_key ? length : json_max_key;
-    const std::size_t room = json_max_key - kept;
-    put_key(name, kept, suffix, suffix_length < room ? suffix_length : room, new_line);
 }
 
 void json_bool(bool value)

@@ -149,13 +149,6 @@ OUT_INLINE void json_key(const JsonKey& key, bool new_line = false)
     out_advance(json_put_key(out_room(json_key_room), key, new_line));
 }
 
-// Writes a key that the format's model names, such as a field's name, as json_key does: lower
-// case, digits and underscores, at most json_max_key characters.
-void json_name_key(const char* name, bool new_line = false);
-
-// Writes a key made of a name of the model and a suffix, such as "name_raw", as json_key does.
-void json_key_suffixed(const char* name, const char* suffix, bool new_line = false);
-
 // Starts an array element: the comma before it unless it is the first, and the line break.
 OUT_INLINE void json_item(bool new_line = false)
 {

@@ -331,7 +331,8 @@ TEST(Json, ALabelledValueReadsTheSameOnItsFirstUseAndLaterAtEachPlace)
     }
     // Two programs alike: both oscillators' outputs 0xAF, in the two forms of their places;
     // sounds 300 and 16.
-    const Bytes program = program_bytes("Twice", {{12, 0x2C}, {13, 0x01}, {15, 16}, {82, 0xAF}, {129, 0xAF}});
+    const Bytes program =
+        program_bytes("Twice", {{12, 0x2C}, {13, 0x01}, {15, 16}, {82, 0xAF}, {129, 0xAF}});
     Bytes programs = program;
     programs.insert(programs.end(), program.begin(), program.end());
 
@@ -365,9 +366,10 @@ TEST(Json, ALabelledValueReadsTheSameOnItsFirstUseAndLaterAtEachPlace)
 TEST(Json, NumbersEitherSideOfTheTableOfSmallOnes)
 {
     const std::pair<long, const char*> cases[] = {
-        {0, "0"},         {7, "7"},           {10, "10"},      {99, "99"},
-        {100, "100"},     {255, "255"},       {999, "999"},    {1000, "1000"},
-        {-1, "-1"},       {-128, "-128"},     {-999, "-999"},  {-1000, "-1000"},
+        {0, "0"},         {7, "7"},           {10, "10"},
+        {99, "99"},       {100, "100"},       {255, "255"},
+        {999, "999"},     {1000, "1000"},     {-1, "-1"},
+        {-128, "-128"},   {-999, "-999"},     {-1000, "-1000"},
         {65535, "65535"}, {-32768, "-32768"}, {LONG_MIN, "-9223372036854775808"},
     };
     for (const auto& [value, expected] : cases) {
