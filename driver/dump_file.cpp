@@ -114,7 +114,7 @@ int run(const Options& options)
     case Action::usage_error: return exit_usage;
     case Action::dump: break;
     }
-    if (options.revert) return revert_file(options.path, options.output_path);
+    if (options.revert) return revert_file(options.path, options.output_path, json_record_text);
     out_masks_control_bytes = stdout_is_terminal();
     if (options.catalog != nullptr) {
         CatalogRequest request;

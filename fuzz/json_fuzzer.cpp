@@ -20,6 +20,7 @@
 #include "fuzz/expected_status.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/json_syntax.h"
+#include "json/json.h"
 #include "output/out.h"
 #include "revert/file_output.h"
 #include "revert/revert.h"
@@ -40,7 +41,7 @@ void check_round_trip(const std::string& text, const std::uint8_t* data, std::si
                    pcgdump::write_at(doc_fd, document.data(), document.size(), 0) &&
                    lseek(doc_fd, 0, SEEK_SET) == 0,
                "the document goes into its scratch file");
-    fuzz_check(revert_into(doc_fd, "fuzz-input.json", file_fd) == revert_written,
+    fuzz_check(revert_into(doc_fd, "fuzz-input.json", file_fd, json_record_text) == revert_written,
                "pcgdump -r accepts the document");
     struct stat status {};
     fuzz_check(fstat(file_fd, &status) == 0 && static_cast<std::size_t>(status.st_size) == size,

@@ -1,6 +1,8 @@
 // Reads the input as a JSON document for pcgdump -r, in-process: whatever the bytes, the reading
-// ends in a file written or a refusal, with no fault. A document it accepts gives a file whose
-// own JSON document it accepts again, and that second document gives the same file back.
+// ends in a file written or a refusal, with no fault, and the same one whether the records the
+// document holds as --json wrote them are taken whole or every record is read member by member.
+// A document it accepts gives a file whose own JSON document it accepts again, and that second
+// document gives the same file back.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include "format/pcg_file.h"
 #include "format/pcg_format.h"
 #include "fuzz/fuzz_support.h"
+#include "json/json.h"
 #include "output/out.h"
 #include "revert/file_output.h"
 #include "revert/revert.h"
@@ -68,11 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     refill(doc_fd, data, size);
     refill(file_fd, nullptr, 0);
-    const int status = revert_into(doc_fd, "fuzz-input.json", file_fd);
+    const int status = revert_into(doc_fd, "fuzz-input.json", file_fd, json_record_text);
     fuzz_check(status == revert_written || status == revert_refused,
                "a document is turned into a file or refused");
+    fuzz_check(lseek(doc_fd, 0, SEEK_SET) == 0, "the document goes back to its start");
+    refill(again_fd, nullptr, 0);
+    fuzz_check(revert_into(doc_fd, "fuzz-input.json", again_fd) == status,
+               "reading every record member by member comes to the same");
     if (status != revert_written) return 0;
     const std::vector<std::uint8_t> file = contents(file_fd);
+    fuzz_check(contents(again_fd) == file, "and to the same file");
     if (static_cast<off_t>(file.size()) > largest_file) return 0;
 
     // The file's own document, made in-process as --json makes it.
@@ -89,8 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     refill(doc_fd, document.data(), document.size());
     refill(again_fd, nullptr, 0);
-    fuzz_check(revert_into(doc_fd, "fuzz-output.json", again_fd) == revert_written,
-               "the document of the file that a document gave is accepted");
+    fuzz_check(
+        revert_into(doc_fd, "fuzz-output.json", again_fd, json_record_text) == revert_written,
+        "the document of the file that a document gave is accepted");
     fuzz_check(contents(again_fd) == file, "that document gives the same file back");
     return 0;
 }

@@ -228,6 +228,45 @@ void write_header()
     json_close_object(true);
 }
 
+// Writes a name record's object (section 0) or a program record's (section 2).
+void write_record(int section, std::int32_t index, const std::uint8_t* bytes)
+{
+    json_open_object();
+    json_key("index");
+    json_int(index);
+    json_key("program");
+    json_text(program_label(index));
+    if (section == 2) {
+        json_key("kind");
+        json_text(program_kind_name(program_kind(index, bytes)));
+        json_key("raw");
+        json_hex(bytes, program_record_size);
+        write_fields(program_record_layout, bytes);
+    } else {
+        write_fields(name_record_layout, bytes);
+    }
+    json_close_object();
+}
+
+// Writes a drum entry's object: its place and raw bytes laid down in one room, then its fields.
+void write_entry(std::int32_t index, std::int32_t slot, const std::uint8_t* bytes)
+{
+    constexpr auto size = static_cast<std::size_t>(drum_entry_size);
+    char* at = out_room(1 + 3 * json_key_room + 2 * json_int_room + 2 * size + 2);
+    at = json_put_open(at, '{');
+    at = json_put_key(at, "index");
+    at = json_put_int(at, index);
+    at = json_put_key(at, "slot");
+    at = json_put_int(at, slot);
+    at = json_put_key(at, "raw");
+    *at++ = '"';
+    at = json_put_hex(at, bytes, size);
+    *at++ = '"';
+    out_advance(at);
+    write_fields(drum_entry_layout, bytes);
+    json_close_object();
+}
+
 // The document as a printer of the file's sections: the header first, then every chosen
 // section's records (every name record, not only the 64 that the report lists; every entry in
 // its kit of 60; the program records the selection chooses), then the bytes outside the records.
@@ -264,21 +303,7 @@ public:
     {
         any = true;
         json_item(true);
-        json_open_object();
-        json_key("index");
-        json_int(index);
-        json_key("program");
-        json_text(program_label(index));
-        if (section.number == 2) {
-            json_key("kind");
-            json_text(program_kind_name(program_kind(index, bytes)));
-            json_key("raw");
-            json_hex(bytes, program_record_size);
-            write_fields(program_record_layout, bytes);
-        } else {
-            write_fields(name_record_layout, bytes);
-        }
-        json_close_object();
+        write_record(section.number, index, bytes);
     }
 
     // An object for each kit with its array of entries, opened once the kit's first entry has
@@ -296,25 +321,10 @@ public:
         json_open_array();
     }
 
-    // An entry of a kit: its place and raw bytes laid down in one room, then its fields.
     static void entry(std::int32_t index, KitPlace place, const std::uint8_t* bytes)
     {
-        constexpr auto size = static_cast<std::size_t>(drum_entry_size);
-        char* at = out_room(json_separator_room + 1 + 3 * json_key_room + 2 * json_int_room +
-                            2 * size + 2);
-        at = json_put_separator(at, true);
-        at = json_put_open(at, '{');
-        at = json_put_key(at, "index");
-        at = json_put_int(at, index);
-        at = json_put_key(at, "slot");
-        at = json_put_int(at, place.slot);
-        at = json_put_key(at, "raw");
-        *at++ = '"';
-        at = json_put_hex(at, bytes, size);
-        *at++ = '"';
-        out_advance(at);
-        write_fields(drum_entry_layout, bytes);
-        json_close_object();
+        json_item(true);
+        write_entry(index, place.slot, bytes);
     }
 
     static void end_kit()
@@ -351,6 +361,25 @@ private:
 };
 
 }  // namespace
+
+std::size_t json_record_text(int section, std::int32_t index, std::int32_t slot,
+                             const std::uint8_t* bytes, char* to, std::size_t room)
+{
+    if (room < json_record_room) return 0;
+    const int depth = json_depth;
+    bool first[json_max_depth + 1];
+    std::memcpy(first, json_first, sizeof first);
+    const OutCursor saved = out_divert(to, room);
+    json_depth = 0;
+    if (section == 1)
+        write_entry(index, slot, bytes);
+    else
+        write_record(section, index, bytes);
+    const char* const end = out_undivert(saved);
+    json_depth = depth;
+    std::memcpy(json_first, first, sizeof first);
+    return static_cast<std::size_t>(end - to);
+}
 
 bool write_json(const Selection& selection, FileOutcome& outcome)
 {

@@ -119,6 +119,28 @@ OUT_INLINE OutCursor out_cursor() { return OutCursor{out_next, out_limit}; }
 // Hands a cursor's write position back to the layer.
 OUT_INLINE void out_commit(const OutCursor& cursor) { out_next = cursor.next; }
 
+// Sends what the calls above write into a buffer of the caller's, `size` characters, instead of
+// the layer's own, until out_undivert: for text made to be compared rather than printed. The
+// buffer holds the whole text and the room the calls ask for ahead of it, so that none of them
+// goes the long way; nothing reaches standard output meanwhile. Answers the layer's position.
+OUT_INLINE OutCursor out_divert(char* buffer, std::size_t size)
+{
+    const OutCursor saved = out_cursor();
+    out_next = buffer;
+    out_limit = buffer + size;
+    return saved;
+}
+
+// Ends a diversion with the position out_divert answered; answers the end of the text laid
+// in the caller's buffer.
+OUT_INLINE char* out_undivert(const OutCursor& saved)
+{
+    char* const end = out_next;
+    out_next = saved.next;
+    out_limit = saved.limit;
+    return end;
+}
+
 // Prints one piece of the report through a cursor: out_printf's text, and its quick way; every
 // rare case commits the cursor, goes through out_printf, and takes the cursor back.
 template <class... Args>

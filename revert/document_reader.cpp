@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <string_view>
+
 #include "format/field_model.h"
 #include "output/out_format.h"
 #include "revert/field_input.h"
@@ -265,15 +267,17 @@ bool is_word(const char* key, std::size_t length, const char (&word)[size])
 // The handler that the reader calls for each token of the document.
 class DocumentHandler final : public JsonEvents {
 public:
-    void reset(JsonInput* input, FilePlan* plan, const char* name)
+    void reset(JsonInput* input, FilePlan* plan, const char* name, RecordText record_text)
     {
         json_ = input;
+        record_text_ = record_text;
         plan_ = plan;
         name_ = name;
         frames_[0] = Frame{};
         depth_ = 1;
         stopped_ = false;
         failed_ = false;
+        unedited_ = false;
     }
 
     bool on_null() override { return wrong_type(begin_value(), "null"); }
@@ -317,6 +321,7 @@ private:
     bool store_text(Frame& f, const Field& field, const char* text, std::size_t length);
     bool store_hex(Frame& f, const Expect& e, const char* text, std::size_t size);
     bool open_object(Frame& f);
+    bool take_unedited(const Frame& f);
     bool end_record(Frame& f);
     bool end_field(Frame& f);
     bool end_part(Frame& f);
@@ -325,12 +330,14 @@ private:
     FieldInput& field_input(const Frame& f) { return field_of(record_, f.place, f.field_index); }
 
     JsonInput* json_ = nullptr;
+    RecordText record_text_ = nullptr;  // the writer of records' text, or none
     FilePlan* plan_ = nullptr;
     const char* name_ = "";
     Frame frames_[max_depth];
     int depth_ = 0;
     bool stopped_ = false;
     bool failed_ = false;
+    bool unedited_ = false;  // a record was taken whole at its opening brace; its brace closes next
     RecordInput record_;
     std::uint8_t bytes_[program_record_size] = {};
     std::int64_t outside_offset_ = 0;
@@ -796,9 +803,95 @@ bool is_object_field(const Field& field)
     }
 }
 
+// The written form of the record being compared with the document's text.
+char written_form[record_text_room];
+
+// The characters looked at ahead of a record: more than the longest record's text, so that
+// one look finds the whole of it.
+constexpr std::size_t record_look = std::size_t{16} * 1024;
+
+// How far into a record its bytes' member may begin: behind its index, program, kind, name.
+constexpr std::size_t record_head = 256;
+
+// Reads the decimal number at `at`, as the writer writes one (no sign, no leading zero), of at
+// most nine digits, into `value`; answers the character behind it, or null.
+const char* read_count(const char* at, const char* end, std::int32_t* value)
+{
+    std::int32_t v = 0;
+    const char* const start = at;
+    while (at < end && at - start < 9 && *at >= '0' && *at <= '9') v = v * 10 + (*at++ - '0');
+    if (at == start || at == end) return nullptr;
+    *value = v;
+    return at;
+}
+
+// Answers where a member's value begins, behind `key` (its quotation marks and colon
+// included), found among the record's first characters; or null.
+const char* find_member_value(const char* text, std::size_t size, std::string_view key)
+{
+    const std::size_t at = std::string_view(text, size).find(key);
+    return at == std::string_view::npos ? nullptr : text + at + key.size();
+}
+
+// Takes a record whose text, from behind its opening brace, is exactly what pcgdump --json
+// writes for its bytes, with no look at its members one by one: its index, its kit's slot and
+// its bytes are read where the writer puts them, the record's text is written again from them
+// and compared with the document's. Where the two agree, the record is its bytes and the
+// reader goes on at its closing brace; where they differ (an edit, another layout, another
+// order of members) nothing is taken, and the record is read member by member. The writer's
+// text always reads back as its bytes, so the two ways come to the same record.
+bool DocumentHandler::take_unedited(const Frame& f)
+{
+    const int section = f.ctx == Ctx::entries ? 1 : f.section;
+    std::size_t ready = json_->ensure(record_look);
+    const char* text = json_->ready_text();
+    const char* const end = text + ready;
+    std::int32_t index = 0;
+    std::int32_t slot = 0;
+    constexpr std::string_view index_key = "\"index\":";
+    if (ready < index_key.size() || std::memcmp(text, index_key.data(), index_key.size()) != 0)
+        return false;
+    const char* at = read_count(text + index_key.size(), end, &index);
+    if (at == nullptr) return false;
+    const auto rest = static_cast<std::size_t>(end - at);
+    // The bytes: a name record's are its name's, the others' their "raw".
+    const std::size_t size = section == 0   ? program_name_size
+                             : section == 1 ? drum_entry_size
+                                            : program_record_size;
+    if (section == 1) {
+        constexpr std::string_view slot_key = ",\"slot\":";
+        if (rest < slot_key.size() || std::memcmp(at, slot_key.data(), slot_key.size()) != 0)
+            return false;
+        at = read_count(at + slot_key.size(), end, &slot);
+        if (at == nullptr || slot >= drums_per_kit) return false;
+    }
+    // A name can hold a member's text of its own only with its quotation marks escaped, so the
+    // first match is the member's; it lies among the record's first characters.
+    const char* const hex = find_member_value(at, rest < record_head ? rest : record_head,
+                                              section == 0 ? "\"name_raw\":\"" : "\"raw\":\"");
+    if (hex == nullptr || static_cast<std::size_t>(end - hex) < 2 * size) return false;
+    if (!decode_hex(hex, 2 * size, bytes_)) return false;
+    const std::size_t length =
+        record_text_(section, index, slot, bytes_, written_form, sizeof written_form);
+    // The text ends in the closing brace, which is left for the reader to take.
+    if (length == 0) return false;
+    if (length - 1 > ready) {
+        ready = json_->ensure(length - 1);
+        text = json_->ready_text();
+    }
+    if (length - 1 > ready || std::memcmp(text, written_form + 1, length - 1) != 0) return false;
+    json_->skip(length - 2);
+    unedited_ = true;
+    return spool_record(*plan_, section, bytes_, size) || fail_write();
+}
+
 bool DocumentHandler::on_start_object()
 {
     Frame& f = begin_value();
+    if ((f.ctx == Ctx::records || f.ctx == Ctx::entries) && record_text_ != nullptr &&
+        take_unedited(f))
+        return true;
+    if (stopped_) return false;
     // Records and the fields given as objects, most of the objects, are known at once.
     const bool known = f.ctx == Ctx::records || f.ctx == Ctx::entries ||
                        (f.ctx == Ctx::record && f.member >= 0 && f.member < extra_base &&
@@ -1153,6 +1246,10 @@ bool DocumentHandler::end_top(const Frame& f)
 
 bool DocumentHandler::on_end_object()
 {
+    if (unedited_) {
+        unedited_ = false;
+        return true;
+    }
     Frame& f = top();
     bool ok = true;
     switch (f.ctx) {
@@ -1179,10 +1276,10 @@ JsonInput json_input;
 
 }  // namespace
 
-ReadResult read_document(int fd, const char* name, FilePlan& plan)
+ReadResult read_document(int fd, const char* name, FilePlan& plan, RecordText record_text)
 {
     json_input.reset(fd);
-    handler.reset(&json_input, &plan, name);
+    handler.reset(&json_input, &plan, name, record_text);
     const JsonParseResult result = parse_json(json_input, handler);
     if (json_input.read_error() != 0) {
         (void)std::fprintf(stderr, "pcgdump: %s: %s\n", name,

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "revert/file_layout.h"
+#include "revert/revert.h"
 
 namespace pcgdump {
 
@@ -18,7 +19,8 @@ enum class ReadResult : std::uint8_t {
 };
 
 // Reads the document on the descriptor into the plan and the spools, saying on standard error,
-// with `name` for the document, why when it does not come to done.
-ReadResult read_document(int fd, const char* name, FilePlan& plan);
+// with `name` for the document, why when it does not come to done; with record_text, the
+// records it holds as they were written are taken whole.
+ReadResult read_document(int fd, const char* name, FilePlan& plan, RecordText record_text);
 
 }  // namespace pcgdump

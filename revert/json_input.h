@@ -28,6 +28,7 @@ public:
         lines_before_ = 0;
         line_start_before_ = 0;
         at_end_ = false;
+        ended_ = false;
         read_error_ = 0;
         refill();
     }
@@ -54,6 +55,36 @@ public:
     void Put(Ch /*c*/) {}
     void Flush() {}
     std::size_t PutEnd(Ch* /*begin*/) { return 0; }
+
+    // Answers the characters ready from the current one on, without a read.
+    [[nodiscard]] const Ch* ready_text() const { return current_; }
+    [[nodiscard]] std::size_t ready() const
+    {
+        return at_end_ ? 0 : static_cast<std::size_t>(end_ - current_);
+    }
+
+    // Makes at least `want` characters (fewer than the block holds) ready from the current one
+    // on, as far as the input has them: the characters not yet taken move to the block's start
+    // and more are read behind them. Answers how many are ready. A caller that looks ahead
+    // over a whole record, such as the comparison of a record with its written form, sees it in
+    // one piece, whatever block boundary it straddles.
+    std::size_t ensure(std::size_t want)
+    {
+        if (at_end_) return 0;
+        auto ready = static_cast<std::size_t>(end_ - current_);
+        if (ready >= want || ended_) return ready;
+        forget(static_cast<std::size_t>(current_ - buffer_));
+        std::memmove(buffer_, current_, ready);
+        current_ = buffer_;
+        while (ready < want && !ended_)
+            ready += read_block(buffer_ + ready, sizeof buffer_ - 1 - ready);
+        end_ = buffer_ + ready;
+        *end_ = '\0';
+        return ready;
+    }
+
+    // Takes `count` characters at once, fewer than are ready, as if taken one by one.
+    void skip(std::size_t count) { current_ += count; }
 
     // The current line, from 1.
     [[nodiscard]] long line() const { return 1 + lines_before_ + line_ends(buffer_, current_); }
@@ -98,6 +129,33 @@ private:
         return read_before_ + static_cast<std::size_t>(newline - buffer_) + 1;
     }
 
+    // Counts the lines of the block's first `taken` characters, which are to be dropped.
+    void forget(std::size_t taken)
+    {
+        const Ch* const newline = last_line_end(taken);
+        if (newline != nullptr) {
+            lines_before_ += line_ends(buffer_, buffer_ + taken);
+            line_start_before_ = read_before_ + static_cast<std::size_t>(newline - buffer_) + 1;
+        }
+        read_before_ += taken;
+    }
+
+    // Reads at most `room` characters into `to` and answers how many came; at the end of the
+    // input or on an error none, and the input is marked as ended.
+    std::size_t read_block(Ch* to, std::size_t room)
+    {
+        ssize_t got = 0;
+        do {
+            got = read(fd_, to, room);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) read_error_ = errno;
+        if (got <= 0) {
+            ended_ = true;
+            return 0;
+        }
+        return static_cast<std::size_t>(got);
+    }
+
     // Counts the lines of the block that was taken whole and reads the next; at the end of the
     // input, or on an error, the stream holds one '\0', on which Take stays.
     void refill()
@@ -106,21 +164,8 @@ private:
             current_ = buffer_;
             return;
         }
-        const auto taken = static_cast<std::size_t>(end_ - buffer_);
-        const Ch* const newline = last_line_end(taken);
-        if (newline != nullptr) {
-            lines_before_ += line_ends(buffer_, end_);
-            line_start_before_ = read_before_ + static_cast<std::size_t>(newline - buffer_) + 1;
-        }
-        read_before_ += taken;
-        ssize_t got = 0;
-        do {
-            got = read(fd_, buffer_, sizeof buffer_ - 1);
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) {
-            read_error_ = errno;
-            got = 0;
-        }
+        forget(static_cast<std::size_t>(end_ - buffer_));
+        const std::size_t got = ended_ ? 0 : read_block(buffer_, sizeof buffer_ - 1);
         buffer_[got] = '\0';
         current_ = buffer_;
         end_ = buffer_ + got;
@@ -139,6 +184,7 @@ private:
     long lines_before_ = 0;              // line ends in those blocks
     std::size_t line_start_before_ = 0;  // the offset behind the last of them
     bool at_end_ = false;                // the input has ended; the block holds its '\0'
+    bool ended_ = false;                 // a read found the input's end or failed
     int read_error_ = 0;
 };
 

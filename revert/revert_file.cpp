@@ -16,11 +16,12 @@ FilePlan plan;
 
 // Reads the document and writes the file it describes into the target from its start, and
 // answers the exit status; the file's size goes to `size`.
-int write_from_document(int doc_fd, const char* name, OutputTarget& target, std::int64_t* size)
+int write_from_document(int doc_fd, const char* name, OutputTarget& target, std::int64_t* size,
+                        RecordText record_text)
 {
     plan = FilePlan{};
     layout_begin();
-    const ReadResult read = read_document(doc_fd, name, plan);
+    const ReadResult read = read_document(doc_fd, name, plan, record_text);
     if (read != ReadResult::done) {
         layout_end();
         return read == ReadResult::refused ? revert_refused : revert_failed;
@@ -45,7 +46,7 @@ int write_from_document(int doc_fd, const char* name, OutputTarget& target, std:
 
 }  // namespace
 
-int revert_file(const char* doc_path, const char* out_path)
+int revert_file(const char* doc_path, const char* out_path, RecordText record_text)
 {
     const bool from_stdin = std::strcmp(doc_path, "-") == 0;
     const char* const name = from_stdin ? "(standard input)" : doc_path;
@@ -67,7 +68,7 @@ int revert_file(const char* doc_path, const char* out_path)
         std::int64_t size = 0;
         status = revert_failed;
         if (open_output(target, out_path)) {
-            status = write_from_document(doc_fd, name, target, &size);
+            status = write_from_document(doc_fd, name, target, &size, record_text);
             if (status == revert_written && !commit_output(target, size)) status = revert_failed;
             discard_output(target);
         }
@@ -76,12 +77,12 @@ int revert_file(const char* doc_path, const char* out_path)
     return status;
 }
 
-int revert_into(int doc_fd, const char* name, int out_fd)
+int revert_into(int doc_fd, const char* name, int out_fd, RecordText record_text)
 {
     OutputTarget target;
     target.fd = out_fd;
     std::int64_t size = 0;
-    return write_from_document(doc_fd, name, target, &size);
+    return write_from_document(doc_fd, name, target, &size, record_text);
 }
 
 }  // namespace pcgdump

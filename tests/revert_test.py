@@ -323,6 +323,89 @@ def far_refusals():
                            f"doc.json:{line}:{column}: {message}", existing)
 
 
+def unedited_records():
+    """Records the document holds as --json wrote them are taken whole, by a comparison with
+    their written form; edited ones are read member by member. Each edit below, in --json's own
+    layout, gives the file with that edit alone, or the message the reader gives: wherever the
+    unedited records lie against the blocks, whatever their index says, and for the values a
+    record's text may hold that the reader refuses."""
+    demo = read(os.path.join(source_dir, "examples", "demo.pcg"))
+    text = run(["--json", os.path.join(source_dir, "examples", "demo.pcg")]).stdout.decode()
+    lines = text.split("\n")
+
+    def program_line(index):
+        """The number of the line that holds program record `index`."""
+        start = f'      {{"index":{index},"program":'
+        return next(n for n, line in enumerate(lines) if line.startswith(start) and '"kind"' in line)
+
+    def edited(index, old, new):
+        """The document with `old` replaced by `new` in program record `index` alone."""
+        changed = list(lines)
+        n = program_line(index)
+        assert changed[n].count(old) == 1, old
+        changed[n] = changed[n].replace(old, new)
+        return "\n".join(changed)
+
+    def program(data, index):
+        return data[3388 + 164 * index:3388 + 164 * (index + 1)]
+
+    def with_program(data, index, record):
+        return data[:3388 + 164 * index] + record + data[3388 + 164 * (index + 1):]
+
+    # Program record 3's delay, its byte 20, to 99; its raw still holds the old value.
+    old_delay = re.search(r'"delay":(\d+),', lines[program_line(3)]).group(0)
+    delay = edited(3, old_delay, '"delay":99,')
+    delayed = bytearray(demo)
+    delayed[3388 + 164 * 3 + 20] = 99
+    swapped = list(lines)
+    swapped[program_line(1)], swapped[program_line(2)] = (lines[program_line(2)].rstrip(",") + ",",
+                                                          lines[program_line(1)].rstrip(",") + ",")
+    swapped_file = with_program(with_program(demo, 1, program(demo, 2)), 2, program(demo, 1))
+    first = text.index('      {"index":0,"program":"D11","kind"')
+    block = 64 * 1024 - 1
+    for what, document, expected in [
+        ("an edit among unedited records", delay, bytes(delayed)),
+        ("two records swapped, each with its own index", "\n".join(swapped), swapped_file),
+    ] + [
+        # Blanks behind the document's first brace bring the first program record's opening
+        # brace, or its closing one, to a block's end.
+        (f"a record's {end} brace at byte {place}",
+         text[0] + " " * (place - first - 6 - offset) + text[1:], demo)
+        for end, offset in (("opening", 0), ("closing", len(lines[program_line(0)]) - 7))
+        for place in (block - 1, block, block + 1)
+    ]:
+        for args, data in ((["-r", "-"], document.encode()),
+                           (["-r", write("doc.json", document.encode())], None)):
+            result = run(args, data)
+            if result.returncode != 0 or result.stdout != expected:
+                fail(what, f"{' '.join(args[:1])}: status {result.returncode}: {result.stderr!r}")
+    existing = write("existing.pcg", b"what was there")
+    cutoff = re.search(r'"vdf_cutoff":\d+', lines[program_line(40)]).group(0)
+    record_6 = program_line(6) + 1
+    record_10 = sum(len(line) + 1 for line in lines[:program_line(10)])
+    cut = text[:text.index('"raw":"', record_10) + 40]
+    for what, document, place, message in [
+        ("a slot beyond a kit's", text.replace('{"index":1,"slot":1,', '{"index":1,"slot":75,'),
+         '"slot":75', "/drums/kits/0/entries/1/slot: expected an integer from 0 to 59, found 75"),
+        ("an index beyond the largest", edited(5, '{"index":5,', '{"index":2147483648,'),
+         '"index":2147483648', "/programs/records/5/index: expected an integer from 0 to "
+         "2147483647, found 2147483648"),
+        ("a range error behind unedited records", edited(40, cutoff, '"vdf_cutoff":256'),
+         '"vdf_cutoff":256', "/programs/records/40/osc1/vdf_cutoff: expected an integer from 0 "
+         "to 255, found 256"),
+        # The reader finds the next record's opening brace, in column 7, where a comma should be.
+        ("no comma behind an unedited record",
+         "\n".join(line[:-1] if n == program_line(5) else line for n, line in enumerate(lines)),
+         (record_6, 7),
+         "/programs/records/5: not JSON: missing a comma or ']' after an array element"),
+        ("the document cut inside an unedited record", cut,
+         (cut.count("\n") + 1, len(cut) - cut.rfind("\n")),
+         "/programs/records/10/raw: not JSON: missing a closing quotation mark in string"),
+    ]:
+        line, column = locate(document, place) if isinstance(place, str) else place
+        expect_refusal(what, document.encode(), f"doc.json:{line}:{column}: {message}", existing)
+
+
 def expect_refusal(what, text, message, existing):
     doc = write("doc.json", text)
     cwd = os.getcwd()
@@ -408,6 +491,7 @@ round_trips()
 laid_out_again()
 refusals()
 far_refusals()
+unedited_records()
 output_file()
 for failure in failures:
     print("FAILED:", failure)
