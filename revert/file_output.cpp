@@ -107,6 +107,8 @@ int open_document(const char* path)
 
 bool is_terminal(int fd) { return _isatty(fd) != 0; }
 
+void widen_input_pipe(int /*fd*/) {}
+
 bool is_same_file(const char* out_path, int fd)
 {
     // Without inode numbers, a file is its volume's serial number and its index on the volume.
@@ -273,6 +275,19 @@ mode_t output_mode(const char* path)
 }  // namespace
 
 int open_document(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
+
+void widen_input_pipe(int fd)
+{
+#if defined(__linux__) && defined(F_SETPIPE_SZ)
+    // An unprivileged process may ask for up to /proc/sys/fs/pipe-max-size, 1 MiB by default.
+    constexpr int pipe_room = 1024 * 1024;
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) return;
+    if (fcntl(fd, F_GETPIPE_SZ) < pipe_room) (void)fcntl(fd, F_SETPIPE_SZ, pipe_room);
+#else
+    (void)fd;
+#endif
+}
 
 bool is_terminal(int fd)
 {

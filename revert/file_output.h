@@ -28,6 +28,11 @@ int open_scratch_file();
 // Opens a document for reading; answers -1 with errno set when it cannot.
 int open_document(const char* path);
 
+// Widens the pipe on the descriptor, where it is one, so that the writer fills it and the
+// reader takes it a megabyte at a time instead of every 64 KiB, the system's default; a
+// refusal leaves it as it was, which costs only speed.
+void widen_input_pipe(int fd);
+
 // Answers whether the descriptor is a terminal.
 bool is_terminal(int fd);
 

@@ -177,7 +177,7 @@ private:
     }
 
     int fd_ = -1;
-    Ch buffer_[std::size_t{64} * 1024] = {};
+    Ch buffer_[std::size_t{256} * 1024] = {};
     Ch* current_ = buffer_;
     Ch* end_ = buffer_;
     std::size_t read_before_ = 0;        // characters of the blocks before this one

@@ -55,6 +55,7 @@ int revert_file(const char* doc_path, const char* out_path, RecordText record_te
         (void)std::fprintf(stderr, "pcgdump: %s: %s\n", doc_path, std::strerror(errno));
         return revert_failed;
     }
+    widen_input_pipe(doc_fd);
     int status = revert_refused;
     if (out_path != nullptr && is_same_file(out_path, doc_fd)) {
         (void)std::fprintf(

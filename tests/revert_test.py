@@ -301,10 +301,10 @@ def refusals():
 def far_refusals():
     """Refusals far into a long document, which the reader takes in several blocks: the line and
     the column still count from the document's start, wherever the place falls against the
-    blocks' ends (65,535 bytes a read from a file)."""
+    blocks' ends (262,143 bytes a read from a file)."""
     base, data = small_document()
     existing = write("existing.pcg", b"what was there")
-    block = 64 * 1024 - 1
+    block = 256 * 1024 - 1
     for what, value, needle, message in (
             ("a range error", 256, '"vdf_cutoff": 256',
              P + "/osc1/vdf_cutoff: expected an integer from 0 to 255, found 256"),
@@ -361,17 +361,19 @@ def unedited_records():
     swapped[program_line(1)], swapped[program_line(2)] = (lines[program_line(2)].rstrip(",") + ",",
                                                           lines[program_line(1)].rstrip(",") + ",")
     swapped_file = with_program(with_program(demo, 1, program(demo, 2)), 2, program(demo, 1))
-    first = text.index('      {"index":0,"program":"D11","kind"')
-    block = 64 * 1024 - 1
+    # The first record, a name's, is the first the comparison looks ahead over.
+    first_line = next(n for n, line in enumerate(lines) if line.startswith('      {"index":0,'))
+    first = text.index(lines[first_line])
+    block = 256 * 1024 - 1
     for what, document, expected in [
         ("an edit among unedited records", delay, bytes(delayed)),
         ("two records swapped, each with its own index", "\n".join(swapped), swapped_file),
     ] + [
-        # Blanks behind the document's first brace bring the first program record's opening
-        # brace, or its closing one, to a block's end.
+        # Blanks behind the document's first brace bring the first record's opening brace, or
+        # its closing one, to a block's end.
         (f"a record's {end} brace at byte {place}",
          text[0] + " " * (place - first - 6 - offset) + text[1:], demo)
-        for end, offset in (("opening", 0), ("closing", len(lines[program_line(0)]) - 7))
+        for end, offset in (("opening", 0), ("closing", len(lines[first_line]) - 8))
         for place in (block - 1, block, block + 1)
     ]:
         for args, data in ((["-r", "-"], document.encode()),
