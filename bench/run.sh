@@ -12,7 +12,9 @@
 #   4. the comparison: time and peak resident set of pcgdump --diff on two 64 MB files;
 #   5. pcgdump -r: the time it takes to turn the 64 MB file's JSON document (1.3 GB) back into the
 #      file, from the document's file and through a pipe into "-", against the time xxd -r takes
-#      to turn xxd's dump of the same file back, the same two ways, and its peak resident set.
+#      to turn xxd's dump of the same file back, the same two ways, and its peak resident set;
+#      and, for what an edit costs, the time from a copy of the document with a blank added in
+#      every record, which -r then reads member by member instead of taking it whole.
 #   6. the web page (BENCH_SITE, make web's folder): the report of the 1.44 MB file made in the
 #      page in headless Chromium (bench/web_page.py), against the native tool's time on it, and
 #      the folder's size, whole and gzipped.
@@ -320,15 +322,21 @@ printf '  %-8s %8s ms %8s MB/s\n' "cmp -l" "$cmp_ms" \
 revert_rounds=${BENCH_REVERT_ROUNDS:-3}
 bigdoc=$work/64mb.json
 bigxxd=$work/64mb.xxd
+bigedited=$work/64mb-edited.json
 "$pcgdump" --json "$big" >"$bigdoc" || fail "" "$pcgdump" --json "$big"
 xxd "$big" >"$bigxxd"
-"$pcgdump" -r "$bigdoc" | cmp -s - "$big" || fail "the document does not give the file back" \
-    "$pcgdump" -r "$bigdoc"
+# A blank behind each record's opening brace: the same file, in a text --json does not write.
+sed 's/^\( *{"index":\)/\1 /' "$bigdoc" >"$bigedited"
+for doc in "$bigdoc" "$bigedited"; do
+    "$pcgdump" -r "$doc" | cmp -s - "$big" || fail "the document does not give the file back" \
+        "$pcgdump" -r "$doc"
+done
 printf 'pcgdump -r round' >&2
 progress_open=1
 for ((round = 1; round <= revert_rounds; ++round)); do
     printf ' %d' "$round" >&2
     sample revert_file 1 "$pcgdump" -r "$bigdoc"
+    sample revert_edited 1 "$pcgdump" -r "$bigedited"
     # shellcheck disable=SC2016  # the inner shells expand their own arguments
     sample revert_pipe 1 sh -c 'cat "$1" | "$2" -r -' sh "$bigdoc" "$pcgdump"
     sample xxd_r_file 1 xxd -r "$bigxxd"
@@ -351,6 +359,11 @@ printf '  %-22s %8s s %8s MB/s of JSON %6s MB   x%s\n' "cat FILE | pcgdump -r -"
     "$(calc '%.2f' "$(median revert_pipe)")" \
     "$(calc '%.1f' "$(file_bytes "$bigdoc") / $(median revert_pipe) / 1048576")" \
     "$(mb "$revert_pipe_kib")" "$revert_x_pipe"
+printf '  %-22s %8s s %8s MB/s of JSON %6s MB   x%s\n' "every record edited" \
+    "$(calc '%.2f' "$(median revert_edited)")" \
+    "$(calc '%.1f' "$(file_bytes "$bigedited") / $(median revert_edited) / 1048576")" \
+    "$(mb "$(median_of "${peak_kib[revert_edited]}")")" \
+    "$(calc '%.2f' "$(median xxd_r_file) / $(median revert_edited)")"
 printf '  %-22s %8s s\n' "xxd -r FILE" "$(calc '%.2f' "$(median xxd_r_file)")"
 printf '  %-22s %8s s\n' "cat FILE | xxd -r" "$(calc '%.2f' "$(median xxd_r_pipe)")"
 
