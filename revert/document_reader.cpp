@@ -825,6 +825,38 @@ const char* read_count(const char* at, const char* end, std::int32_t* value)
     return at;
 }
 
+// Turns `count` pairs of upper-case hexadecimal digits into bytes, eight digits at a time, with
+// no check of the digits: a digit that is none gives some byte, whose written form then differs
+// from the document's text, so that the comparison that follows refuses the record all the same.
+// The words are read as a little-endian machine reads them, as every target does; elsewhere the
+// bytes would come out in another order, and the comparison would refuse every record, which
+// costs only speed.
+void unchecked_hex(const char* text, std::size_t count, std::uint8_t* to)
+{
+    constexpr std::uint64_t low_nibbles = 0x0F0F0F0F0F0F0F0FULL;
+    constexpr std::uint64_t letter_bits = 0x0101010101010101ULL;
+    constexpr std::uint64_t even_lanes = 0x00FF00FF00FF00FFULL;
+    std::size_t at = 0;
+    for (; at + 4 <= count; at += 4) {
+        std::uint64_t digits = 0;
+        std::memcpy(&digits, text + 2 * at, sizeof digits);
+        // '0' to '9' hold their value in their low four bits; 'A' to 'F', with bit 6 set, nine
+        // less.
+        const std::uint64_t values = (digits & low_nibbles) + 9 * ((digits >> 6) & letter_bits);
+        // Each pair of digits, first the high one, into the low byte of a 16-bit lane.
+        const std::uint64_t pairs = ((values & even_lanes) << 4) | ((values >> 8) & even_lanes);
+        const std::uint64_t packed = (pairs | (pairs >> 8)) & 0x0000FFFF0000FFFFULL;
+        const auto word = static_cast<std::uint32_t>(packed | (packed >> 16));
+        std::memcpy(to + at, &word, sizeof word);
+    }
+    for (; at < count; ++at) {
+        const auto high = static_cast<unsigned char>(text[2 * at]);
+        const auto low = static_cast<unsigned char>(text[2 * at + 1]);
+        to[at] = static_cast<std::uint8_t>(((high & 0x0FU) + 9 * (high >> 6 & 1U)) << 4 |
+                                           ((low & 0x0FU) + 9 * (low >> 6 & 1U)));
+    }
+}
+
 // Answers where a member's value begins, behind `key` (its quotation marks and colon
 // included), found among the record's first characters; or null.
 const char* find_member_value(const char* text, std::size_t size, std::string_view key)
@@ -870,7 +902,7 @@ bool DocumentHandler::take_unedited(const Frame& f)
     const char* const hex = find_member_value(at, rest < record_head ? rest : record_head,
                                               section == 0 ? "\"name_raw\":\"" : "\"raw\":\"");
     if (hex == nullptr || static_cast<std::size_t>(end - hex) < 2 * size) return false;
-    if (!decode_hex(hex, 2 * size, bytes_)) return false;
+    unchecked_hex(hex, size, bytes_);
     const std::size_t length =
         record_text_(section, index, slot, bytes_, written_form, sizeof written_form);
     // The text ends in the closing brace, which is left for the reader to take.

@@ -384,11 +384,21 @@ def unedited_records():
     existing = write("existing.pcg", b"what was there")
     cutoff = re.search(r'"vdf_cutoff":\d+', lines[program_line(40)]).group(0)
     record_6 = program_line(6) + 1
+    raw_2 = text.index('{"index":2,"slot":2,"raw":"') + len('{"index":2,"slot":2,"raw":"')
+
+    def place_of(offset):
+        """The line and column of the character at an offset of the text."""
+        return text.count("\n", 0, offset) + 1, offset - (text.rfind("\n", 0, offset) + 1) + 1
     record_10 = sum(len(line) + 1 for line in lines[:program_line(10)])
     cut = text[:text.index('"raw":"', record_10) + 40]
     for what, document, place, message in [
         ("a slot beyond a kit's", text.replace('{"index":1,"slot":1,', '{"index":1,"slot":75,'),
          '"slot":75', "/drums/kits/0/entries/1/slot: expected an integer from 0 to 59, found 75"),
+        # The message points at the closing quotation mark of the entry's bytes.
+        ("a digit in lower case in an unedited entry's bytes",
+         text[:raw_2] + "a" + text[raw_2 + 1:], place_of(raw_2 + 44),
+         "/drums/kits/0/entries/2/raw: expected 22 bytes in upper-case hexadecimal, two digits a "
+         "byte, found a character that is no such digit"),
         ("an index beyond the largest", edited(5, '{"index":5,', '{"index":2147483648,'),
          '"index":2147483648', "/programs/records/5/index: expected an integer from 0 to "
          "2147483647, found 2147483648"),
