@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "output/out.h"
+#include "output/out_direct.h"
 #include "tests/pcg_image.h"
 #include "tests/test_platform.h"
 
@@ -969,3 +970,64 @@ TEST(OutBuffer, WhatIsLeftInTheBufferComesOutAtExit)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The direct writes of output/out_direct.h, each against the printf conversion it stands for.
+
+// Answers what a direct write laid down before the end it answered, in a window with the slack
+// its last move may store into.
+template <class Write>
+std::string direct_text(Write write)
+{
+    char window[64];
+    std::memset(window, '#', sizeof window);
+    const char* const end = write(window);
+    return std::string(window, static_cast<std::size_t>(end - window));
+}
+
+TEST(OutDirect, NumbersMatchSnprintf)
+{
+    char expected[32];
+    for (int value = -128; value <= 127; ++value) {
+        (void)std::snprintf(expected, sizeof expected, "%+03d", value);
+        EXPECT_EQ(direct_text([value](char* at) {
+                      return out_put_signed_byte(at, static_cast<std::int8_t>(value));
+                  }),
+                  expected);
+    }
+    for (unsigned value = 0; value < 100; ++value) {
+        (void)std::snprintf(expected, sizeof expected, "%02u", value);
+        EXPECT_EQ(direct_text([value](char* at) { return out_put_two_digits(at, value); }),
+                  expected);
+    }
+    for (int value = -32768; value <= 32767; ++value) {
+        (void)std::snprintf(expected, sizeof expected, "%03d", value);
+        EXPECT_EQ(direct_text([value](char* at) { return out_put_int_03(at, value); }), expected);
+    }
+    for (const int value : {INT_MIN, INT_MIN + 1, -1000000, 999999, INT_MAX}) {
+        (void)std::snprintf(expected, sizeof expected, "%03d", value);
+        EXPECT_EQ(direct_text([value](char* at) { return out_put_int_03(at, value); }), expected);
+    }
+}
+
+TEST(OutDirect, LabelsOfEveryLengthMatchSnprintf)
+{
+    // Each label sits in an entry whose allowance the writes may read, as a memo's does.
+    char entry[out_string_allowance];
+    const char letters[] = "ABCDEFGHIJKLMNO";
+    char expected[64];
+    for (std::size_t length = 0; length < out_string_allowance; ++length) {
+        std::memset(entry, 'z', sizeof entry);
+        std::memcpy(entry, letters, length);
+        const OutLabel label{entry, length};
+        const std::string text(letters, length);
+        (void)std::snprintf(expected, sizeof expected, "%-3s", text.c_str());
+        EXPECT_EQ(direct_text([&](char* at) { return out_put_label_left<3>(at, label); }),
+                  expected);
+        (void)std::snprintf(expected, sizeof expected, "%3s", text.c_str());
+        EXPECT_EQ(direct_text([&](char* at) { return out_put_label_right<3>(at, label); }),
+                  expected);
+        EXPECT_EQ(direct_text([&](char* at) { return out_put_label(at, label); }), text);
+    }
+    EXPECT_EQ(direct_text([](char* at) { return out_put_literal(at, " | "); }), " | ");
+}

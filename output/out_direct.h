@@ -1,0 +1,120 @@
+// Pieces of a line laid down straight into the room out_room answers, for a line printed so
+// often that its format's pieces are worth writing by hand: each writes at `at`, answers the
+// end of what it wrote, and makes exactly the text its printf conversion makes. They check no
+// room: the caller has asked out_room for the whole line's longest text, and each may store up
+// to out_slack characters beyond what it answers, which the next piece overwrites.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "output/digits.h"
+#include "output/out_format.h"
+
+namespace pcgdump {
+
+// The texts "%+03d" makes of every signed byte, four characters each (a blank behind the
+// three-character ones), indexed by the byte as unsigned.
+struct OutSignedByteTexts {
+    char text[256 * 4];
+};
+
+// Fills the table while compiling.
+consteval OutSignedByteTexts out_make_signed_byte_texts()
+{
+    OutSignedByteTexts texts{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const int value = byte < 128 ? byte : byte - 256;
+        const int magnitude = value < 0 ? -value : value;
+        char* const to = texts.text + 4 * byte;
+        to[0] = value < 0 ? '-' : '+';
+        if (magnitude >= 100) {
+            to[1] = static_cast<char>('0' + magnitude / 100);
+            to[2] = static_cast<char>('0' + magnitude / 10 % 10);
+            to[3] = static_cast<char>('0' + magnitude % 10);
+        } else {
+            to[1] = static_cast<char>('0' + magnitude / 10);
+            to[2] = static_cast<char>('0' + magnitude % 10);
+            to[3] = ' ';
+        }
+    }
+    return texts;
+}
+
+inline constexpr OutSignedByteTexts out_signed_byte_texts = out_make_signed_byte_texts();
+
+// Writes a signed byte as "%+03d" does: one four-character move, three or four of them kept.
+OUT_INLINE char* out_put_signed_byte(char* at, std::int8_t value)
+{
+    const auto byte = static_cast<std::uint8_t>(value);
+    std::memcpy(at, out_signed_byte_texts.text + 4 * std::size_t{byte}, 4);
+    return at + (value >= 100 || value <= -100 ? 4 : 3);
+}
+
+// Writes a number below 100 as "%02d" does.
+OUT_INLINE char* out_put_two_digits(char* at, unsigned value)
+{
+    std::memcpy(at, out_digit_pairs + 2 * std::size_t{value}, 2);
+    return at + 2;
+}
+
+// Writes an int as "%03d" does: a sign for a negative number, then at least three characters
+// of sign and digits, zeros first.
+OUT_INLINE char* out_put_int_03(char* at, int value)
+{
+    if (value >= 0 && value < 1000) {
+        const auto magnitude = static_cast<unsigned>(value);
+        *at = static_cast<char>('0' + magnitude / 100);
+        std::memcpy(at + 1, out_digit_pairs + 2 * std::size_t{magnitude % 100}, 2);
+        return at + 3;
+    }
+    // Negated in unsigned arithmetic, so that the most negative value needs no special case.
+    const OutNumberType magnitude =
+        value < 0 ? 0ULL - static_cast<OutNumberType>(value) : static_cast<OutNumberType>(value);
+    if (value < 0) *at++ = '-';
+    const std::size_t digits = out_decimal_digits(magnitude);
+    const std::size_t shown = value < 0 && digits < 2 ? 2 : digits;
+    return out_put_digits(at, shown, magnitude, false, false);
+}
+
+// Writes a label as "%-Ns" does (N at most 4), for a label of at most out_string_allowance - 1
+// characters: its allowance in one move, then four blanks behind the label, of which the
+// padding keeps what it needs.
+template <std::size_t Width>
+OUT_INLINE char* out_put_label_left(char* at, const OutLabel& label)
+{
+    static_assert(Width <= 4);
+    std::memcpy(at, label.text, out_string_allowance);
+    std::memcpy(at + label.length, "    ", 4);
+    return at + (label.length > Width ? label.length : Width);
+}
+
+// Writes a label as "%Ns" does (N at most 4), for a label of at most out_string_allowance - 1
+// characters: four blanks, then the label's allowance moved to where the padding ends.
+template <std::size_t Width>
+OUT_INLINE char* out_put_label_right(char* at, const OutLabel& label)
+{
+    static_assert(Width <= 4);
+    std::memcpy(at, "    ", 4);
+    const std::size_t pad = label.length < Width ? Width - label.length : 0;
+    std::memcpy(at + pad, label.text, out_string_allowance);
+    return at + pad + label.length;
+}
+
+// Writes a label as "%s" does, for a label of at most out_string_allowance - 1 characters.
+OUT_INLINE char* out_put_label(char* at, const OutLabel& label)
+{
+    std::memcpy(at, label.text, out_string_allowance);
+    return at + label.length;
+}
+
+// Writes a literal's characters, its NUL left out.
+template <std::size_t N>
+OUT_INLINE char* out_put_literal(char* at, const char (&literal)[N])
+{
+    std::memcpy(at, literal, N - 1);
+    return at + (N - 1);
+}
+
+}  // namespace pcgdump
