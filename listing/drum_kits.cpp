@@ -6,13 +6,19 @@
 #include "listing/label_texts.h"
 #include "listing/listing.h"
 #include "output/out.h"
+#include "output/out_direct.h"
 
 namespace pcgdump {
 
 namespace {
 
-// Prints the line of one drum entry at its slot in the kit, the line end included.
-void print_drum_entry(const DrumEntry& entry, std::int32_t slot)
+// The longest line print_drum_entry lays down itself, with what its last moves store beyond it.
+constexpr std::size_t drum_line_room = 192;
+
+// Prints the line of one drum entry at its slot in the kit the long way, through the
+// formatter: for a label longer than a direct write takes.
+void print_drum_entry_formatted(const DrumEntry& entry, std::int32_t slot,
+                                const std::uint8_t* shown)
 {
     OutCursor line = out_cursor();
     out_printf(line, "#%02d  ", slot);
@@ -26,15 +32,61 @@ void print_drum_entry(const DrumEntry& entry, std::int32_t slot)
     out_printf(line, "   %-3s  %-04d L%+03d D%+03d %+3s Pan=%-3s %s | ", note_text(key(entry), -1),
                -1, level_offset(entry), d_value(entry), ex_code_text(ex_code(entry)),
                pan_text(pan(entry)), cd_byte_text(cd_pair(entry), 0));
+    out_hex_bytes(line, shown, 15);
+    out_printf(line, "\n");
+    out_commit(line);
+}
 
+// Prints the line of one drum entry at its slot in the kit, the line end included: the text of
+// "#%02d  " (or "---" for no sound) "%03d   %-3s  %-04d L%+03d D%+03d %+3s Pan=%-3s %s | ", the
+// entry's other bytes in hexadecimal and a line end, each piece written straight into the
+// buffer, since the drum kits are a third of a report's lines.
+void print_drum_entry(const DrumEntry& entry, std::int32_t slot)
+{
     // Bytes 6, 8 and 9 are shown above and are not repeated here; the others go out as one run.
     std::uint8_t shown[15];
     std::memcpy(shown, entry.bytes + drum_byte4, 2);
     shown[2] = entry.bytes[drum_byte7];
     std::memcpy(shown + 3, entry.bytes + drum_bytes10_21, 12);
-    out_hex_bytes(line, shown, sizeof shown);
-    out_printf(line, "\n");
-    out_commit(line);
+
+    const OutLabel note = note_text(key(entry), -1);
+    const OutLabel ex = ex_code_text(ex_code(entry));
+    const OutLabel side = pan_text(pan(entry));
+    const OutLabel outputs = cd_byte_text(cd_pair(entry), 0);
+    if ((note.length | ex.length | side.length | outputs.length) >= out_string_allowance) {
+        print_drum_entry_formatted(entry, slot, shown);
+        return;
+    }
+
+    char* at = out_room(drum_line_room);
+    *at = '#';
+    at = out_put_two_digits(at + 1, static_cast<unsigned>(slot));
+    at = out_put_literal(at, "  ");
+    if (sound_plus_one(entry) == 0)
+        at = out_put_literal(at, "---");
+    else
+        at = out_put_int_03(at, static_cast<std::int16_t>(sound_plus_one(entry) - 1));
+    at = out_put_literal(at, "   ");
+    at = out_put_label_left<3>(at, note);
+    // "%-04d" of -1: the minus flag overrides the zero flag.
+    at = out_put_literal(at, "  -1   L");
+    at = out_put_signed_byte(at, level_offset(entry));
+    at = out_put_literal(at, " D");
+    at = out_put_signed_byte(at, d_value(entry));
+    *at++ = ' ';
+    // The plus flag has no effect on a string.
+    at = out_put_label_right<3>(at, ex);
+    at = out_put_literal(at, " Pan=");
+    at = out_put_label_left<3>(at, side);
+    *at++ = ' ';
+    at = out_put_label(at, outputs);
+    at = out_put_literal(at, " | ");
+#pragma GCC unroll 15
+    for (std::size_t position = 0; position < sizeof shown; ++position)
+        std::memcpy(at + 3 * position, out_hex_triples.text + 4 * std::size_t{shown[position]}, 4);
+    at += 3 * sizeof shown;
+    *at++ = '\n';
+    out_advance(at);
 }
 
 // Prints the kits as the grouping hands them on: a heading, once a kit's first entry has been
