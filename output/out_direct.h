@@ -60,22 +60,33 @@ OUT_INLINE char* out_put_two_digits(char* at, unsigned value)
 }
 
 // Writes an int as "%03d" does: a sign for a negative number, then at least three characters
-// of sign and digits, zeros first.
+// of sign and digits, zeros first. A number of at most five digits, every 16-bit one, is laid
+// out with no branch on its sign or its length: its five digits in a scratch word, of which
+// the ones the number shows are moved in one go.
 OUT_INLINE char* out_put_int_03(char* at, int value)
 {
-    if (value >= 0 && value < 1000) {
-        const auto magnitude = static_cast<unsigned>(value);
-        *at = static_cast<char>('0' + magnitude / 100);
-        std::memcpy(at + 1, out_digit_pairs + 2 * std::size_t{magnitude % 100}, 2);
-        return at + 3;
-    }
     // Negated in unsigned arithmetic, so that the most negative value needs no special case.
     const OutNumberType magnitude =
         value < 0 ? 0ULL - static_cast<OutNumberType>(value) : static_cast<OutNumberType>(value);
-    if (value < 0) *at++ = '-';
-    const std::size_t digits = out_decimal_digits(magnitude);
-    const std::size_t shown = value < 0 && digits < 2 ? 2 : digits;
-    return out_put_digits(at, shown, magnitude, false, false);
+    const std::size_t negative = std::size_t{value < 0};
+    *at = '-';
+    at += negative;
+    if (magnitude >= 100000) {
+        const std::size_t digits = out_decimal_digits(magnitude);
+        return out_put_digits(at, digits, magnitude, false, false);
+    }
+    const auto m = static_cast<unsigned>(magnitude);
+    char scratch[16] = {};
+    scratch[0] = static_cast<char>('0' + m / 10000);
+    std::memcpy(scratch + 1, out_digit_pairs + 2 * std::size_t{m / 100 % 100}, 2);
+    std::memcpy(scratch + 3, out_digit_pairs + 2 * std::size_t{m % 100}, 2);
+    const std::size_t digits = std::size_t{1} + std::size_t{m >= 10} + std::size_t{m >= 100} +
+                               std::size_t{m >= 1000} + std::size_t{m >= 10000};
+    // The sign counts in the width of three.
+    const std::size_t least = 3 - negative;
+    const std::size_t shown = digits > least ? digits : least;
+    std::memcpy(at, scratch + 5 - shown, 8);
+    return at + shown;
 }
 
 // Writes a label as "%-Ns" does (N at most 4), for a label of at most out_string_allowance - 1
