@@ -12,6 +12,11 @@ namespace pcgdump {
 
 namespace {
 
+// The offsets of the bytes a drum entry's line shows in hexadecimal, in their order.
+constexpr std::size_t drum_shown_bytes[15] = {
+    drum_byte4, drum_byte4 + 1, drum_byte7, drum_bytes10_21, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+    21};
+
 // The longest line print_drum_entry lays down itself, with what its last moves store beyond it.
 constexpr std::size_t drum_line_room = 192;
 
@@ -44,10 +49,10 @@ void print_drum_entry_formatted(const DrumEntry& entry, std::int32_t slot,
 void print_drum_entry(const DrumEntry& entry, std::int32_t slot)
 {
     // Bytes 6, 8 and 9 are shown above and are not repeated here; the others go out as one run.
+    // Gathered byte by byte: a wide load across the stores that made the entry waits for them.
     std::uint8_t shown[15];
-    std::memcpy(shown, entry.bytes + drum_byte4, 2);
-    shown[2] = entry.bytes[drum_byte7];
-    std::memcpy(shown + 3, entry.bytes + drum_bytes10_21, 12);
+    for (std::size_t position = 0; position < sizeof shown; ++position)
+        shown[position] = entry.bytes[drum_shown_bytes[position]];
 
     const OutLabel note = note_text(key(entry), -1);
     const OutLabel ex = ex_code_text(ex_code(entry));
