@@ -34,4 +34,56 @@ consteval OutHexPairs out_make_hex_pairs()
 
 inline constexpr OutHexPairs out_hex_pairs = out_make_hex_pairs();
 
+// The texts "%+03d" makes of every signed byte, four characters each (a blank behind the
+// three-character ones), indexed by the byte as unsigned.
+struct OutSignedByteTexts {
+    char text[256 * 4];
+};
+
+// Fills the table while compiling.
+consteval OutSignedByteTexts out_make_signed_byte_texts()
+{
+    OutSignedByteTexts texts{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const int value = byte < 128 ? byte : byte - 256;
+        const int magnitude = value < 0 ? -value : value;
+        char* const to = texts.text + 4 * byte;
+        to[0] = value < 0 ? '-' : '+';
+        if (magnitude >= 100) {
+            to[1] = static_cast<char>('0' + magnitude / 100);
+            to[2] = static_cast<char>('0' + magnitude / 10 % 10);
+            to[3] = static_cast<char>('0' + magnitude % 10);
+        } else {
+            to[1] = static_cast<char>('0' + magnitude / 10);
+            to[2] = static_cast<char>('0' + magnitude % 10);
+            to[3] = ' ';
+        }
+    }
+    return texts;
+}
+
+inline constexpr OutSignedByteTexts out_signed_byte_texts = out_make_signed_byte_texts();
+
+// The texts "%03d" makes of every byte, four characters each (a blank fourth); "%02d" of a byte
+// below 100 is the same text from its second character on.
+struct OutByteTexts {
+    char text[256 * 4];
+};
+
+// Fills the table while compiling.
+consteval OutByteTexts out_make_byte_texts()
+{
+    OutByteTexts texts{};
+    for (int byte = 0; byte < 256; ++byte) {
+        char* const to = texts.text + 4 * byte;
+        to[0] = static_cast<char>('0' + byte / 100);
+        to[1] = static_cast<char>('0' + byte / 10 % 10);
+        to[2] = static_cast<char>('0' + byte % 10);
+        to[3] = ' ';
+    }
+    return texts;
+}
+
+inline constexpr OutByteTexts out_byte_texts = out_make_byte_texts();
+
 }  // namespace pcgdump

@@ -14,36 +14,6 @@
 
 namespace pcgdump {
 
-// The texts "%+03d" makes of every signed byte, four characters each (a blank behind the
-// three-character ones), indexed by the byte as unsigned.
-struct OutSignedByteTexts {
-    char text[256 * 4];
-};
-
-// Fills the table while compiling.
-consteval OutSignedByteTexts out_make_signed_byte_texts()
-{
-    OutSignedByteTexts texts{};
-    for (int byte = 0; byte < 256; ++byte) {
-        const int value = byte < 128 ? byte : byte - 256;
-        const int magnitude = value < 0 ? -value : value;
-        char* const to = texts.text + 4 * byte;
-        to[0] = value < 0 ? '-' : '+';
-        if (magnitude >= 100) {
-            to[1] = static_cast<char>('0' + magnitude / 100);
-            to[2] = static_cast<char>('0' + magnitude / 10 % 10);
-            to[3] = static_cast<char>('0' + magnitude % 10);
-        } else {
-            to[1] = static_cast<char>('0' + magnitude / 10);
-            to[2] = static_cast<char>('0' + magnitude % 10);
-            to[3] = ' ';
-        }
-    }
-    return texts;
-}
-
-inline constexpr OutSignedByteTexts out_signed_byte_texts = out_make_signed_byte_texts();
-
 // Writes a signed byte as "%+03d" does: one four-character move, three or four of them kept.
 OUT_INLINE char* out_put_signed_byte(char* at, std::int8_t value)
 {

@@ -919,6 +919,41 @@ OUT_INLINE char* out_put_number_piece(char* at, const char* format, const OutPie
     return out_put_field(at, piece, &c, 1);
 }
 
+// Writes the piece of a byte argument (signed char or unsigned char): its literal text, then
+// its conversion. The report's usual fields of a byte, %+03d of a signed one and %02d or %03d of
+// an unsigned one, are a move from a table of every byte's text, with no branch on the value;
+// any other conversion goes as for any integer.
+template <class Byte>
+OUT_INLINE char* out_put_byte_piece(char* at, const char* format, const OutPiece& piece, Byte value)
+{
+    const bool plain = piece.precision == out_no_precision;
+    const bool decimal =
+        piece.kind == OutPieceKind::signed_dec || piece.kind == OutPieceKind::unsigned_dec;
+    if constexpr (std::is_same_v<Byte, signed char>) {
+        if (plain && piece.kind == OutPieceKind::signed_dec && piece.width == 3 &&
+            piece.flags == (out_flag_plus | out_flag_zero)) {
+            at = out_put_literal(at, format, piece);
+            const auto byte = static_cast<unsigned char>(value);
+            std::memcpy(at, out_signed_byte_texts.text + 4 * std::size_t{byte}, 4);
+            return at + 3 + std::size_t{value >= 100 || value <= -100};
+        }
+    } else {
+        if (plain && decimal && piece.flags == out_flag_zero && piece.width == 3) {
+            at = out_put_literal(at, format, piece);
+            std::memcpy(at, out_byte_texts.text + 4 * std::size_t{value}, 4);
+            return at + 3;
+        }
+        if (plain && decimal && piece.flags == out_flag_zero && piece.width == 2) {
+            at = out_put_literal(at, format, piece);
+            // Below 100 the three-digit text without its leading zero.
+            const std::size_t short_one = std::size_t{value < 100};
+            std::memcpy(at, out_byte_texts.text + 4 * std::size_t{value} + short_one, 4);
+            return at + 3 - short_one;
+        }
+    }
+    return out_put_number_piece(at, format, piece, out_arg(value));
+}
+
 // Writes the piece of a string argument, its literal text and then length characters of the
 // string, at `at`, which the caller has made sure has room for the rest of the format
 // (piece.rest) and the slack. Answers false, having moved nothing, when the string is longer
@@ -994,6 +1029,8 @@ OUT_INLINE bool out_put_step(OutText& text, const OutFormat<Args...>& format, co
                                         OutFormat<Args...>::arg_types, args...);
             return false;
         }
+    } else if constexpr (std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char>) {
+        text.next = out_put_byte_piece(text.next, format.text, piece, value);
     } else {
         text.next = out_put_number_piece(text.next, format.text, piece, out_arg(value));
     }

@@ -350,12 +350,15 @@ TEST(OutFormat, EveryByteAndSixteenBitValueMatchesSnprintf)
     for (int v = INT8_MIN; v <= INT8_MAX; ++v) {
         const auto s8 = static_cast<std::int8_t>(v);
         expect_like_snprintf<"%+03d">(s8);
+        expect_like_snprintf<"AT%02d A%+03d:">(std::uint8_t{7}, s8);
+        expect_like_snprintf<"%03d|%+3d|%+04d">(s8, s8, s8);
         expect_like_snprintf<"%-04d">(s8);
         expect_like_snprintf<"%d">(s8);
     }
     for (int v = 0; v <= UINT8_MAX; ++v) {
         const auto u8 = static_cast<std::uint8_t>(v);
         expect_like_snprintf<"%02d">(u8);
+        expect_like_snprintf<"L%02d %03d %02u|%03u %2d %+03d">(u8, u8, u8, u8, u8, u8);
         expect_like_snprintf<"%02X ">(u8);
         expect_like_snprintf<" %02X">(u8);
         expect_like_snprintf<"%c">(u8);
