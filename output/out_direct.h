@@ -5,6 +5,7 @@
 // to out_slack characters beyond what it answers, which the next piece overwrites.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -31,7 +32,7 @@ OUT_INLINE char* out_put_two_digits(char* at, unsigned value)
 
 // Writes an int as "%03d" does: a sign for a negative number, then at least three characters
 // of sign and digits, zeros first. A number of at most five digits, every 16-bit one, is laid
-// out with no branch on its sign or its length: its five digits in a scratch word, of which
+// out with no branch on its sign or its length: its five digits in one word, of which
 // the ones the number shows are moved in one go.
 OUT_INLINE char* out_put_int_03(char* at, int value)
 {
@@ -46,16 +47,29 @@ OUT_INLINE char* out_put_int_03(char* at, int value)
         return out_put_digits(at, digits, magnitude, false, false);
     }
     const auto m = static_cast<unsigned>(magnitude);
-    char scratch[16] = {};
-    scratch[0] = static_cast<char>('0' + m / 10000);
-    std::memcpy(scratch + 1, out_digit_pairs + 2 * std::size_t{m / 100 % 100}, 2);
-    std::memcpy(scratch + 3, out_digit_pairs + 2 * std::size_t{m % 100}, 2);
     const std::size_t digits = std::size_t{1} + std::size_t{m >= 10} + std::size_t{m >= 100} +
                                std::size_t{m >= 1000} + std::size_t{m >= 10000};
     // The sign counts in the width of three.
     const std::size_t least = 3 - negative;
     const std::size_t shown = digits > least ? digits : least;
-    std::memcpy(at, scratch + 5 - shown, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        // The five digits in a register, the first in the lowest byte; the ones not shown are
+        // shifted out, so that the word is stored with no reload of bytes just stored.
+        std::uint16_t high = 0;
+        std::uint16_t low = 0;
+        std::memcpy(&high, out_digit_pairs + 2 * std::size_t{m / 100 % 100}, 2);
+        std::memcpy(&low, out_digit_pairs + 2 * std::size_t{m % 100}, 2);
+        std::uint64_t word =
+            std::uint64_t{'0' + m / 10000} | std::uint64_t{high} << 8 | std::uint64_t{low} << 24;
+        word >>= 8 * (5 - shown);
+        std::memcpy(at, &word, 8);
+    } else {
+        char scratch[16] = {};
+        scratch[0] = static_cast<char>('0' + m / 10000);
+        std::memcpy(scratch + 1, out_digit_pairs + 2 * std::size_t{m / 100 % 100}, 2);
+        std::memcpy(scratch + 3, out_digit_pairs + 2 * std::size_t{m % 100}, 2);
+        std::memcpy(at, scratch + 5 - shown, 8);
+    }
     return at + shown;
 }
 
