@@ -8,7 +8,7 @@ namespace pcgdump {
 namespace {
 
 // Prints a time line: the time and the signs of its modulation of the four envelope times.
-void print_time_line(OutCursor& lines, int time, int signs)
+void print_time_line(OutCursor& lines, std::uint8_t time, int signs)
 {
     const TimeSigns sign = time_signs(signs);
     out_printf(lines, "           Time=%02d  AT:%c DT:%c ST:%c RT:%c\n", time, sign.sign[0],
