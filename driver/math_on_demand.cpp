@@ -12,10 +12,10 @@
 
 namespace {
 
-// A function's name, as a template argument.
+// A function's name, as a template argument, whose members C++ requires to be public.
 template <std::size_t N>
 struct MathName {
-    char text[N]{};
+    char text[N]{};  // NOLINT(misc-non-private-member-variables-in-classes)
 
     // Implicit on purpose: a template argument is written as a literal.
     // cppcheck-suppress noExplicitConstructor
