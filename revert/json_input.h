@@ -144,9 +144,11 @@ private:
     // input or on an error none, and the input is marked as ended.
     std::size_t read_block(Ch* to, std::size_t room)
     {
+        // room is at most the buffer's size; the Windows C library's read takes an unsigned count.
+        const auto count = static_cast<unsigned>(room);
         ssize_t got = 0;
         do {
-            got = read(fd_, to, room);
+            got = read(fd_, to, count);
         } while (got < 0 && errno == EINTR);
         if (got < 0) read_error_ = errno;
         if (got <= 0) {
