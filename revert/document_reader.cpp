@@ -638,7 +638,7 @@ bool DocumentHandler::integer(std::int64_t value)
     }
     const Expect e = expect(f);
     char found[48];
-    (void)format_into(found, sizeof found, "%ld", static_cast<long>(value));
+    (void)format_into(found, sizeof found, "%lld", static_cast<long long>(value));
     if (e.kind != Expect::integer) {
         char with[64];
         (void)format_into(with, sizeof with, "the number %s", found);

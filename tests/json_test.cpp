@@ -365,12 +365,13 @@ TEST(Json, ALabelledValueReadsTheSameOnItsFirstUseAndLaterAtEachPlace)
 
 TEST(Json, NumbersEitherSideOfTheTableOfSmallOnes)
 {
+    // The most negative long: of 64 bits here, of 32 under Windows and WebAssembly.
+    const char* const long_min = sizeof(long) == 8 ? "-9223372036854775808" : "-2147483648";
     const std::pair<long, const char*> cases[] = {
-        {0, "0"},         {7, "7"},           {10, "10"},
-        {99, "99"},       {100, "100"},       {255, "255"},
-        {999, "999"},     {1000, "1000"},     {-1, "-1"},
-        {-128, "-128"},   {-999, "-999"},     {-1000, "-1000"},
-        {65535, "65535"}, {-32768, "-32768"}, {LONG_MIN, "-9223372036854775808"},
+        {0, "0"},         {7, "7"},           {10, "10"},           {99, "99"},
+        {100, "100"},     {255, "255"},       {999, "999"},         {1000, "1000"},
+        {-1, "-1"},       {-128, "-128"},     {-999, "-999"},       {-1000, "-1000"},
+        {65535, "65535"}, {-32768, "-32768"}, {LONG_MIN, long_min},
     };
     for (const auto& [value, expected] : cases) {
         char out[json_int_room + 8] = {};
