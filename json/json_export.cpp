@@ -224,7 +224,7 @@ void write_header()
         json_int(count);
     }
     json_key("size", true);
-    json_int(static_cast<long>(json_input_size()));
+    json_int(static_cast<long long>(json_input_size()));
     json_close_object(true);
 }
 

@@ -54,7 +54,7 @@ bool write_run(std::int64_t begin, std::int64_t end, bool& first)
         first = false;
         json_open_object();
         json_key("offset");
-        json_int(static_cast<long>(at));
+        json_int(static_cast<long long>(at));
         json_key("bytes");
         json_hex(bytes, got);
         json_close_object();

@@ -192,11 +192,11 @@ consteval JsonSmallNumbers json_make_small_numbers()
 inline constexpr JsonSmallNumbers json_small_numbers = json_make_small_numbers();
 
 // Lays down a number at `at`, which has json_int_room; answers the end.
-OUT_INLINE char* json_put_int(char* at, long value)
+OUT_INLINE char* json_put_int(char* at, long long value)
 {
     // The magnitude as unsigned, so that the most negative value has one too.
-    const unsigned long magnitude =
-        value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                                   : static_cast<unsigned long long>(value);
     // The sign is laid down always and kept only for a negative number: no branch on it.
     *at = '-';
     at += value < 0 ? 1 : 0;
@@ -210,7 +210,10 @@ OUT_INLINE char* json_put_int(char* at, long value)
 }
 
 // Values.
-OUT_INLINE void json_int(long value) { out_advance(json_put_int(out_room(json_int_room), value)); }
+OUT_INLINE void json_int(long long value)
+{
+    out_advance(json_put_int(out_room(json_int_room), value));
+}
 void json_bool(bool value);
 void json_null();
 
