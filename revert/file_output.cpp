@@ -46,6 +46,18 @@ bool copy_out(int from, int to, std::int64_t size)
     return true;
 }
 
+// Ends commit_output: says why the output could not be finished (unless its reader went away,
+// a closed pipe, which is no error worth a word) and lets the temporary file go; answers done.
+bool end_output(OutputTarget& target, bool done)
+{
+    if (!done && errno != EPIPE)
+        (void)std::fprintf(stderr, "pcgdump: %s: %s\n",
+                           target.path != nullptr ? target.path : "standard output",
+                           std::strerror(errno));
+    discard_output(target);
+    return done;
+}
+
 }  // namespace
 
 int open_scratch_file()
@@ -204,7 +216,6 @@ bool set_file_size(int fd, std::int64_t size) { return _chsize_s(fd, size) == 0;
 
 bool commit_output(OutputTarget& target, std::int64_t size)
 {
-    const char* const shown = target.path != nullptr ? target.path : "standard output";
     bool done = false;
     if (target.renamed) {
         // The bytes go to the disk, then the temporary file replaces OUT in one move; a file
@@ -232,15 +243,7 @@ bool commit_output(OutputTarget& target, std::int64_t size)
         if (out >= 0 && _close(out) != 0 && done) done = false;
         if (!done) errno = error;
     }
-    if (!done) {
-        // A reader that went away (a closed pipe) is no error worth a word.
-        if (errno != EPIPE)
-            (void)std::fprintf(stderr, "pcgdump: %s: %s\n", shown, std::strerror(errno));
-        discard_output(target);
-        return false;
-    }
-    discard_output(target);
-    return true;
+    return end_output(target, done);
 }
 
 void discard_output(OutputTarget& target)
@@ -366,7 +369,6 @@ bool set_file_size(int fd, std::int64_t size)
 
 bool commit_output(OutputTarget& target, std::int64_t size)
 {
-    const char* const shown = target.path != nullptr ? target.path : "standard output";
     bool done = false;
     if (target.renamed) {
         done = fchmod(target.fd, output_mode(target.path)) == 0 && fsync(target.fd) == 0 &&
@@ -383,15 +385,7 @@ bool commit_output(OutputTarget& target, std::int64_t size)
         if (out >= 0 && close(out) != 0 && done) done = false;
         if (!done) errno = error;
     }
-    if (!done) {
-        // A reader that went away (a closed pipe) is no error worth a word.
-        if (errno != EPIPE)
-            (void)std::fprintf(stderr, "pcgdump: %s: %s\n", shown, std::strerror(errno));
-        discard_output(target);
-        return false;
-    }
-    discard_output(target);
-    return true;
+    return end_output(target, done);
 }
 
 void discard_output(OutputTarget& target)
