@@ -488,13 +488,12 @@ std::int64_t insert_file(const FileRow& row)
     (void)sqlite3_bind_int(s, 6, row.status);
     if (row.message != nullptr) (void)sqlite3_bind_text(s, 7, row.message, -1, SQLITE_STATIC);
     if (row.is_pcg) {
-        const int entries[] = {names_entry, drums_entry, programs_entry};
-        const int sizes[] = {program_name_size, drum_entry_size, program_record_size};
         for (int i = 0; i < 3; ++i) {
-            const PcgSection section = pcg_section(row.header, entries[i]);
+            const PcgSection section = pcg_section(row.header, section_entries[i]);
             (void)sqlite3_bind_int64(s, 8 + 3 * i, section.offset);
             (void)sqlite3_bind_int64(s, 9 + 3 * i, section.size);
-            (void)sqlite3_bind_int64(s, 10 + 3 * i, section_count(section, sizes[i]));
+            (void)sqlite3_bind_int64(s, 10 + 3 * i,
+                                     section_count(section, section_record_sizes[i]));
         }
     }
     if (!step_done(s)) return 0;

@@ -28,9 +28,8 @@ Extent extent_of(std::FILE* stream, const PcgHeader& header)
     e.size = pcg_file_size(stream);
     if (e.size < 0) return e;
     e.end[0] = pcg_header_size;
-    const int entries[3] = {names_entry, drums_entry, programs_entry};
     for (int s = 0; s < 3; ++s) {
-        const PcgSection section = pcg_section(header, entries[s]);
+        const PcgSection section = pcg_section(header, section_entries[s]);
         if (section.offset < 0 || section.size <= 0 || section.offset >= e.size) continue;
         e.begin[s + 1] = section.offset;
         const std::int64_t end = std::int64_t{section.offset} + section.size;

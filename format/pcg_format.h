@@ -285,6 +285,12 @@ constexpr std::uint8_t kbd_track_modes(const OscBlock& b) { return u8(b.bytes + 
 // The oscillator's pan position.
 constexpr std::uint8_t pan(const OscBlock& b) { return u8(b.bytes + 46); }
 
+// The directory's three sections in the file's order, 0 the names, 1 the drums, 2 the
+// programs: where each one's entry lies in the header, and the size of one of its records.
+inline constexpr int section_entries[3] = {names_entry, drums_entry, programs_entry};
+inline constexpr int section_record_sizes[3] = {program_name_size, drum_entry_size,
+                                                program_record_size};
+
 // Reads the directory entry at one of the three entry offsets above.
 constexpr PcgSection pcg_section(const PcgHeader& header, int entry)
 {

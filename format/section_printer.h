@@ -43,11 +43,11 @@ struct FormSection {
 inline FormSection form_section(int number,
                                 std::int32_t limit = std::numeric_limits<std::int32_t>::max())
 {
-    constexpr int entries[] = {names_entry, drums_entry, programs_entry};
-    constexpr std::size_t sizes[] = {program_name_size, drum_entry_size, program_record_size};
-    const PcgSection section = pcg_section(pcg_header, entries[number]);
-    const std::int32_t count = section_count(section, static_cast<std::int32_t>(sizes[number]));
-    return FormSection{number, section, count < limit ? count : limit, sizes[number]};
+    const int size = section_record_sizes[number];
+    const PcgSection section = pcg_section(pcg_header, section_entries[number]);
+    const std::int32_t count = section_count(section, size);
+    return FormSection{number, section, count < limit ? count : limit,
+                       static_cast<std::size_t>(size)};
 }
 
 // The calls a printer need not make its own, for a form that shows some sections alone: each

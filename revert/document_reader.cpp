@@ -887,9 +887,7 @@ bool DocumentHandler::take_unedited(const Frame& f)
     if (at == nullptr) return false;
     const auto rest = static_cast<std::size_t>(end - at);
     // The bytes: a name record's are its name's, the others' their "raw".
-    const auto size = static_cast<std::size_t>(section == 0   ? program_name_size
-                                               : section == 1 ? drum_entry_size
-                                                              : program_record_size);
+    const auto size = static_cast<std::size_t>(section_record_sizes[section]);
     if (section == 1) {
         constexpr std::string_view slot_key = ",\"slot\":";
         if (rest < slot_key.size() || std::memcmp(at, slot_key.data(), slot_key.size()) != 0)

@@ -25,14 +25,8 @@ struct Spool {
 Spool spools[4];
 constexpr int outside_spool = 3;
 
-// The record sizes of the sections, in their order.
-constexpr std::size_t record_sizes[3] = {program_name_size, drum_entry_size, program_record_size};
-
 // The buffer through which spooled bytes go to the target.
 std::uint8_t copy_buffer[std::size_t{64} * 1024];
-
-// The directory entries of the sections, in their order.
-constexpr int entries[3] = {names_entry, drums_entry, programs_entry};
 
 // Hands the spool's buffer to its file.
 bool flush_spool(Spool& spool)
@@ -91,7 +85,7 @@ void put_le32(std::uint8_t* p, std::int64_t value)
 // Answers a section's bytes in the new file: its records and its remainder.
 std::int64_t section_bytes(const FilePlan& plan, int s)
 {
-    return plan.sections[s].records * static_cast<std::int64_t>(record_sizes[s]) +
+    return plan.sections[s].records * static_cast<std::int64_t>(section_record_sizes[s]) +
            static_cast<std::int64_t>(plan.sections[s].remainder_size);
 }
 
@@ -99,7 +93,7 @@ std::int64_t section_bytes(const FilePlan& plan, int s)
 bool write_section(const FilePlan& plan, int s, int to, std::int64_t offset)
 {
     const std::int64_t records =
-        plan.sections[s].records * static_cast<std::int64_t>(record_sizes[s]);
+        plan.sections[s].records * static_cast<std::int64_t>(section_record_sizes[s]);
     if (records > 0 && !copy_spool(spools[s], 0, records, to, offset)) return false;
     return write_at(to, plan.sections[s].remainder, plan.sections[s].remainder_size,
                     offset + records);
@@ -170,7 +164,7 @@ LayoutResult write_in_place(const FilePlan& plan, int to, const char** member, c
     for (int s = 0; s < 3; ++s) {
         const std::int64_t bytes = section_bytes(plan, s);
         if (bytes == 0) continue;
-        const std::int64_t offset = le32s(plan.header + entries[s]);
+        const std::int64_t offset = le32s(plan.header + section_entries[s]);
         if (offset < 0) {
             constexpr const char* offsets[3] = {"/header/names_offset", "/header/drums_offset",
                                                 "/header/programs_offset"};
@@ -200,10 +194,10 @@ LayoutResult lay_out_again(FilePlan& plan, int to, const char** member, const ch
 {
     int order[3] = {0, 1, 2};
     std::stable_sort(std::begin(order), std::end(order), [&plan](int a, int b) {
-        return le32s(plan.header + entries[a]) < le32s(plan.header + entries[b]);
+        return le32s(plan.header + section_entries[a]) < le32s(plan.header + section_entries[b]);
     });
     std::int64_t at =
-        std::max<std::int64_t>(le32s(plan.header + entries[order[0]]), pcg_header_size);
+        std::max<std::int64_t>(le32s(plan.header + section_entries[order[0]]), pcg_header_size);
     const std::int64_t start = at;
     for (const int s : order) {
         const std::int64_t bytes = section_bytes(plan, s);
@@ -212,8 +206,8 @@ LayoutResult lay_out_again(FilePlan& plan, int to, const char** member, const ch
             *why = "the sections laid out again run past the largest offset, 2147483647";
             return LayoutResult::refused;
         }
-        put_le32(plan.header + entries[s], at);
-        put_le32(plan.header + entries[s] + 4, bytes);
+        put_le32(plan.header + section_entries[s], at);
+        put_le32(plan.header + section_entries[s] + 4, bytes);
         if (!write_section(plan, s, to, at)) return LayoutResult::failed;
         at += bytes;
     }
