@@ -8,8 +8,8 @@
 
 namespace pcgdump {
 
-JsonNumberText json_number_texts[json_number_tables][json_kept_values];
-JsonBitsText json_bits_texts[json_bits_tables][json_kept_values];
+JsonNumberText json_number_texts[json_number_tables][kept_codes];
+JsonBitsText json_bits_texts[json_bits_tables][kept_codes];
 
 namespace {
 
@@ -150,12 +150,11 @@ void put_labelled(Sink& sink, const FieldView& view, JsonValueKind kind)
 template <class Text>
 void keep(Text& kept, const char* text, std::size_t length, bool made)
 {
-    if (!made || length > sizeof kept.text) {
-        kept.length = json_text_unkept;
+    if (!made) {
+        kept.stored = kept_too_long;
         return;
     }
-    std::memcpy(kept.text, text, length);
-    kept.length = static_cast<std::uint8_t>(length);
+    (void)keep_text(kept, text, length);
 }
 
 }  // namespace
@@ -166,7 +165,7 @@ void json_write_labelled(const FieldView& view, JsonValueKind kind, std::uint8_t
     TextSink sink(scratch, sizeof scratch);
     put_labelled(sink, view, kind);
     const std::int32_t value = view_value(view);
-    if (value >= 0 && value < json_kept_values) {
+    if (value >= 0 && value < kept_codes) {
         if (kind == JsonValueKind::bits)
             keep(json_bits_texts[table][value], scratch, sink.length(), !sink.full());
         else

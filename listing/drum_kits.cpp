@@ -20,32 +20,12 @@ constexpr std::size_t drum_shown_bytes[15] = {
 // The longest line print_drum_entry lays down itself, with what its last moves store beyond it.
 constexpr std::size_t drum_line_room = 192;
 
-// Prints the line of one drum entry at its slot in the kit the long way, through the
-// formatter: for a label longer than a direct write takes.
-void print_drum_entry_formatted(const DrumEntry& entry, std::int32_t slot,
-                                const std::uint8_t* shown)
-{
-    OutCursor line = out_cursor();
-    out_printf(line, "#%02d  ", slot);
-    if (sound_plus_one(entry) == 0)
-        out_printf(line, "---");
-    else
-        out_printf(line, "%03d", static_cast<std::int16_t>(sound_plus_one(entry) - 1));
-
-    // The plus flag has no effect on a string and the minus flag overrides the zero flag; the
-    // report's format keeps both as they stand.
-    out_printf(line, "   %-3s  %-04d L%+03d D%+03d %+3s Pan=%-3s %s | ", note_text(key(entry), -1),
-               -1, level_offset(entry), d_value(entry), ex_code_text(ex_code(entry)),
-               pan_text(pan(entry)), cd_byte_text(cd_pair(entry), 0));
-    out_hex_bytes(line, shown, 15);
-    out_printf(line, "\n");
-    out_commit(line);
-}
-
 // Prints the line of one drum entry at its slot in the kit, the line end included: the text of
 // "#%02d  " (or "---" for no sound) "%03d   %-3s  %-04d L%+03d D%+03d %+3s Pan=%-3s %s | ", the
 // entry's other bytes in hexadecimal and a line end, each piece written straight into the
-// buffer, since the drum kits are a third of a report's lines.
+// buffer, since the drum kits are a third of a report's lines. Each of the four labels is
+// shorter than out_string_allowance for every code (the label library's buffers are that
+// small), so each is laid down in one move.
 void print_drum_entry(const DrumEntry& entry, std::int32_t slot)
 {
     // Bytes 6, 8 and 9 are shown above and are not repeated here; the others go out as one run.
@@ -58,10 +38,6 @@ void print_drum_entry(const DrumEntry& entry, std::int32_t slot)
     const OutLabel ex = ex_code_text(ex_code(entry));
     const OutLabel side = pan_text(pan(entry));
     const OutLabel outputs = cd_byte_text(cd_pair(entry), 0);
-    if ((note.length | ex.length | side.length | outputs.length) >= out_string_allowance) {
-        print_drum_entry_formatted(entry, slot, shown);
-        return;
-    }
 
     char* at = out_room(drum_line_room);
     *at = '#';

@@ -21,12 +21,7 @@ OutLabel remember_label(LabelText& entry, const char* label)
 {
     const std::size_t length = std::strlen(label);
     // A text too long for the entry has its allowance in its own characters.
-    if (length > label_memo_width) {
-        entry.stored = label_too_long;
-        return OutLabel{label, length};
-    }
-    std::memcpy(entry.text, label, length);
-    entry.stored = static_cast<std::uint8_t>(length + 1);
+    if (!keep_text(entry, label, length)) return OutLabel{label, length};
     return OutLabel{entry.text, length};
 }
 
@@ -40,7 +35,7 @@ std::size_t label_spare_next = 0;
 OutLabel spare_label(const char* label)
 {
     const std::size_t length = std::strlen(label);
-    if (length > label_memo_width) return OutLabel{label, length};
+    if (length > LabelText::width) return OutLabel{label, length};
     LabelText& spare = label_spares[label_spare_next];
     label_spare_next = (label_spare_next + 1) % label_spare_count;
     std::memcpy(spare.text, label, length);

@@ -1,37 +1,28 @@
 // The labels the listings print, as texts whose length is known, so that the formatter copies
 // them without a look for their end. Each label of a code is asked of the label library once
-// and its text kept in a memo, a copy with its length; later calls for the same code answer the
-// copy. A label routine answers the same text for the same code all run long, so the copy
-// prints what the routine would. Codes beyond a memo's 256, and texts too long for its
-// entries, are asked of the routine each time.
+// and its text kept (output/kept_text.h); later calls for the same code answer the kept copy.
+// Codes beyond a memo's 256, and texts too long for its entries, are asked of the routine each
+// time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "output/kept_text.h"
 #include "output/out_format.h"
 #include "vocab/vocab.h"
 
 namespace pcgdump {
 
-// The longest text a memo keeps.
-inline constexpr std::size_t label_memo_width = 15;
-
-// One code's label: its text and its length plus one, or 0 while it has not been asked for.
-struct LabelText {
-    char text[label_memo_width];
-    std::uint8_t stored;
-};
+// One code's label, of at most LabelText::width characters.
+using LabelText = KeptText<16>;
 
 // The formatter reads a kept label's whole allowance, which its entry holds.
-static_assert(sizeof(LabelText) >= out_string_allowance && label_memo_width < out_string_allowance);
-
-// What stored holds for a label too long to keep.
-inline constexpr std::uint8_t label_too_long = 0xFF;
+static_assert(sizeof(LabelText) >= out_string_allowance && LabelText::width < out_string_allowance);
 
 // The labels of one routine (and one value of its other arguments) for the codes 0 to 255.
 struct LabelMemo {
-    LabelText texts[256];
+    LabelText texts[kept_codes];
 };
 
 // Keeps a label's text in its entry, or marks the entry too long, and answers the text.
@@ -49,12 +40,10 @@ OutLabel spare_label(const char* label);
 template <class Label>
 OUT_INLINE OutLabel memo_text(LabelMemo& memo, int code, Label label)
 {
-    if (code < 0 || code > 255) return spare_label(label(code));
+    if (code < 0 || code >= kept_codes) return spare_label(label(code));
     LabelText& entry = memo.texts[code];
-    // One compare for both cases aside: 0, not yet asked, wraps round to the top.
-    if (static_cast<std::uint8_t>(entry.stored - 1) > label_memo_width)
-        return remember_label(entry, label(code));
-    return OutLabel{entry.text, entry.stored - std::size_t{1}};
+    if (!is_kept(entry)) return remember_label(entry, label(code));
+    return OutLabel{entry.text, kept_length(entry)};
 }
 
 // The memos of the labels below; the routines of two arguments have one for each value of the
