@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "format/field_model.h"
 #include "format/record_walk.h"
@@ -71,12 +72,16 @@ void text(const Visit& visit, ColumnName name, const char* characters)
     visit(Column{name, ColumnType::text, 0, bytes, size});
 }
 
-// Hands over the label column beside a number.
+// Hands over the label column beside a number: the label as a word, without the report's
+// padding (label_word), as the JSON document writes it.
 template <class Visit>
 void label(const Visit& visit, ColumnName name, const char* characters)
 {
     name.suffix = "label";
-    text(visit, name, characters);
+    const std::string_view word = label_word(characters != nullptr ? characters : "");
+    // NOLINTNEXTLINE(*-reinterpret-cast): the characters are read as the bytes they are
+    const auto* const bytes = reinterpret_cast<const std::uint8_t*>(word.data());
+    visit(Column{name, ColumnType::text, 0, bytes, word.size()});
 }
 
 // Hands over the columns of one field other than a block, as the walk hands it on, behind the

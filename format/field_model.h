@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "format/pcg_format.h"
 #include "output/out_format.h"
@@ -652,6 +653,20 @@ int part_value(const FieldPart& part, std::uint8_t byte);
 
 // Answers the label of a part, or nullptr for a part without one; a sign's label is its sign.
 const char* part_label(const FieldPart& part, std::uint8_t byte);
+
+// The version of the JSON document's shape, written as its "version": 2 writes labels as words
+// (label_word); the documents before it had no version and kept the report's padding.
+inline constexpr int json_document_version = 2;
+
+// Answers a label as a word: without the blanks that the report pads some labels with to keep
+// its columns ("ON " is "ON", "OFF " is "OFF"). The JSON document and the catalogue write labels
+// so, and pcgdump -r reads a label so whatever its padding.
+constexpr std::string_view label_word(std::string_view label)
+{
+    while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
+    while (!label.empty() && label.front() == ' ') label.remove_prefix(1);
+    return label;
+}
 
 // Answers the octave offset of a note label at this place.
 constexpr int field_octave(const Field& field, FieldPlace place)

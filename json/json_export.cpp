@@ -279,6 +279,8 @@ public:
         json_begin();
         json_outside_begin();
         json_open_object();
+        json_key("version", true);
+        json_int(json_document_version);
         json_key("path", true);
         json_path_text(pcg_path);
         write_header();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #include "json/json_writer.h"
 #include "output/out.h"
@@ -39,19 +40,20 @@ public:
         if (fits(json_int_room)) at_ = json_put_int(at_, value);
     }
 
-    // A text as json_text_or_null writes it.
+    // A label as a word (label_word), or null for none.
     void string(const char* characters)
     {
         if (characters == nullptr) {
             text("null");
             return;
         }
-        const std::size_t count = std::strlen(characters);
+        const std::string_view word = label_word(characters);
         // The quotation marks, six characters a byte, and the last eight-byte move's two more.
-        if (!fits(json_escape_most * count + 4)) return;
+        if (!fits(json_escape_most * word.size() + 4)) return;
         *at_++ = '"';
         // NOLINTNEXTLINE(*-reinterpret-cast): the text's characters are read as the bytes they are
-        at_ = json_put_escaped(at_, reinterpret_cast<const std::uint8_t*>(characters), count);
+        at_ =
+            json_put_escaped(at_, reinterpret_cast<const std::uint8_t*>(word.data()), word.size());
         *at_++ = '"';
     }
 
@@ -83,7 +85,16 @@ struct OutSink {
     }
 
     static void number(long value) { json_int(value); }
-    static void string(const char* characters) { json_text_or_null(characters); }
+    static void string(const char* characters)
+    {
+        if (characters == nullptr) {
+            json_null();
+            return;
+        }
+        const std::string_view word = label_word(characters);
+        // NOLINTNEXTLINE(*-reinterpret-cast): the label's characters are read as the bytes they are
+        json_bytes_text(reinterpret_cast<const std::uint8_t*>(word.data()), word.size());
+    }
 };
 
 // Writes a value with the label the report shows beside it, or the bare number where it shows

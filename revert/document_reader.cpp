@@ -102,13 +102,15 @@ constexpr const char* record_titles[] = {"the header", "a name record", "a drum 
                                          "a program record", "an oscillator block"};
 
 // The members of the objects that are not records, in the order of their numbers.
-constexpr const char* top_members[] = {"path", "header", "names", "drums", "programs", "outside"};
+constexpr const char* top_members[] = {"path",     "header",  "names",  "drums",
+                                       "programs", "outside", "version"};
 constexpr const char* names_members[] = {"records", "read", "complete", "remainder"};
 constexpr const char* drums_members[] = {"kits", "read", "complete", "remainder"};
 constexpr const char* kit_members[] = {"kit", "entries"};
 constexpr const char* outside_members[] = {"offset", "bytes"};
 constexpr int top_header = 1;
 constexpr int top_outside = 5;
+constexpr int top_version = 6;
 
 // The sections' layouts, in their order.
 constexpr const RecordLayout* section_layouts[3] = {&name_record_layout, &drum_entry_layout,
@@ -526,6 +528,8 @@ Expect expect(const Frame& f)
     case Ctx::root: return Expect{Expect::object};
     case Ctx::top:
         if (f.member == 0) return Expect{Expect::string};
+        // Every version so far is read: the labels' padding is no matter to the reader.
+        if (f.member == top_version) return expect_integer(1, json_document_version);
         return Expect{f.member == top_outside ? Expect::array : Expect::object};
     case Ctx::section:
         switch (f.member) {
@@ -1124,7 +1128,7 @@ bool DocumentHandler::on_key(const char* text, std::size_t length)
     int member = -1;
     const char* title = "the document";
     switch (f.ctx) {
-    case Ctx::top: member = find_member(top_members, 6, text, size); break;
+    case Ctx::top: member = find_member(top_members, 7, text, size); break;
     case Ctx::section:
         member = find_member(f.section == 1 ? drums_members : names_members, 4, text, size);
         title = "a section";

@@ -1,26 +1,25 @@
 #include "revert/field_input.h"
 
 #include <cstring>
+#include <string_view>
+
+#include "format/program_label.h"
 
 namespace pcgdump {
 
 namespace {
 
-// Answers the length of a text without its trailing blanks, which some labels carry to keep
-// the report's columns.
-std::size_t trimmed_length(const char* text)
-{
-    std::size_t length = std::strlen(text);
-    while (length > 0 && text[length - 1] == ' ') --length;
-    return length;
-}
-
-// Answers whether two labels are the same, trailing blanks aside.
+// Answers whether two labels are the same as words (label_word), in any case: the document
+// may give a label as the report pads it ("ON ") or as a word ("on").
 bool same_label(const char* shown, const char* given)
 {
     if (shown == nullptr) return false;
-    const std::size_t length = trimmed_length(shown);
-    return length == trimmed_length(given) && std::memcmp(shown, given, length) == 0;
+    const std::string_view a = label_word(shown);
+    const std::string_view b = label_word(given);
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper_case(a[i]) != upper_case(b[i])) return false;
+    return true;
 }
 
 // Writes a field's value into its bytes as the field's type reads it; a masked u8 changes its

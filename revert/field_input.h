@@ -59,12 +59,14 @@ FieldInput& field_of(RecordInput& input, int place, int index);
 std::int64_t field_min(const Field& field);
 std::int64_t field_max(const Field& field);
 
-// Answers the value whose label, at this place, is `label` (trailing blanks aside), or -1 when
+// Answers the value whose label, at this place, is `label` (in any case, blanks at its ends
+// aside), or -1 when
 // no value shows it, or -2 when it is a fallback label that several values show. A bit field's
 // value is its whole byte.
 std::int64_t value_of_label(const Field& field, FieldPlace place, const char* label);
 
-// Answers whether the value shows this label at this place (trailing blanks aside).
+// Answers whether the value shows this label at this place (in any case, blanks at its ends
+// aside).
 bool label_matches(const Field& field, FieldPlace place, std::int64_t value, const char* label);
 
 // Answers a part's value for a label, -1 when none shows it, -2 for a fallback label.

@@ -21,6 +21,11 @@ def same(what, report_value, json_value):
         failures.append(f"{what}: the report shows {report_value!r}, the JSON {json_value!r}")
 
 
+def word(report_label):
+    """A label as the document writes it: without the blanks the report pads it with."""
+    return report_label.strip(" ")
+
+
 def value(field):
     return field["value"] if isinstance(field, dict) else field
 
@@ -122,7 +127,7 @@ def check_oscillator(lines, record, what):
     heading(lines, record, "1: OSCILLATOR", what)
     kind, _, hold, mono = lines.take(r"(Single|Double|Drum) (Oscillator|)  Hold (On |Off)  (Mono|Poly)phonic")
     same(f"{what} kind", kind.lower(), record["kind"])
-    same(f"{what} hold", hold, label(record["voice_flags"]["hold"]))
+    same(f"{what} hold", word(hold), label(record["voice_flags"]["hold"]))
     same(f"{what} mono", mono, label(record["voice_flags"]["mono"]))
     oscillator_line(lines, record, record["osc1"], "osc1_sound", f"{what} osc1")
     same(f"{what} osc1 outputs", lines.take(r" {30}(.*)")[0], label(record["osc1"]["outputs"]))
@@ -181,10 +186,10 @@ def check_mg(lines, record, what):
     same(f"{what} DL", int(delay), record["mg_delay"])
     same(f"{what} I", int(intensity), record["mg_intensity"])
     osc, at, js, sync = lines.take(r" {6}OSC:(.{3}) {8}AT(\d+) JS(\d+) S:(.{4})")
-    same(f"{what} OSC", osc, label(flags["osc"]))
+    same(f"{what} OSC", word(osc), label(flags["osc"]))
     same(f"{what} AT", int(at), record["mg_at"])
     same(f"{what} JS", int(js), record["mg_js"])
-    same(f"{what} SYNC", sync, label(flags["sync"]))
+    same(f"{what} SYNC", word(sync), label(flags["sync"]))
     lines.take("")
     joystick, aftertouch = lines.take(r"Pitch Bend: Joystick=([+-]\d+) Aftertouch=([+-]\d+)")
     same(f"{what} bend", [int(joystick), int(aftertouch)],
@@ -204,7 +209,7 @@ def check_effects(lines, record, what):
             rf"FX{n} (\d+):(.*):(ON |OFF) Mod:(.*) I:([+-]\d+)")
         same(f"{w} type", int(number), value(record[f"fx{n}_type"]))
         same(f"{w} name", name.rstrip(), label(record[f"fx{n}_type"]))
-        same(f"{w} on", on, label(record["fx_switches"][f"fx{n}_on"]))
+        same(f"{w} on", word(on), label(record["fx_switches"][f"fx{n}_on"]))
         same(f"{w} mod", source.rstrip(), label(record[f"fx{n}_mod_source"]))
         same(f"{w} I", int(intensity), record[f"fx{n}_mod_intensity"])
         lines.take("each effect has own params")

@@ -107,7 +107,7 @@ std::string envelope_and_mg_json(const std::string& mg_flags)
 
 const std::string mg_off =
     R"({"value":0,"wave":{"value":0,"label":"TRIANGLE"},"osc":{"value":false,"label":"OFF"},)"
-    R"("sync":{"value":false,"label":"OFF "}})";
+    R"("sync":{"value":false,"label":"OFF"}})";
 
 // The effect fields of a record whose effect bytes are all 0.
 const std::string no_effects =
@@ -177,6 +177,7 @@ TEST(Json, ExactDocumentOfASmallFile)
 
     const std::string expected =
         "{\n"
+        "  \"version\":2,\n"
         "  \"path\":\"" +
         file.path() +
         "\",\n"
@@ -230,7 +231,7 @@ TEST(Json, ExactDocumentOfASmallFile)
         "\",\"name\":\"Single\",\"name_raw\":\"53696E676C6500000000\","
         "\"osc_mode\":{\"value\":0,\"label\":\"Single\"},"
         "\"voice_flags\":{\"value\":2,\"mono\":{\"value\":false,\"label\":\"Poly\"},"
-        "\"hold\":{\"value\":true,\"label\":\"On \"}},"
+        "\"hold\":{\"value\":true,\"label\":\"On\"}},"
         "\"osc1_sound\":{\"value\":11,\"label\":\"PianoPad 1\"},"
         "\"osc2_sound\":{\"value\":0,\"label\":\"A.Piano 1\"},"
         "\"interval\":0,\"detune\":0,\"delay\":0," +
@@ -251,7 +252,7 @@ TEST(Json, ExactDocumentOfASmallFile)
         "\"interval\":-12,\"detune\":3,\"delay\":200," +
         envelope_and_mg_json(
             R"({"value":161,"wave":{"value":1,"label":"SAW UP"},)"
-            R"("osc":{"value":true,"label":"ON "},"sync":{"value":true,"label":"SYNC"}})") +
+            R"("osc":{"value":true,"label":"ON"},"sync":{"value":true,"label":"SYNC"}})") +
         "\"osc1\":" + zero_osc1 + ",\"osc2\":" +
         block_json("0", R"({"value":60,"label":"C6"})", R"({"value":0,"label":"C1"})",
                    R"({"value":19,"at":"-","dt":"+","st":"0","rt":"0"})",
@@ -262,7 +263,7 @@ TEST(Json, ExactDocumentOfASmallFile)
         ",\"fx1_type\":{\"value\":1,\"label\":\"Hall\"},"
         "\"fx2_type\":{\"value\":99,\"label\":\"FX???\"},"
         "\"fx_switches\":{\"value\":8,\"fx1_on\":{\"value\":false,\"label\":\"OFF\"},"
-        "\"fx2_on\":{\"value\":true,\"label\":\"ON \"}},"
+        "\"fx2_on\":{\"value\":true,\"label\":\"ON\"}},"
         "\"fx1_mod_source\":{\"value\":3,\"label\":\"AFTT\"},\"fx1_mod_intensity\":-20,"
         "\"fx2_mod_source\":{\"value\":0,\"label\":\"NONE\"},\"fx2_mod_intensity\":0},\n"
         "      {\"index\":64,\"program\":\"Dr7\",\"kind\":\"drum\",\"raw\":\"" +

@@ -247,9 +247,40 @@ EDIT_REFUSALS = [
      "/header/size: the document's bytes end before the file's size"),
     ("a size short of the bytes", [("/header/size", 100)], "at the end",
      "/header/size: the document holds bytes beyond the file's size"),
+    ("a version to come", [("/version", 3)], '"version": 3',
+     "/version: expected an integer from 1 to 2, found 3"),
     ("a negative offset of outside", [("/outside", [{"offset": -1, "bytes": ""}])],
      '"offset": -1', "/outside/0/offset: expected an integer from 0 to 1099511627776, found -1"),
 ]
+
+
+def labels_as_words():
+    """Labels are read in any case, with or without the blanks the report pads them with, and a
+    document without a version, as the tool wrote them before labels were words, is read too."""
+    base, data = small_document()
+    if base.get("version") != 2:
+        fail("labels as words", f"the document's version is {base.get('version')!r}, not 2")
+    if base["programs"]["records"][0]["mg_flags"]["sync"]["label"] != "SYNC":
+        fail("labels as words", "the small file's sync is not on")
+    document = json.loads(json.dumps(base))
+    del document["version"]
+    program = document["programs"]["records"][0]
+    # The program record lies at 88 + 10 + 22 = 120; its bytes from offset 10 on are
+    # pattern(154, 8): voice_flags (11) 0x2D, mg_flags (29) 0xC7, osc1's pan (40 + 46) 4,
+    # fx1_type (135) 25, fx_switches (143) 0x41.
+    program["voice_flags"]["hold"] = {"label": "on "}
+    program["mg_flags"]["sync"] = {"label": "off"}
+    program["osc1"]["pan"] = {"label": "r03"}
+    program["fx1_type"] = {"label": "EXITER"}
+    program["fx_switches"]["fx2_on"] = {"value": True, "label": "On"}
+    program["fx_switches"]["fx1_on"] = {"label": "ON "}
+    result = run(["-r", "-"], json.dumps(document).encode())
+    expected = bytearray(data)
+    for offset, byte in ((11, 0x2F), (29, 0x47), (86, 18), (135, 28), (143, 0x45)):
+        expected[120 + offset] = byte
+    if result.returncode != 0 or result.stdout != bytes(expected):
+        fail("labels as words", f"status {result.returncode}, {result.stderr!r}; the bytes "
+             f"{'are' if result.stdout == bytes(expected) else 'are not'} those expected")
 
 
 def refusals():
@@ -501,6 +532,7 @@ def output_file():
 
 round_trips()
 laid_out_again()
+labels_as_words()
 refusals()
 far_refusals()
 unedited_records()
