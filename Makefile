@@ -38,8 +38,9 @@ WINDOWS_CONFIGURE = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/mingw-w64-
                     -DPCGDUMP_GTEST_SOURCES=/usr/src/googletest
 
 GENERATOR  := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
-# Every build needs RapidJSON's headers, which a fresh machine may lack.
-CONFIGURE   = .ci/install-deps "/usr/include/rapidjson/reader.h rapidjson-dev" >/dev/null && \
+# Every build needs RapidJSON's headers, which a fresh machine may lack: install-deps says which
+# package it installs and why before it does, and says nothing when the headers are there.
+CONFIGURE   = .ci/install-deps -q "/usr/include/rapidjson/reader.h rapidjson-dev RapidJSON's headers, which every build of pcgdump needs" && \
               cmake -S . -B $(1) $(GENERATOR) -DPCGDUMP_WERROR=$(WERROR) $(2) >/dev/null
 
 # Sanitizer reports must stop the run, never scroll past.
@@ -93,7 +94,10 @@ test-platforms:
 	@JOBS=$(JOBS) WERROR=$(WERROR) LIBCXX_BUILD=$(LIBCXX_BUILD) WINDOWS_BUILD=$(WINDOWS_BUILD) \
 	    WASM_BUILD=$(WASM_BUILD) .ci/test-platforms
 
-install: build
+# Builds what the install holds, the tool and the label library, and none of the tests.
+install:
+	@$(call CONFIGURE,$(BUILD),)
+	@cmake --build $(BUILD) -j $(JOBS) --target pcgdump pcgdump_vocab
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 package: build
@@ -131,7 +135,7 @@ corpus: build
 # tool's where emscripten is installed; bench/run.sh says what each figure means. A missed
 # target is reported, not failed.
 bench:
-	@.ci/install-deps "xxd xxd"
+	@.ci/install-deps "xxd xxd xxd, which make bench measures the tool's speed against"
 	@$(call CONFIGURE,$(BENCH_BUILD),-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DPCGDUMP_TESTS=OFF)
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target pcgdump pcg_generate time_runs
 	@if command -v emcmake >/dev/null; then $(MAKE) --no-print-directory web >/dev/null; \

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,9 @@ struct TextCase {
     std::string input;
     std::string shown;
 };
+
+// The case as the suite's listing names it: by what it holds, not by its bytes.
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.what; }
 
 // A run of plain characters, long enough that the writer takes it eight bytes at a time.
 const std::string plain = "Oscillator 1 velocity filter";

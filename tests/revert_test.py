@@ -8,10 +8,12 @@ refused documents, each with its message typed here, status 2, nothing on standa
 
     revert_test.py PCGDUMP PCG_GENERATE SOURCE_DIR
 """
+import atexit
 import json
 import os
 import pty
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -24,6 +26,8 @@ target_system = sys.argv[4] if len(sys.argv) > 4 else "Linux"
 on_windows = target_system == "Windows"
 failures = []
 work = tempfile.mkdtemp(prefix="pcgdump-revert-")
+# The folder and all the test wrote in it go when the test ends, whatever its end.
+atexit.register(shutil.rmtree, work, True)
 
 
 def fail(what, message):

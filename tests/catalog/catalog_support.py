@@ -1,11 +1,13 @@
 """What the catalogue's tests share: running pcgdump (as a user whom file modes bind, where the
 tests run as root), reading a catalogue back with the sqlite3 shell, trees of generated files,
 and the columns a record's JSON document gives, by the naming rule the README states."""
+import atexit
 import json
 import os
 import shutil
 import subprocess
 import sys
+import tempfile
 
 SKIP = 77
 
@@ -57,10 +59,46 @@ def open_to_all(path):
         os.chmod(path, 0o777)
 
 
+# The copies of the tool that the dropped user runs, by the path of the tool copied.
+_reachable = {}
+
+
+def reachable(pcgdump):
+    """Answers a path of the tool that the dropped user can run. The build may lie in a folder
+    that no one else may enter (a clone in a folder of mode 700): the tool is then copied into a
+    temporary folder open to all, which goes when the test ends. Skips the test, saying why,
+    where the copy does not run as that user either."""
+    if pcgdump in _reachable:
+        return _reachable[pcgdump]
+    try:
+        subprocess.run([pcgdump, "--version"], capture_output=True, check=True,
+                       preexec_fn=as_nobody())
+        _reachable[pcgdump] = pcgdump
+        return pcgdump
+    except (OSError, subprocess.SubprocessError):
+        pass
+    folder = tempfile.mkdtemp(prefix="pcgdump-tool-")
+    atexit.register(shutil.rmtree, folder, True)
+    os.chmod(folder, 0o755)
+    copy = os.path.join(folder, os.path.basename(pcgdump))
+    shutil.copy2(pcgdump, copy)
+    os.chmod(copy, 0o755)
+    try:
+        subprocess.run([copy, "--version"], capture_output=True, check=True,
+                       preexec_fn=as_nobody())
+    except (OSError, subprocess.SubprocessError) as error:
+        skip(f"user {NOBODY} cannot run {pcgdump}, nor a copy of it in {folder} ({error}); "
+             "the cases that run the tool as another user need a build that user can reach")
+    _reachable[pcgdump] = copy
+    return copy
+
+
 def run(pcgdump, args, cwd=None, user=True, **more):
     """Runs pcgdump with bytes or text arguments; as nobody when root and user is set."""
-    return subprocess.run([pcgdump, *args], capture_output=True, check=False, cwd=cwd,
-                          preexec_fn=as_nobody() if user else None, **more)
+    drop = as_nobody() if user else None
+    tool = reachable(pcgdump) if drop is not None else pcgdump
+    return subprocess.run([tool, *args], capture_output=True, check=False, cwd=cwd,
+                          preexec_fn=drop, **more)
 
 
 def sql(db, query):
