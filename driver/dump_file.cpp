@@ -87,7 +87,14 @@ int dump_input(const Options& options)
     }
     close_report_input();
     status = finish_output(status);
-    if (is_pcg && report_missing_programs(options.selection, pcg_path, program_count(pcg_header)) &&
+    if (!is_pcg) return status;
+    // The programs shown are the records read of their section, which may be fewer than the
+    // header counts where the section ended early.
+    const std::int32_t count = program_count(pcg_header);
+    std::int32_t read = count;
+    if (outcome.programs_shown && !complete(outcome.programs) && outcome.programs.read < count)
+        read = outcome.programs.read;
+    if (report_missing_programs(options.selection, pcg_path, count, read) &&
         status == exit_complete)
         status = exit_missing_program;
     return status;
@@ -123,6 +130,13 @@ int run(const Options& options)
         request.path_count = options.path_count;
         request.prune = options.prune;
         return run_catalog(request);
+    }
+    if (options.compare && one_stream_input(options.path, options.new_path)) {
+        (void)std::fprintf(stderr,
+                           "pcgdump: --diff: %s and %s are one pipe, whose bytes can be read for "
+                           "one of the files only; try 'pcgdump --help'\n",
+                           shown_text(options.path).text, shown_text(options.new_path).text);
+        return exit_usage;
     }
     if (options.compare)
         return diff_paths(options.path, options.new_path, options.selection,

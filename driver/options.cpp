@@ -302,6 +302,12 @@ Options take_files(Options options, int argc, char** argv, int at)
             return wrong(options);
         }
         options.new_path = argv[at + 1];
+        if (std::strcmp(options.path, "-") == 0 && std::strcmp(options.new_path, "-") == 0) {
+            (void)std::fprintf(stderr,
+                               "pcgdump: --diff reads standard input as one of its files only; "
+                               "try 'pcgdump --help'\n");
+            return wrong(options);
+        }
     }
     if (options.compare)
         report_ignored(argc, argv, at + 2, "files");

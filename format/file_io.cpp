@@ -158,6 +158,9 @@ void use_output_mode(bool text)
     (void)_setmode(_fileno(stdout), text ? _O_TEXT : _O_BINARY);
 }
 
+// Windows gives no file an identity that stat shows.
+bool one_stream_input(const char* /*first*/, const char* /*second*/) { return false; }
+
 #else
 
 // ---- POSIX ------------------------------------------------------------------------------------
@@ -281,6 +284,26 @@ std::size_t read_at(int fd, std::uint8_t* into, std::size_t size, std::int64_t o
 void use_binary_input() {}
 
 void use_output_mode(bool /*text*/) {}
+
+namespace {
+
+// Answers the status of the path, or of standard input for "-"; false when there is none.
+bool input_status(const char* path, struct stat& status)
+{
+    if (path[0] == '-' && path[1] == '\0') return fstat(STDIN_FILENO, &status) == 0;
+    return stat(path, &status) == 0;
+}
+
+}  // namespace
+
+bool one_stream_input(const char* first, const char* second)
+{
+    struct stat a = {};
+    struct stat b = {};
+    if (!input_status(first, a) || !input_status(second, b)) return false;
+    const bool once = S_ISFIFO(a.st_mode) || S_ISSOCK(a.st_mode);
+    return once && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 #endif
 

@@ -54,4 +54,8 @@ void use_binary_input();
 // platform's text files end (CR LF on Windows), or as bytes, the same on every platform.
 void use_output_mode(bool text);
 
+// Answers whether two paths, "-" for standard input, name one pipe or socket: an input whose
+// bytes come once, so that it can be read for one of them only. Windows answers false.
+bool one_stream_input(const char* first, const char* second);
+
 }  // namespace pcgdump

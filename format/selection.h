@@ -66,8 +66,11 @@ constexpr bool shows_program(const Selection& selection, std::int32_t index)
 constexpr bool holds_label(int slot, std::int32_t count) { return slot < count; }
 
 // Names on standard error every program that the selection asks for by its label, or alone by
-// its index, and that no record of a file with count program records carries, with the file's
-// path, and answers whether there was one.
-bool report_missing_programs(const Selection& selection, const char* path, std::int32_t count);
+// its index, and that no record of a file carries, with the file's path, and answers whether
+// there was one. The file counts count program records, of which the first read could be read
+// (fewer where the section ended early); a program among the records that could not be read is
+// named as not in the part of the file that could be read.
+bool report_missing_programs(const Selection& selection, const char* path, std::int32_t count,
+                             std::int32_t read);
 
 }  // namespace pcgdump

@@ -68,6 +68,39 @@ TEST(DiffInput, StandardInputAndPipesAreReadAsFilesAre)
     EXPECT_EQ(first.status, 1);
 }
 
+// Standard input is read once: it can be one of the two files, never both, whether both are
+// "-" (refused before any is read, whatever standard input is) or one names the pipe that
+// standard input is by another name.
+TEST(DiffInput, StandardInputIsOneOfTheFilesOnly)
+{
+    const std::string both =
+        "pcgdump: --diff reads standard input as one of its files only; try "
+        "'pcgdump --help'\n";
+    const ToolRun piped = run_pcgdump_piped({"--diff", "-", "-"}, demo_bytes());
+    EXPECT_EQ(piped.out, "");
+    EXPECT_EQ(piped.err, both);
+    EXPECT_EQ(piped.status, 2);
+    const TempFile demo(demo_bytes());
+    const ToolRun null_input = run_pcgdump({"--diff", "--json", "-", "-", demo.path()});
+    EXPECT_EQ(null_input.out, "");
+    EXPECT_EQ(null_input.err, both);
+    EXPECT_EQ(null_input.status, 2);
+    if (!posix_processes) return;  // /dev/stdin and a pipe's identity are POSIX's
+    for (const char* other : {"/dev/stdin", "/dev/fd/0"}) {
+        SCOPED_TRACE(other);
+        const ToolRun named = run_pcgdump_piped({"--diff", "-", other}, demo_bytes());
+        EXPECT_EQ(named.out, "");
+        EXPECT_EQ(named.err, std::string("pcgdump: --diff: - and ") + other +
+                                 " are one pipe, whose bytes can be read for one of the files "
+                                 "only; try 'pcgdump --help'\n");
+        EXPECT_EQ(named.status, 2);
+    }
+    // A pipe against a file on disk is compared as two files are.
+    const ToolRun twice = run_pcgdump_piped({"--diff", "-", demo.path()}, demo_bytes());
+    EXPECT_EQ(twice.err, "");
+    EXPECT_EQ(twice.status, 0);
+}
+
 TEST(DiffInput, RecordsTheCutFileLacksAreRemovedAndTheOneBothHoldInPartIsCompared)
 {
     Bytes cut = demo_cut_short();

@@ -313,9 +313,18 @@ TEST(Selection, AListingThatEndsEarlyOutweighsAMissingProgram)
                     "pcgdump: PATH: the file holds 2 of its 3 program records\npcgdump: no program "
                     "D14 in PATH\n",
                     3);
-    // A label within the count whose record the file cut off is no missing program.
+    // A label within the count whose record the file cut off is named as not in the part that
+    // could be read, alone or with its index, beside one beyond the count.
     expect_selected({"--program", "D13"}, cut.bytes, data,
-                    "pcgdump: PATH: the file holds 2 of its 3 program records\n", 3);
+                    "pcgdump: PATH: the file holds 2 of its 3 program records\n"
+                    "pcgdump: PATH: no program D13 in the part of the file that could be read\n",
+                    3);
+    expect_selected({"--program", "D13/2", "--program", "D14", "--program", "D12"}, cut.bytes,
+                    data + zero_program("D12", Kind::single, name_column(1)),
+                    "pcgdump: PATH: the file holds 2 of its 3 program records\n"
+                    "pcgdump: no program D14 in PATH\n"
+                    "pcgdump: PATH: no program D13/2 in the part of the file that could be read\n",
+                    3);
 }
 
 TEST(Selection, AWriteErrorOutweighsAMissingProgram)
