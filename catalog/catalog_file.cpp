@@ -8,6 +8,7 @@
 #include "format/pcg_file.h"
 #include "format/pcg_format.h"
 #include "format/run_status.h"
+#include "format/section_printer.h"
 #include "format/section_reader.h"
 #include "format/section_words.h"
 #include "output/out_format.h"
@@ -16,9 +17,6 @@
 namespace pcgdump {
 
 namespace {
-
-// The report names only the 64 normal programs; the names behind them decide no status.
-constexpr std::int32_t listed_names = 64;
 
 // The file's bytes pass through this buffer on their way into the file's digest.
 std::uint8_t file_buffer[std::size_t{64} * 1024];
@@ -70,27 +68,37 @@ void hash_refused(const char* path, FileRow& row)
     (void)std::fclose(stream);  // only read: closing it can lose nothing
 }
 
-// Writes the rows of one section's records and answers what reading it came to; ok goes false
-// when a row cannot be written.
-SectionOutcome catalogue_section(std::FILE* stream, const PcgHeader& header, std::int64_t file_id,
-                                 int entry, RecordTable table, int record_size, bool& ok)
-{
-    const PcgSection section = pcg_section(header, entry);
-    const std::int32_t count = section_count(section, record_size);
-    SectionReader reader;
-    if (!start_section(reader, catalogue_block, stream, section,
-                       static_cast<std::size_t>(record_size), count))
-        return reader.outcome;
-    for (std::int32_t index = 0; index < count; ++index) {
-        const std::uint8_t* const record = next_record(reader);
-        if (record == nullptr) break;
-        if (!insert_record(table, file_id, index, record)) {
-            ok = false;
-            break;
-        }
+// The catalogue as a printer of the file's sections: a row for every record of every section,
+// each drum entry at its index in its section. Once a row cannot be written, no more are tried.
+class RecordRows : public FormPrinter {
+public:
+    explicit RecordRows(std::int64_t id) : file_id(id) {}
+
+    void record(const FormSection& section, std::int32_t index, const std::uint8_t* bytes)
+    {
+        keep(section.number == 0 ? RecordTable::names : RecordTable::programs, index, bytes);
     }
-    return reader.outcome;
-}
+
+    void entry(std::int32_t index, KitPlace /*place*/, const std::uint8_t* bytes)
+    {
+        keep(RecordTable::drum_entries, index, bytes);
+    }
+
+    static SectionOutcome end_section(const FormSection& /*section*/, SectionReader& reader)
+    {
+        return reader.outcome;
+    }
+
+    bool ok = true;  // every row so far was written
+
+private:
+    void keep(RecordTable table, std::int32_t index, const std::uint8_t* bytes)
+    {
+        if (ok && !insert_record(table, file_id, index, bytes)) ok = false;
+    }
+
+    std::int64_t file_id;
+};
 
 // Answers the facts the files table keeps of a section's reading.
 SectionFacts facts_of(const SectionOutcome& outcome, PcgSection section, int record_size)
@@ -102,11 +110,12 @@ SectionFacts facts_of(const SectionOutcome& outcome, PcgSection section, int rec
     return facts;
 }
 
-// Answers the names' outcome as the report's listing has it: of the first 64 records only.
+// Answers the names' outcome as the report's listing has it: of the normal programs' records
+// only, since the names behind them decide no status.
 SectionOutcome as_listed(SectionOutcome names)
 {
-    if (names.wanted > listed_names) names.wanted = listed_names;
-    if (names.read > listed_names) names.read = listed_names;
+    if (names.wanted > normal_program_count) names.wanted = normal_program_count;
+    if (names.read > normal_program_count) names.read = normal_program_count;
     return names;
 }
 
@@ -131,14 +140,16 @@ int catalogue_file(const char* path, std::size_t length, const FileStamp& seen)
         close_pcg_file(file);
         return insert_file(row) != 0 ? row.status : -1;
     }
-    const int status = catalogue_stream(file.stream, path, length, file.header);
+    const int status = catalogue_stream(file, length);
     close_pcg_file(file);
     return status;
 }
 
-int catalogue_stream(std::FILE* stream, const char* path, std::size_t length,
-                     const PcgHeader& header)
+int catalogue_stream(const PcgFile& file, std::size_t length)
 {
+    std::FILE* const stream = file.stream;
+    const PcgHeader& header = file.header;
+    const char* const path = file.path;
     FileRow row;
     row.path = path;
     row.path_length = length;
@@ -152,17 +163,9 @@ int catalogue_stream(std::FILE* stream, const char* path, std::size_t length,
     const std::int64_t file_id = insert_file(row);
     if (file_id == 0) return -1;
 
-    bool ok = true;
-    FileOutcome outcome = shown_outcome(Selection{});
-    outcome.names = catalogue_section(stream, header, file_id, names_entry, RecordTable::names,
-                                      program_name_size, ok);
-    if (ok)
-        outcome.drums = catalogue_section(stream, header, file_id, drums_entry,
-                                          RecordTable::drum_entries, drum_entry_size, ok);
-    if (ok)
-        outcome.programs = catalogue_section(stream, header, file_id, programs_entry,
-                                             RecordTable::programs, program_record_size, ok);
-    if (!ok) return -1;
+    RecordRows rows(file_id);
+    FileOutcome outcome = print_sections(file, Selection{}, catalogue_block, rows);
+    if (!rows.ok) return -1;
     row.names = facts_of(outcome.names, pcg_section(header, names_entry), program_name_size);
     row.drums = facts_of(outcome.drums, pcg_section(header, drums_entry), drum_entry_size);
     row.programs =

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "catalog/catalog_db.h"
+#include "format/pcg_file.h"
 #include "format/pcg_format.h"
 
 namespace pcgdump {
@@ -17,9 +18,8 @@ namespace pcgdump {
 // could not be written.
 int catalogue_file(const char* path, std::size_t length, const FileStamp& seen);
 
-// As catalogue_file, for a PCG file already open for reading as stream, which stays open, and
-// whose header has passed the check.
-int catalogue_stream(std::FILE* stream, const char* path, std::size_t length,
-                     const PcgHeader& header);
+// As catalogue_file, for a PCG file already open for reading, which stays open, and whose
+// header has passed the check; its path is length bytes long.
+int catalogue_stream(const PcgFile& file, std::size_t length);
 
 }  // namespace pcgdump

@@ -153,20 +153,13 @@ void compare_tails(const PcgFile (&files)[2], SectionWalk& walk, const ChangePri
     const std::uint8_t* tails[2] = {};
     std::size_t got[2] = {};
     for (int k = 0; k < 2; ++k) {
-        const int tail = walk.section[k].size > 0 ? walk.section[k].size % record_size : 0;
-        if (tail == 0 || walk.ended[k]) continue;
-        SectionReader& reader = walk.reader[k];
-        // With no whole record, the section's start has not been sought yet.
-        if (walk.count[k] == 0)
-            (void)start_section(reader, *reader.block, files[k].stream, walk.section[k],
-                                static_cast<std::size_t>(tail), 1);
-        else
-            continue_section(reader, static_cast<std::size_t>(tail), 1);
-        tails[k] = next_record(reader);
-        got[k] = static_cast<std::size_t>(tail);
-        if (tails[k] != nullptr) continue;
-        got[k] = reader.outcome.partial;
-        tails[k] = partial_record(reader);
+        const auto size = static_cast<std::size_t>(record_size);
+        if (walk.ended[k] || section_tail_size(walk.section[k], size) == 0) continue;
+        const SectionTail tail = read_section_tail(walk.reader[k], files[k].stream, walk.section[k],
+                                                   size, walk.count[k]);
+        tails[k] = tail.bytes;
+        got[k] = tail.size;
+        if (tail.whole) continue;
         note_ended(files[k], k == 1, *walk.kind,
                    std::int64_t{walk.count[k]} * record_size + static_cast<std::int64_t>(got[k]),
                    walk.section[k].size, outcome);

@@ -22,9 +22,13 @@ namespace pcgdump {
 
 namespace {
 
-// Prints the input in one form as the selection chooses, keeping what it read of each section
+// The input is read in records of a few dozen bytes; a buffer this size makes few, large reads.
+// A pipe is copied through the buffer before it becomes the stream's.
+char input_read_buffer[std::size_t{64} * 1024];
+
+// Prints an open input in one form as the selection chooses, keeping what it read of each section
 // in outcome where the form tells it; answers whether what the form showed is complete.
-using FormWriter = bool (*)(const Selection& selection, FileOutcome& outcome);
+using FormWriter = bool (*)(const PcgFile& file, const Selection& selection, FileOutcome& outcome);
 
 // The writer of each output form, in the order of OutputForm.
 constexpr FormWriter form_writers[] = {
@@ -37,26 +41,28 @@ constexpr FormWriter form_writers[] = {
 FormWriter form_writer(OutputForm form) { return form_writers[static_cast<int>(form)]; }
 
 // Says on standard error, once for each section shown, which one did not end whole.
-void say_sections(const FileOutcome& outcome)
+void say_sections(const PcgFile& file, const FileOutcome& outcome)
 {
     char text[3 * (sizeof(ShownText) + 128)];
-    describe_sections(text, sizeof text, pcg_path, pcg_header, pcg_file_size(pcg_stream), outcome);
+    describe_sections(text, sizeof text, file.path, file.header, pcg_file_size(file.stream),
+                      outcome);
     (void)std::fputs(text, stderr);
 }
 
 }  // namespace
 
-int dump_file(OutputForm form)
+int dump_file(PcgFile& file, OutputForm form)
 {
-    if (is_pcg_file(pcg_stream, &pcg_header) == 0) {
-        if (pcg_stream != nullptr && std::ferror(pcg_stream))
-            (void)std::fprintf(stderr, "%s: %s\n", shown_text(pcg_path).text, std::strerror(errno));
+    if (is_pcg_file(file.stream, &file.header) == 0) {
+        if (file.stream != nullptr && std::ferror(file.stream))
+            (void)std::fprintf(stderr, "%s: %s\n", shown_text(file.path).text,
+                               std::strerror(errno));
         else
-            (void)std::fprintf(stderr, "%s is not a KORG pcg file\n", shown_text(pcg_path).text);
+            (void)std::fprintf(stderr, "%s is not a KORG pcg file\n", shown_text(file.path).text);
         return exit_no_report;
     }
     FileOutcome outcome;
-    return run_status(form_writer(form)(Selection{}, outcome), false);
+    return run_status(form_writer(form)(file, Selection{}, outcome), false);
 }
 
 namespace {
@@ -78,23 +84,25 @@ int finish_output(int status)
 // that ended early and a write error both outweigh a missing program.
 int dump_input(const Options& options)
 {
-    const bool is_pcg = open_report_input(options.path);
+    PcgFile file;
+    const bool is_pcg =
+        open_pcg_file(file, options.path, input_read_buffer, sizeof input_read_buffer);
     int status = exit_no_report;
     FileOutcome outcome;
     if (is_pcg) {
-        status = run_status(form_writer(options.form)(options.selection, outcome), false);
-        say_sections(outcome);
+        status = run_status(form_writer(options.form)(file, options.selection, outcome), false);
+        say_sections(file, outcome);
     }
-    close_report_input();
+    close_pcg_file(file);
     status = finish_output(status);
     if (!is_pcg) return status;
     // The programs shown are the records read of their section, which may be fewer than the
     // header counts where the section ended early.
-    const std::int32_t count = program_count(pcg_header);
+    const std::int32_t count = program_count(file.header);
     std::int32_t read = count;
     if (outcome.programs_shown && !complete(outcome.programs) && outcome.programs.read < count)
         read = outcome.programs.read;
-    if (report_missing_programs(options.selection, pcg_path, count, read) &&
+    if (report_missing_programs(options.selection, options.path, count, read) &&
         status == exit_complete)
         status = exit_missing_program;
     return status;

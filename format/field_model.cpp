@@ -1,13 +1,11 @@
 #include "format/field_model.h"
 
+#include "format/program_label.h"
 #include "output/out_format.h"
 
 namespace pcgdump {
 
 namespace {
-
-// The programs from this index on are the drum programs, whatever their records say.
-constexpr std::int32_t first_drum_program = 64;
 
 // Oscillator 2's output pair as the report's "Intvl" line prints it, "C=%d  D=%d".
 char outputs_osc2_buf[16];
@@ -47,7 +45,8 @@ const char* value_label(LabelKind label, std::int32_t value, int octave)
 
 ProgramKind program_kind(std::int32_t index, const std::uint8_t* record)
 {
-    if (index >= first_drum_program) return ProgramKind::drum;
+    // The programs behind the normal ones are the drum programs, whatever their records say.
+    if (index >= normal_program_count) return ProgramKind::drum;
     return record[10] != 0 ? ProgramKind::double_osc : ProgramKind::single;
 }
 

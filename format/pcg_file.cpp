@@ -10,18 +10,10 @@
 
 namespace pcgdump {
 
-std::FILE* pcg_stream = nullptr;
-PcgHeader pcg_header;
-const char* pcg_path = nullptr;
-
 // Messages to standard error are the last word: a failure to write them has nowhere to be told,
 // so their results are dropped on purpose.
 
 namespace {
-
-// The report's input is read in records of a few dozen bytes; a buffer this size makes few,
-// large reads. A pipe is copied through the buffer before it becomes the stream's.
-char report_read_buffer[std::size_t{64} * 1024];
 
 // The caller's buffer that the layer's messages go into instead of standard error, and its
 // size; null while none is kept.
@@ -174,23 +166,5 @@ std::size_t read_pcg_bytes(std::FILE* stream, std::int64_t offset, std::uint8_t*
 }
 
 std::FILE* open_file_bytes(const char* path) { return std::fopen(path, "rb"); }
-
-bool open_report_input(const char* path)
-{
-    PcgFile file;
-    const bool is_pcg = open_pcg_file(file, path, report_read_buffer, sizeof report_read_buffer);
-    pcg_path = path;
-    pcg_stream = file.stream;
-    pcg_header = file.header;
-    return is_pcg;
-}
-
-void close_report_input()
-{
-    PcgFile file;
-    file.stream = pcg_stream;
-    close_pcg_file(file);
-    pcg_stream = nullptr;
-}
 
 }  // namespace pcgdump

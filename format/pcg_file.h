@@ -49,16 +49,4 @@ std::size_t read_pcg_bytes(std::FILE* stream, std::int64_t offset, std::uint8_t*
 // null: a catalogue keeps the digest of a file that is no PCG file.
 std::FILE* open_file_bytes(const char* path);
 
-// The report's file, which every listing reads: its path as the user typed it, its stream and
-// its header, set together by open_report_input.
-extern const char* pcg_path;
-
-// Opens the report's input into pcg_path, pcg_stream and pcg_header, as open_pcg_file opens
-// one, with a buffer of its own. Answers whether it can be read as a PCG file; a false answer
-// has been said on standard error, and pcg_stream may then stay open (close_report_input).
-bool open_report_input(const char* path);
-
-// Closes the report's input, if it is open.
-void close_report_input();
-
 }  // namespace pcgdump

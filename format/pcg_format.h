@@ -121,9 +121,6 @@ struct ProgramRecord {
 static_assert(sizeof(ProgramRecord) == program_record_size);
 static_assert(offsetof(ProgramRecord, osc1) == 40 && offsetof(ProgramRecord, osc2) == 87);
 
-// The record being listed; each read of the program-data listing overwrites it.
-extern ProgramRecord program_record;
-
 // Answers the address of the record byte at an offset from the record's start. The record is
 // its bytes, and viewing an object as bytes is the cast the language allows for it.
 inline const std::uint8_t* record_at(const ProgramRecord& r, int offset)
@@ -309,10 +306,6 @@ constexpr std::int32_t program_count(const PcgHeader& header)
 {
     return section_count(pcg_section(header, programs_entry), program_record_size);
 }
-
-// The run's file: the stream open for binary reading (or none) and its header.
-extern std::FILE* pcg_stream;
-extern PcgHeader pcg_header;
 
 // Loads the 88-byte header from the start of the stream into header_buffer and answers 1
 // when the file begins with the magic, 0 when it does not, is shorter than a header, or

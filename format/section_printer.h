@@ -1,5 +1,5 @@
-// The one loop of a form over the file's sections: the sections the selection chooses, in the
-// file's order, each record read through the one section reader and handed to the form's
+// The one loop of a form over an open file's sections: the sections the selection chooses, in
+// the file's order, each record read through the one section reader and handed to the form's
 // printer, the program records the selection leaves out read and passed over, and the drum
 // entries grouped into kits. A form is a printer of these calls; it never reads the file itself.
 //
@@ -38,13 +38,13 @@ struct FormSection {
     std::size_t record_size;
 };
 
-// Answers the section at this place of the directory, as the header of pcg_header has it, with
-// at most limit of the records its size makes room for.
-inline FormSection form_section(int number,
+// Answers the section at this place of the directory, as the header has it, with at most limit
+// of the records its size makes room for.
+inline FormSection form_section(const PcgHeader& header, int number,
                                 std::int32_t limit = std::numeric_limits<std::int32_t>::max())
 {
     const int size = section_record_sizes[number];
-    const PcgSection section = pcg_section(pcg_header, section_entries[number]);
+    const PcgSection section = pcg_section(header, section_entries[number]);
     const std::int32_t count = section_count(section, size);
     return FormSection{number, section, count < limit ? count : limit,
                        static_cast<std::size_t>(size)};
@@ -65,15 +65,15 @@ struct FormPrinter {
     static void end(const FileOutcome& /*outcome*/) {}
 };
 
-// Reads one section through block and hands its records to the printer; answers what the
-// printer says the section came to.
+// Reads one section of the file through block and hands its records to the printer; answers
+// what the printer says the section came to.
 template <class Printer>
-SectionOutcome print_section(const FormSection& section, const Selection& selection,
-                             SectionBlock& block, Printer& printer)
+SectionOutcome print_section(const PcgFile& file, const FormSection& section,
+                             const Selection& selection, SectionBlock& block, Printer& printer)
 {
     SectionReader reader;
     printer.section(section);
-    if (start_section(reader, block, pcg_stream, section.section, section.record_size,
+    if (start_section(reader, block, file.stream, section.section, section.record_size,
                       section.count)) {
         if (section.number == 1) {
             (void)group_drum_kits(reader, section.count, printer);
@@ -89,20 +89,25 @@ SectionOutcome print_section(const FormSection& section, const Selection& select
     return printer.end_section(section, reader);
 }
 
-// Hands the printer every section the selection chooses, in the file's order, each whatever
-// became of the one before it, reading them through block; answers what each came to. A form
-// that lists only the names of the normal programs reads no more than names_limit name records.
+// Hands the printer every section of the file that the selection chooses, in the file's order,
+// each whatever became of the one before it, reading them through block; answers what each came
+// to. A form that lists only the names of the normal programs reads no more than names_limit
+// name records.
 template <class Printer>
-FileOutcome print_sections(const Selection& selection, SectionBlock& block, Printer& printer,
+FileOutcome print_sections(const PcgFile& file, const Selection& selection, SectionBlock& block,
+                           Printer& printer,
                            std::int32_t names_limit = std::numeric_limits<std::int32_t>::max())
 {
+    const PcgHeader& header = file.header;
     FileOutcome outcome = shown_outcome(selection);
     printer.begin();
     if (selection.names)
-        outcome.names = print_section(form_section(0, names_limit), selection, block, printer);
-    if (selection.drums) outcome.drums = print_section(form_section(1), selection, block, printer);
+        outcome.names =
+            print_section(file, form_section(header, 0, names_limit), selection, block, printer);
+    if (selection.drums)
+        outcome.drums = print_section(file, form_section(header, 1), selection, block, printer);
     if (selection.programs)
-        outcome.programs = print_section(form_section(2), selection, block, printer);
+        outcome.programs = print_section(file, form_section(header, 2), selection, block, printer);
     printer.end(outcome);
     return outcome;
 }

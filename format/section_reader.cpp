@@ -45,6 +45,20 @@ bool start_section(SectionReader& reader, SectionBlock& block, std::FILE* stream
     return true;
 }
 
+SectionTail read_section_tail(SectionReader& reader, std::FILE* stream, PcgSection section,
+                              std::size_t record_size, std::int32_t count)
+{
+    const std::size_t tail = section_tail_size(section, record_size);
+    if (tail == 0) return SectionTail{partial_record(reader), 0, true};
+    if (count <= 0)
+        (void)start_section(reader, *reader.block, stream, section, tail, 1);
+    else
+        continue_section(reader, tail, 1);
+    const std::uint8_t* const bytes = next_record(reader);
+    if (bytes != nullptr) return SectionTail{bytes, tail, true};
+    return SectionTail{partial_record(reader), reader.outcome.partial, false};
+}
+
 void continue_section(SectionReader& reader, std::size_t record_size, std::int32_t count)
 {
     reader.record_size = record_size;

@@ -134,4 +134,24 @@ inline const std::uint8_t* partial_record(const SectionReader& reader)
     return reader.block->bytes + reader.next;
 }
 
+// Answers how many bytes lie behind a section's last whole record of this size.
+constexpr std::size_t section_tail_size(PcgSection section, std::size_t record_size)
+{
+    return section.size > 0 ? static_cast<std::size_t>(section.size) % record_size : 0;
+}
+
+// The bytes behind a section's last whole record, as read_section_tail read them.
+struct SectionTail {
+    const std::uint8_t* bytes;  // in the reader's block
+    std::size_t size;           // how many of them came
+    bool whole;                 // all section_tail_size of them came
+};
+
+// Reads, behind the count whole records of record_size bytes that the reader has read of a
+// section in stream, the bytes behind the last of them, as one record of their own size; with
+// no whole record, the section's start is sought first. A short read of them leaves the
+// reader's outcome incomplete and hands on the bytes that came.
+SectionTail read_section_tail(SectionReader& reader, std::FILE* stream, PcgSection section,
+                              std::size_t record_size, std::int32_t count);
+
 }  // namespace pcgdump

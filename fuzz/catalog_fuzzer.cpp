@@ -25,11 +25,11 @@ const char input_path[] = "fuzz-input.pcg";
 // Answers the report's exit status for the input.
 int report_status(const std::uint8_t* data, std::size_t size)
 {
-    pcg_path = input_path;
-    pcg_stream = open_input_stream(data, size);
-    const int status = dump_file();
-    (void)std::fclose(pcg_stream);
-    pcg_stream = nullptr;
+    PcgFile file;
+    file.path = input_path;
+    file.stream = open_input_stream(data, size);
+    const int status = dump_file(file);
+    (void)std::fclose(file.stream);
     fuzz_check(out_flush() == 0, "the report is written to /dev/null without an error");
     return status;
 }
@@ -52,12 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_check(old >= 0, "the last input's row is found");
     if (old > 0) fuzz_check(delete_file(old), "the last input's rows are removed");
     // The header's check is the input layer's; a file that passes it has its rows.
-    std::FILE* const stream = open_input_stream(data, size);
-    PcgHeader header{};
+    PcgFile file;
+    file.path = input_path;
+    file.stream = open_input_stream(data, size);
     int status = exit_no_report;
-    if (is_pcg_file(stream, &header) != 0)
-        status = catalogue_stream(stream, input_path, std::strlen(input_path), header);
-    (void)std::fclose(stream);
+    if (is_pcg_file(file.stream, &file.header) != 0)
+        status = catalogue_stream(file, std::strlen(input_path));
+    (void)std::fclose(file.stream);
     fuzz_check(status >= 0, "every row of the input is written");
     fuzz_check(commit_batch(), "the batch is committed");
     fuzz_check(status == report_status(data, size), "the catalogue's status is the report's");

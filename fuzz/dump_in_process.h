@@ -20,6 +20,7 @@ namespace pcgdump {
 // capture's own text, valid until the next run), else null.
 struct InProcessRun {
     int status = 0;
+    PcgHeader header{};  // what the run loaded as the file's header
     const std::string* printed = nullptr;
 };
 
@@ -29,15 +30,16 @@ struct InProcessRun {
 inline InProcessRun dump_in_process(const std::uint8_t* data, std::size_t size, OutputForm form,
                                     const char* what, bool capture)
 {
-    pcg_path = "fuzz-input.pcg";
-    pcg_stream = open_input_stream(data, size);
+    PcgFile file;
+    file.path = "fuzz-input.pcg";
+    file.stream = open_input_stream(data, size);
     if (capture) capture_begin();
     InProcessRun run;
-    run.status = dump_file(form);
+    run.status = dump_file(file, form);
+    run.header = file.header;
     fuzz_check(out_flush() == 0, what, "is written without an error");
     if (capture) run.printed = &capture_end();
-    (void)std::fclose(pcg_stream);
-    pcg_stream = nullptr;
+    (void)std::fclose(file.stream);
     if (!fuzz_is_pcg(data, size))
         fuzz_check(run.status == exit_no_report && (run.printed == nullptr || run.printed->empty()),
                    what, "is not made of a file without a header and the magic");

@@ -25,9 +25,10 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const int status = dump_in_process(data, size, OutputForm::report, "the report", false).status;
+    const InProcessRun run = dump_in_process(data, size, OutputForm::report, "the report", false);
+    const int status = run.status;
     if (!fuzz_is_pcg(data, size)) return 0;
-    fuzz_check(std::memcmp(pcg_header.bytes, data, pcg_header_size) == 0,
+    fuzz_check(std::memcmp(run.header.bytes, data, pcg_header_size) == 0,
                "the header holds the file's first 88 bytes");
     fuzz_check(status == (fuzz_report_complete(data, size) ? exit_complete : exit_incomplete),
                "the report is complete exactly when every listed record lies inside the file");

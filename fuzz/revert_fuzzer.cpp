@@ -84,14 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (static_cast<off_t>(file.size()) > largest_file) return 0;
 
     // The file's own document, made in-process as --json makes it.
-    pcg_path = "fuzz-output.pcg";
-    pcg_stream = open_input_stream(file.data(), file.size());
+    PcgFile input;
+    input.path = "fuzz-output.pcg";
+    input.stream = open_input_stream(file.data(), file.size());
     capture_begin();
-    const int dumped = dump_file(OutputForm::json);
+    const int dumped = dump_file(input, OutputForm::json);
     fuzz_check(out_flush() == 0, "the file's document is written without an error");
     const std::string& document = capture_end();
-    (void)std::fclose(pcg_stream);
-    pcg_stream = nullptr;
+    (void)std::fclose(input.stream);
     fuzz_check(dumped == exit_complete || dumped == exit_incomplete,
                "the file that a document gives is a PCG file");
 

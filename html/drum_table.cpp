@@ -87,8 +87,8 @@ private:
 bool print_drum_kits(const PageSections& sections, const Selection& selection)
 {
     KitTables kits(sections.drums);
-    const FileOutcome read =
-        print_sections(part_selection(selection, false, true, false), page_block, kits);
+    const FileOutcome read = print_sections(
+        *sections.file, part_selection(selection, false, true, false), page_block, kits);
     return complete(read.drums);
 }
 

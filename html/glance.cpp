@@ -177,8 +177,8 @@ bool print_glance(const PageSections& sections, const Selection& selection)
     // The kits' links need no read: the glance reads the names, as many as the grid lists, and
     // the drum programs.
     GlancePrinter glance(sections, selection);
-    (void)print_sections(part_selection(selection, true, false, true), page_block, glance,
-                         normal_program_count);
+    (void)print_sections(*sections.file, part_selection(selection, true, false, true), page_block,
+                         glance, normal_program_count);
     return glance.names_complete();
 }
 

@@ -5,14 +5,15 @@
 // form, and it streams as the file is read.
 #pragma once
 
+#include "format/pcg_file.h"
 #include "format/section_reader.h"
 #include "format/selection.h"
 
 namespace pcgdump {
 
-// Writes the page of the file open in pcg_stream, whose header is loaded into pcg_header and
-// has the magic, showing what the selection chose. Keeps in outcome what the page measured of
-// each section and answers whether every chosen listing was complete, as the report would.
-bool write_html(const Selection& selection, FileOutcome& outcome);
+// Writes the page of an open file, whose header has the magic, showing what the selection chose.
+// Keeps in outcome what the page measured of each section and answers whether every chosen listing
+// was complete, as the report would.
+bool write_html(const PcgFile& file, const Selection& selection, FileOutcome& outcome);
 
 }  // namespace pcgdump

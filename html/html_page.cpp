@@ -21,13 +21,14 @@ namespace {
 // Works out one section's state: how many of the records its listing reads lie in the file.
 SectionState section_state(const char* title, const char* id, const char* records,
                            const char* record, int entry, std::int32_t record_size,
-                           std::int32_t limit, std::int64_t file_size, bool shown)
+                           std::int32_t limit, const PcgFile& file, std::int64_t file_size,
+                           bool shown)
 {
     SectionState state{.title = title,
                        .id = id,
                        .records = records,
                        .record = record,
-                       .section = pcg_section(pcg_header, entry),
+                       .section = pcg_section(file.header, entry),
                        .count = 0,
                        .wanted = 0,
                        .present = 0,
@@ -45,27 +46,28 @@ SectionState section_state(const char* title, const char* id, const char* record
 
 }  // namespace
 
-PageSections measure_sections(const Selection& selection)
+PageSections measure_sections(const PcgFile& file, const Selection& selection)
 {
-    const std::int64_t size = pcg_file_size(pcg_stream);
+    const std::int64_t size = pcg_file_size(file.stream);
     constexpr std::int32_t unlimited = INT32_MAX;
     bool missing = false;
     for (int slot = 0; slot < program_label_count; ++slot)
         if (selection.by_label && selection.label_chosen[slot] &&
-            !holds_label(slot, program_count(pcg_header)))
+            !holds_label(slot, program_count(file.header)))
             missing = true;
     for (int i = 0; i < selection.record_chosen_count; ++i)
-        if (selection.record_chosen[i] >= program_count(pcg_header)) missing = true;
+        if (selection.record_chosen[i] >= program_count(file.header)) missing = true;
     return PageSections{
+        .file = &file,
         .file_size = size,
         .names =
             section_state("Program names", "names", "program names", "program name", names_entry,
-                          program_name_size, normal_program_count, size, selection.names),
+                          program_name_size, normal_program_count, file, size, selection.names),
         .drums = section_state("Drum kits", "drums", "drum entries", "drum entry", drums_entry,
-                               drum_entry_size, unlimited, size, selection.drums),
-        .programs =
-            section_state("Program data", "programs", "program records", "program record",
-                          programs_entry, program_record_size, unlimited, size, selection.programs),
+                               drum_entry_size, unlimited, file, size, selection.drums),
+        .programs = section_state("Program data", "programs", "program records", "program record",
+                                  programs_entry, program_record_size, unlimited, file, size,
+                                  selection.programs),
         .selection = &selection,
         .program_missing = missing,
     };
@@ -225,9 +227,9 @@ void print_page_end(const PageSections& sections, bool complete)
     out_printf("</body>\n</html>\n");
 }
 
-bool write_html(const Selection& selection, FileOutcome& outcome)
+bool write_html(const PcgFile& file, const Selection& selection, FileOutcome& outcome)
 {
-    const PageSections sections = measure_sections(selection);
+    const PageSections sections = measure_sections(file, selection);
     outcome = shown_outcome(selection);
     outcome.names = measured_outcome(sections.names);
     outcome.drums = measured_outcome(sections.drums);

@@ -88,11 +88,11 @@ void print_page_head(const PageSections& sections)
                content_security_policy);
     out_printf("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
     out_printf("<title>KORG PCG file ");
-    html_text(pcg_path);
+    html_text(sections.file->path);
     out_printf("</title>\n<style>\n%s</style>\n</head>\n<body>\n", style_sheet);
 
     out_printf("<header>\n<h1>KORG PCG file <code>");
-    html_text(pcg_path);
+    html_text(sections.file->path);
     out_printf("</code></h1>\n");
     if (sections.file_size >= 0)
         out_printf("<p>%lld bytes.", static_cast<long long>(sections.file_size));
@@ -109,7 +109,7 @@ void print_page_head(const PageSections& sections)
         const char* separator = " ";
         for (int slot = 0; slot < program_label_count; ++slot) {
             if (!sections.selection->label_chosen[slot] ||
-                holds_label(slot, program_count(pcg_header)))
+                holds_label(slot, program_count(sections.file->header)))
                 continue;
             out_printf("%s", separator);
             html_text(program_label(slot));
@@ -117,7 +117,7 @@ void print_page_head(const PageSections& sections)
         }
         for (int i = 0; i < sections.selection->record_chosen_count; ++i) {
             const std::int32_t index = sections.selection->record_chosen[i];
-            if (index < program_count(pcg_header)) continue;
+            if (index < program_count(sections.file->header)) continue;
             out_printf("%s", separator);
             html_text(program_label(index));
             out_printf("/%d", static_cast<int>(index));

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "format/field_model.h"
+#include "format/pcg_file.h"
 #include "format/pcg_format.h"
 #include "format/section_reader.h"
 #include "format/selection.h"
@@ -31,6 +32,7 @@ struct SectionState {
 
 // The three sections and the file's size, which the page reads ahead.
 struct PageSections {
+    const PcgFile* file;     // the file the page shows
     std::int64_t file_size;  // -1 when the stream cannot tell it
     SectionState names;
     SectionState drums;
@@ -39,8 +41,8 @@ struct PageSections {
     bool program_missing;        // a program asked for by its label is in no record
 };
 
-// Works out the sections of the file in pcg_stream from its header and its size.
-PageSections measure_sections(const Selection& selection);
+// Works out the sections of an open file from its header and its size.
+PageSections measure_sections(const PcgFile& file, const Selection& selection);
 
 // Answers the exit status the run answers, as the file's size promises and the programs asked
 // for make it.

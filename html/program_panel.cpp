@@ -266,8 +266,8 @@ private:
 bool print_program_panels(const PageSections& sections, const Selection& selection)
 {
     PanelPrinter panels(sections.programs);
-    const FileOutcome read =
-        print_sections(part_selection(selection, false, false, true), page_block, panels);
+    const FileOutcome read = print_sections(
+        *sections.file, part_selection(selection, false, false, true), page_block, panels);
     return complete(read.programs);
 }
 

@@ -159,28 +159,17 @@ void write_fields(const RecordLayout& layout, const std::uint8_t* record, bool n
 // Reads, once a section's records have been read, the bytes behind its last whole record,
 // which the report ignores, so that the document holds the whole section; a short read of them
 // leaves the section incomplete. Answers what the section's reading came to.
-SectionResult finish_section(SectionReader& reader, PcgSection section, std::int32_t count,
-                             int record_size)
+SectionResult finish_section(const PcgFile& file, SectionReader& reader, PcgSection section,
+                             std::int32_t count, int record_size)
 {
-    SectionResult result{reader.outcome.read, reader.outcome, nullptr, 0};
-    const std::int32_t tail = section.size > 0 ? section.size % record_size : 0;
-    if (complete(reader.outcome) && tail > 0) {
-        // With no whole record, the section's start has not been sought yet.
-        if (count <= 0)
-            (void)start_section(reader, json_block, pcg_stream, section,
-                                static_cast<std::size_t>(tail), 1);
-        else
-            continue_section(reader, static_cast<std::size_t>(tail), 1);
-        const std::uint8_t* const bytes = next_record(reader);
-        result.outcome = reader.outcome;
-        if (bytes != nullptr) {
-            result.remainder = bytes;
-            result.remainder_size = static_cast<std::size_t>(tail);
-            return result;
-        }
-    }
-    result.remainder = partial_record(reader);
-    result.remainder_size = reader.outcome.partial;
+    SectionResult result{reader.outcome.read, reader.outcome, partial_record(reader),
+                         reader.outcome.partial};
+    if (!complete(reader.outcome)) return result;
+    const SectionTail tail = read_section_tail(reader, file.stream, section,
+                                               static_cast<std::size_t>(record_size), count);
+    result.outcome = reader.outcome;
+    result.remainder = tail.bytes;
+    result.remainder_size = tail.size;
     return result;
 }
 
@@ -200,31 +189,31 @@ void write_section_result(int section, PcgSection place, int record_size,
     json_hex(result.remainder, result.remainder_size);
 }
 
-void write_header()
+void write_header(const PcgFile& file)
 {
+    const PcgHeader& header = file.header;
     json_key("header", true);
     json_open_object();
     json_key("raw", true);
-    json_hex(pcg_header.bytes, pcg_header_size);
+    json_hex(header.bytes, pcg_header_size);
     // The magic, then one directory entry to a line, its offset first.
-    write_fields(header_layout, pcg_header.bytes, true);
+    write_fields(header_layout, header.bytes, true);
     // A count under its key.
     struct Count {
         JsonKey key;
         std::int32_t count = 0;
     };
     const Count counts[] = {
-        {"names_count", section_count(pcg_section(pcg_header, names_entry), program_name_size)},
-        {"drums_count", section_count(pcg_section(pcg_header, drums_entry), drum_entry_size)},
-        {"programs_count",
-         section_count(pcg_section(pcg_header, programs_entry), program_record_size)},
+        {"names_count", section_count(pcg_section(header, names_entry), program_name_size)},
+        {"drums_count", section_count(pcg_section(header, drums_entry), drum_entry_size)},
+        {"programs_count", section_count(pcg_section(header, programs_entry), program_record_size)},
     };
     for (const auto& [key, count] : counts) {
         json_key(key, true);
         json_int(count);
     }
     json_key("size", true);
-    json_int(static_cast<long long>(json_input_size()));
+    json_int(static_cast<long long>(json_input_size(file.stream)));
     json_close_object(true);
 }
 
@@ -272,9 +261,11 @@ void write_entry(std::int32_t index, std::int32_t slot, const std::uint8_t* byte
 // its kit of 60; the program records the selection chooses), then the bytes outside the records.
 class DocumentPrinter {
 public:
-    explicit DocumentPrinter(const Selection& chosen) : selection(chosen) {}
+    DocumentPrinter(const PcgFile& input, const Selection& chosen) : file(input), selection(chosen)
+    {
+    }
 
-    static void begin()
+    void begin() const
     {
         json_begin();
         json_outside_begin();
@@ -282,8 +273,8 @@ public:
         json_key("version", true);
         json_int(json_document_version);
         json_key("path", true);
-        json_path_text(pcg_path);
-        write_header();
+        json_path_text(file.path);
+        write_header(file);
     }
 
     void section(const FormSection& section)
@@ -342,7 +333,8 @@ public:
     {
         json_close_array(any);
         const int size = static_cast<int>(section.record_size);
-        const SectionResult result = finish_section(reader, section.section, section.count, size);
+        const SectionResult result =
+            finish_section(file, reader, section.section, section.count, size);
         write_section_result(section.number, section.section, size, result);
         json_close_object(true);
         return result.outcome;
@@ -352,12 +344,13 @@ public:
     void end(const FileOutcome& /*outcome*/) const
     {
         if (selection.names && selection.drums && selection.programs && !selection.by_label)
-            write_outside();
+            write_outside(file.stream);
         json_close_object(true);
         out_write("\n", 1);
     }
 
 private:
+    const PcgFile& file;
     const Selection& selection;
     bool any = false;  // the section has shown a record or a kit
 };
@@ -383,10 +376,10 @@ std::size_t json_record_text(int section, std::int32_t index, std::int32_t slot,
     return static_cast<std::size_t>(end - to);
 }
 
-bool write_json(const Selection& selection, FileOutcome& outcome)
+bool write_json(const PcgFile& file, const Selection& selection, FileOutcome& outcome)
 {
-    DocumentPrinter printer(selection);
-    outcome = print_sections(selection, json_block, printer);
+    DocumentPrinter printer(file, selection);
+    outcome = print_sections(file, selection, json_block, printer);
     return complete(outcome);
 }
 

@@ -43,12 +43,12 @@ std::int64_t next_covered(std::int64_t at, std::int64_t size)
 
 // Writes the bytes from begin to end, one entry to at most outside_chunk of them; a read that
 // comes up short writes what it has and stops, as the file ends there.
-bool write_run(std::int64_t begin, std::int64_t end, bool& first)
+bool write_run(std::FILE* stream, std::int64_t begin, std::int64_t end, bool& first)
 {
     std::uint8_t bytes[outside_chunk];
     for (std::int64_t at = begin; at < end; at += outside_chunk) {
         const auto want = static_cast<std::size_t>(std::min(outside_chunk, end - at));
-        const std::size_t got = read_pcg_bytes(pcg_stream, at, bytes, want);
+        const std::size_t got = read_pcg_bytes(stream, at, bytes, want);
         if (got == 0) return false;
         json_item(true);
         first = false;
@@ -77,11 +77,14 @@ void json_note_covered(int section, std::int64_t offset, std::int64_t length)
     covered[1 + section] = FileRun{offset, offset + length};
 }
 
-std::int64_t json_input_size() { return pcg_stream != nullptr ? pcg_file_size(pcg_stream) : -1; }
-
-void write_outside()
+std::int64_t json_input_size(std::FILE* stream)
 {
-    const std::int64_t size = json_input_size();
+    return stream != nullptr ? pcg_file_size(stream) : -1;
+}
+
+void write_outside(std::FILE* stream)
+{
+    const std::int64_t size = json_input_size(stream);
     json_key("outside", true);
     json_open_array();
     bool first = true;
@@ -93,7 +96,7 @@ void write_outside()
             continue;
         }
         const std::int64_t next = next_covered(at, size);
-        if (!write_run(at, next, first)) break;
+        if (!write_run(stream, at, next, first)) break;
         at = next;
     }
     json_close_array(!first);

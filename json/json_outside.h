@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 namespace pcgdump {
 
@@ -17,11 +18,11 @@ void json_outside_begin();
 // the remainder behind them, from the section's offset on.
 void json_note_covered(int section, std::int64_t offset, std::int64_t length);
 
-// Answers the size of the file open in pcg_stream, or -1 when it cannot be told.
-std::int64_t json_input_size();
+// Answers the size of the file open in stream, or -1 when it cannot be told.
+std::int64_t json_input_size(std::FILE* stream);
 
 // Writes the member "outside": every run of bytes that neither the header nor a noted section
 // covers, in file order, as objects of an offset and at most 64 bytes in hexadecimal.
-void write_outside();
+void write_outside(std::FILE* stream);
 
 }  // namespace pcgdump

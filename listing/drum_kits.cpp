@@ -1,8 +1,6 @@
 #include <cstring>
 
-#include "format/kit_grouping.h"
 #include "format/pcg_format.h"
-#include "format/section_reader.h"
 #include "listing/label_texts.h"
 #include "listing/listing.h"
 #include "output/out.h"
@@ -26,7 +24,7 @@ constexpr std::size_t drum_line_room = 192;
 // buffer, since the drum kits are a third of a report's lines. Each of the four labels is
 // shorter than out_string_allowance for every code (the label library's buffers are that
 // small), so each is laid down in one move.
-void print_drum_entry(const DrumEntry& entry, std::int32_t slot)
+void print_drum_line(const DrumEntry& entry, std::int32_t slot)
 {
     // Bytes 6, 8 and 9 are shown above and are not repeated here; the others go out as one run.
     // Gathered byte by byte: a wide load across the stores that made the entry waits for them.
@@ -70,41 +68,23 @@ void print_drum_entry(const DrumEntry& entry, std::int32_t slot)
     out_advance(at);
 }
 
-// Prints the kits as the grouping hands them on: a heading, once a kit's first entry has been
-// read, and a line for each entry.
-class KitLines {
-public:
-    static void begin_kit(std::int32_t kit) { out_printf("DRUMKIT Dr%d\n", kit); }
-
-    void entry(std::int32_t /*index*/, KitPlace place, const std::uint8_t* bytes)
-    {
-        std::memcpy(held.bytes, bytes, drum_entry_size);
-        print_drum_entry(held, place.slot);
-    }
-
-    static void end_kit() {}
-
-private:
-    DrumEntry held{};  // the entry's bytes, aligned for the accessors
-};
-
 }  // namespace
 
-SectionOutcome list_drum_kits()
+void print_drums_title(const FormSection& section)
 {
-    const PcgSection section = pcg_section(pcg_header, drums_entry);
-    const std::int32_t count = section_count(section, drum_entry_size);
-    out_printf("%d DRUM KITS of %d drums: \n", count / drums_per_kit, drums_per_kit);
+    out_printf("%d DRUM KITS of %d drums: \n", section.count / drums_per_kit, drums_per_kit);
     // The remainder is of the byte size, not of the entry count.
-    if (section.size % drums_per_kit != 0) out_putc(7);
-    SectionReader reader;
-    if (!start_section(reader, section_block, pcg_stream, section, drum_entry_size, count))
-        return reader.outcome;
+    if (section.section.size % drums_per_kit != 0) out_putc(7);
+}
 
-    // A short read ends the listing after its last complete line.
-    KitLines kits;
-    (void)group_drum_kits(reader, count, kits);
-    return reader.outcome;
+void print_kit_heading(std::int32_t kit) { out_printf("DRUMKIT Dr%d\n", kit); }
+
+void print_drum_entry(std::int32_t slot, const std::uint8_t* bytes)
+{
+    // The entry's bytes, aligned for the accessors.
+    DrumEntry held;
+    std::memcpy(held.bytes, bytes, drum_entry_size);
+    print_drum_line(held, slot);
 }
 
 }  // namespace pcgdump

@@ -5,9 +5,8 @@
 
 namespace pcgdump {
 
-void print_mg_block()
+void print_mg_block(const ProgramRecord& r)
 {
-    const ProgramRecord& r = program_record;
     OutCursor lines = out_cursor();
     const std::uint8_t flags = mg_flags(r);
     out_printf(lines, "VDFMG %s  Freq=%02d DL%02d I:%02d\n", mg_wave_text(flags & 0x1F), mg_freq(r),
@@ -23,9 +22,8 @@ void print_mg_block()
     out_commit(lines);
 }
 
-void print_effect_block()
+void print_effect_block(const ProgramRecord& r)
 {
-    const ProgramRecord& r = program_record;
     OutCursor lines = out_cursor();
     // Either of an effect's two switch bits turns it on; they are handed on masked, unshifted.
     out_printf(lines, "FX1 %02d:%-13s:%s Mod:%-5s I:%+03d\n", fx1_type(r), effect_text(fx1_type(r)),

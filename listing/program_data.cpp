@@ -1,7 +1,6 @@
 #include <cstring>
 
 #include "format/pcg_format.h"
-#include "format/section_reader.h"
 #include "listing/label_texts.h"
 #include "listing/listing.h"
 #include "output/out.h"
@@ -11,12 +10,12 @@ namespace pcgdump {
 
 namespace {
 
-// Prints the oscillator section of the record in program_record: the voice line, each printed
+// Prints the oscillator section of a program record: the voice line, each printed
 // oscillator's sound, level, pitch envelope and pan, the two oscillators' output pairs (each in
 // its own form), and the oscillator envelope.
-void print_oscillator_section(const ProgramHeading& heading, bool drum, bool is_double)
+void print_oscillator_section(const ProgramRecord& r, const ProgramHeading& heading, bool drum,
+                              bool is_double)
 {
-    const ProgramRecord& r = program_record;
     const std::uint8_t voice = voice_flags(r);
     print_program_heading(heading, "1: OSCILLATOR");
     OutCursor lines = out_cursor();
@@ -45,10 +44,10 @@ void print_oscillator_section(const ProgramHeading& heading, bool drum, bool is_
 
 }  // namespace
 
-ProgramHeading program_heading(std::int32_t index)
+ProgramHeading program_heading(const ProgramRecord& record, std::int32_t index)
 {
     // The name is not terminated: ten bytes at most, a NUL ends it early.
-    const char* const text = name(program_record);
+    const char* const text = name(record);
     const void* const nul = std::memchr(text, '\0', program_name_size);
     const std::size_t length = nul != nullptr
                                    ? static_cast<std::size_t>(static_cast<const char*>(nul) - text)
@@ -58,51 +57,42 @@ ProgramHeading program_heading(std::int32_t index)
     return ProgramHeading{OutLabel{text, length}, program_label_text(index)};
 }
 
-SectionOutcome list_program_data(const pcgdump::Selection& selection)
+void print_programs_title(const FormSection& section)
 {
-    const PcgSection section = pcg_section(pcg_header, programs_entry);
-    const std::int32_t count = section_count(section, program_record_size);
-    out_printf("%d PROGRAM DATA: \n", count);
-    SectionReader reader;
-    if (!start_section(reader, section_block, pcg_stream, section, program_record_size, count))
-        return reader.outcome;
+    out_printf("%d PROGRAM DATA: \n", section.count);
+}
 
-    for (std::int32_t index = 0; index < count; ++index) {
-        // A record cut short prints nothing, and the report ends with the one before it.
-        const std::uint8_t* const record = next_record(reader);
-        if (record == nullptr) return reader.outcome;
-        std::memcpy(&program_record, record, sizeof program_record);
-        // The name leads the record's head.
-        if (out_masks_control_bytes)
-            mask_control_bytes(
-                reinterpret_cast<char*>(program_record.head),  // NOLINT(*-reinterpret-cast)
-                program_name_size);
-        if (!pcgdump::shows_program(selection, index)) continue;
-        // The drum programs have one oscillator whatever the record says.
-        const bool drum = index >= normal_program_count;
-        const bool is_double = !drum && osc_mode(program_record) != 0;
+void print_program(std::int32_t index, const std::uint8_t* bytes)
+{
+    // The record's bytes, aligned for the accessors; the name leads the record's head.
+    ProgramRecord record;
+    std::memcpy(&record, bytes, sizeof record);
+    if (out_masks_control_bytes)
+        mask_control_bytes(reinterpret_cast<char*>(record.head),  // NOLINT(*-reinterpret-cast)
+                           program_name_size);
+    // The drum programs have one oscillator whatever the record says.
+    const bool drum = index >= normal_program_count;
+    const bool is_double = !drum && osc_mode(record) != 0;
 
-        const ProgramHeading heading = program_heading(index);
-        print_oscillator_section(heading, drum, is_double);
-        print_program_heading(heading, "2: VDF 1");
-        print_filter_block(&program_record.osc1, -2);
-        if (is_double) {
-            print_program_heading(heading, "3: VDF 2");
-            print_filter_block(&program_record.osc2, +1);
-        }
-        print_program_heading(heading, "4: VDA 1");
-        print_amp_block(&program_record.osc1, -1);
-        if (is_double) {
-            print_program_heading(heading, "5: VDA 2");
-            print_amp_block(&program_record.osc2, +1);
-        }
-        // There is no block 6.
-        print_program_heading(heading, "7: VDF MG/JS");
-        print_mg_block();
-        print_program_heading(heading, "8: EFFECT");
-        print_effect_block();
+    const ProgramHeading heading = program_heading(record, index);
+    print_oscillator_section(record, heading, drum, is_double);
+    print_program_heading(heading, "2: VDF 1");
+    print_filter_block(&record.osc1, -2);
+    if (is_double) {
+        print_program_heading(heading, "3: VDF 2");
+        print_filter_block(&record.osc2, +1);
     }
-    return reader.outcome;
+    print_program_heading(heading, "4: VDA 1");
+    print_amp_block(&record.osc1, -1);
+    if (is_double) {
+        print_program_heading(heading, "5: VDA 2");
+        print_amp_block(&record.osc2, +1);
+    }
+    // There is no block 6.
+    print_program_heading(heading, "7: VDF MG/JS");
+    print_mg_block(record);
+    print_program_heading(heading, "8: EFFECT");
+    print_effect_block(record);
 }
 
 }  // namespace pcgdump

@@ -202,18 +202,18 @@ TEST(HtmlPage, FilesWithoutAReportHaveNoPageAndTheReportsMessage)
 std::string page_of_stream(std::FILE* stream, const Selection& selection, int& status)
 {
     const std::string out_path = temp_path("page");
-    pcg_path = "file.pcg";
-    pcg_stream = stream;
-    EXPECT_NE(pcg_stream, nullptr);
-    EXPECT_EQ(is_pcg_file(pcg_stream, &pcg_header), 1);
+    PcgFile input;
+    input.path = "file.pcg";
+    input.stream = stream;
+    EXPECT_NE(input.stream, nullptr);
+    EXPECT_EQ(is_pcg_file(input.stream, &input.header), 1);
     EXPECT_EQ(out_flush(), 0);  // nothing of an earlier test is left in the buffer
     const int saved = stdout_to_file(out_path);
     FileOutcome outcome;
-    status = run_status(write_html(selection, outcome), false);
+    status = run_status(write_html(input, selection, outcome), false);
     const int flushed = out_flush();
     stdout_back(saved);
-    std::fclose(pcg_stream);
-    pcg_stream = nullptr;
+    std::fclose(input.stream);
     EXPECT_EQ(flushed, 0);
     std::string written = read_whole(out_path);
     std::remove(out_path.c_str());

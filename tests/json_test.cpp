@@ -40,18 +40,18 @@ std::string hex_of(const Bytes& bytes, std::size_t from = 0, std::size_t count =
 std::pair<std::string, int> json_in_process(const TempFile& file, const Selection& selection)
 {
     const std::string out_path = temp_path("json-out");
-    pcg_path = file.path().c_str();
-    pcg_stream = std::fopen(pcg_path, "rb");
-    EXPECT_EQ(is_pcg_file(pcg_stream, &pcg_header), 1);
+    PcgFile input;
+    input.path = file.path().c_str();
+    input.stream = std::fopen(input.path, "rb");
+    EXPECT_EQ(is_pcg_file(input.stream, &input.header), 1);
 
     const int saved = stdout_to_file(out_path);
     FileOutcome outcome;
-    const int status = run_status(write_json(selection, outcome), false);
+    const int status = run_status(write_json(input, selection, outcome), false);
     EXPECT_EQ(out_flush(), 0);
     stdout_back(saved);
 
-    (void)std::fclose(pcg_stream);
-    pcg_stream = nullptr;
+    (void)std::fclose(input.stream);
     std::string text = read_whole(out_path);
     std::remove(out_path.c_str());
     return {text, status};

@@ -92,9 +92,11 @@ TEST_P(SectionLoop, HandsThePrinterTheChosenSectionsInTheFilesOrder)
 {
     const LoopCase& c = GetParam();
     const TempFile file(loop_file(c.cut));
-    pcg_stream = std::fopen(file.path().c_str(), "rb");
-    ASSERT_NE(pcg_stream, nullptr);
-    ASSERT_EQ(is_pcg_file(pcg_stream, &pcg_header), 1);
+    PcgFile input;
+    input.path = file.path().c_str();
+    input.stream = std::fopen(input.path, "rb");
+    ASSERT_NE(input.stream, nullptr);
+    ASSERT_EQ(is_pcg_file(input.stream, &input.header), 1);
     Selection selection;
     selection.names = c.names;
     selection.drums = c.drums;
@@ -105,9 +107,8 @@ TEST_P(SectionLoop, HandsThePrinterTheChosenSectionsInTheFilesOrder)
     }
     SectionBlock block{};
     LoopTrace trace;
-    const FileOutcome outcome = print_sections(selection, block, trace, c.names_limit);
-    (void)std::fclose(pcg_stream);
-    pcg_stream = nullptr;
+    const FileOutcome outcome = print_sections(input, selection, block, trace, c.names_limit);
+    (void)std::fclose(input.stream);
     EXPECT_EQ(trace.words(), c.trace);
     EXPECT_EQ(outcome.names_shown, c.names);
     EXPECT_EQ(outcome.programs_shown, c.programs);
