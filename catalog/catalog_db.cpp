@@ -203,15 +203,7 @@ int bind_text(sqlite3_stmt* statement, int parameter, const std::uint8_t* bytes,
     }
     char* const start = text_store + text_store_used;
     char* to = start;
-    for (std::size_t i = 0; i < size; ++i) {
-        const std::uint8_t b = bytes[i];
-        if (b < 0x80) {
-            *to++ = static_cast<char>(b);
-        } else {
-            *to++ = static_cast<char>(0xC0 | (b >> 6));
-            *to++ = static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
+    for (std::size_t i = 0; i < size; ++i) to = latin1_put(to, bytes[i]);
     text_store_used += static_cast<std::size_t>(to - start);
     return sqlite3_bind_text(statement, parameter, start, static_cast<int>(to - start),
                              SQLITE_STATIC);
@@ -428,18 +420,7 @@ const char* path_display(const char* path, std::size_t length, int& display_leng
     // NOLINTNEXTLINE(*-reinterpret-cast): the path's characters are read as the bytes they are
     const auto* p = reinterpret_cast<const unsigned char*>(path);
     const unsigned char* const end = p + length;
-    while (p < end && to + 4 < display + sizeof display) {
-        const std::size_t n = utf8_sequence(p, end);
-        if (n == 0) {
-            std::memcpy(to, "\xEF\xBF\xBD", 3);
-            to += 3;
-            ++p;
-            continue;
-        }
-        std::memcpy(to, p, n);
-        to += n;
-        p += n;
-    }
+    while (p < end && to + utf8_most < display + sizeof display) to = utf8_put_repaired(to, p, end);
     display_length = static_cast<int>(to - display);
     return display;
 }

@@ -136,7 +136,7 @@ int catalogue_file(const char* path, std::size_t length, const FileStamp& seen)
     if (!row.is_pcg) {
         row.status = exit_no_report;
         row.message = row_message();
-        if (std::strstr(message, "is not a KORG pcg file") != nullptr) hash_refused(path, row);
+        if (file.fault == InputFault::not_pcg) hash_refused(path, row);
         close_pcg_file(file);
         return insert_file(row) != 0 ? row.status : -1;
     }

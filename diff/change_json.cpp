@@ -12,12 +12,15 @@
 //   }
 //
 // docs/pcgdump.schema.json describes every member (its definition "comparison"). Numbers stay
-// numbers; a label stands beside its value as the label routine answers it, or null where the
-// report shows none.
+// numbers and flags true or false, as the file's document writes them; a label stands beside its
+// value as the label routine answers it, or null where the report shows none. The output
+// layer's JSON writer lays down every key and value, in its spaced form.
+#include <cstdio>
+
 #include "diff/change_printer.h"
 #include "format/kit_grouping.h"
 #include "format/record_walk.h"
-#include "json/json_writer.h"
+#include "output/json_writer.h"
 
 namespace pcgdump {
 
@@ -27,35 +30,55 @@ namespace {
 constexpr const Field& program_name_field = model_field(program_record_layout, "name");
 constexpr const Field& name_field = model_field(name_record_layout, "name");
 
-// Whether a change has been printed: the ones after the first are preceded by a comma.
+// Whether a change has been printed: the array of changes closes on a line of its own after one.
 bool json_changed = false;
+
+// Writes a member whose value is a text of the program's own (a kind of change, a section's key).
+void text_member(const JsonKey& key, const char* text)
+{
+    json_spaced_key(key);
+    json_text(text);
+}
+
+// Writes a member whose value is a number.
+void int_member(const JsonKey& key, long long value)
+{
+    json_spaced_key(key);
+    json_int(value);
+}
 
 // Prints the members every change begins with: what kind of change, and where it lies.
 void json_site(const ChangeSite& site, const char* change)
 {
-    out_printf("%s", json_changed ? ",\n    " : "\n    ");
     json_changed = true;
+    json_item(true);
+    json_open_object();
+    text_member("change", change);
+    text_member("section", section_key(site.section));
+    int_member("index", site.index);
     char where[32];
     site_where(where, sizeof where, site);
-    out_printf("{\"change\": \"%s\", \"section\": \"%s\", \"index\": %d, \"where\": ", change,
-               section_key(site.section), site.index);
-    json_text(where);
+    text_member("where", where);
     if (site.tail) {
-        out_printf(", \"tail\": true");
+        json_spaced_key("tail");
+        json_bool(true);
         return;
     }
     if (site.section == DiffSection::drums) {
         const KitPlace place = kit_place(site.index);
-        out_printf(", \"kit\": \"Dr%d\", \"slot\": %d", place.kit, place.slot);
+        char kit[16];
+        (void)std::snprintf(kit, sizeof kit, "Dr%d", place.kit);
+        text_member("kit", kit);
+        int_member("slot", place.slot);
         return;
     }
     if (site.section == DiffSection::header || site.section == DiffSection::outside) return;
     char program[16];
     site_program(program, sizeof program, site.index);
-    out_printf(", \"program\": \"%s\"", program);
+    text_member("program", program);
     if (site.section == DiffSection::programs) {
         const std::uint8_t* record = site_record(site);
-        out_printf(", \"name\": ");
+        json_spaced_key("name");
         json_bytes_text(record, static_cast<std::size_t>(text_length(program_name_field, record)));
     }
 }
@@ -63,52 +86,77 @@ void json_site(const ChangeSite& site, const char* change)
 // Prints the members that say which field changed: its name, offset, block and label.
 void json_field_members(const char* path, int offset, const char* title, const char* label)
 {
-    out_printf(", \"field\": ");
+    json_spaced_key("field");
     json_text_or_null(path);
-    out_printf(", \"offset\": %d, \"block\": ", offset);
+    int_member("offset", offset);
+    json_spaced_key("block");
     json_text_or_null(title);
-    out_printf(", \"report_label\": ");
+    json_spaced_key("report_label");
     json_text_or_null(label);
 }
 
 // Prints one side of a field's change: {"value": ..., "label": ...}.
 void json_value(const Field& f, const std::uint8_t* base, FieldPlace place, bool whole_text)
 {
-    out_printf("{\"value\": ");
+    json_open_object();
+    json_spaced_key("value");
     if (f.type == FieldType::text) {
         const int length = whole_text ? f.width : text_length(f, base);
         json_bytes_text(base + f.offset, static_cast<std::size_t>(length));
-        out_printf(", \"label\": null}");
-        return;
+        json_spaced_key("label");
+        json_null();
+    } else {
+        json_int(field_value(f, base));
+        json_spaced_key("label");
+        json_text_or_null(field_label(f, base, place));
     }
-    out_printf("%d, \"label\": ", static_cast<int>(field_value(f, base)));
-    json_text_or_null(field_label(f, base, place));
-    out_printf("}");
+    json_close_object();
 }
 
-// Prints one side of a part's change; a sign's value is its sign.
+// Prints one side of a part's change; a flag's value is true or false, a sign's its sign.
 void json_part_value(const FieldView& view, const FieldPart& part)
 {
     const int value = view_part_value(view, part);
-    if (part.kind == PartKind::sign)
-        out_printf("{\"value\": \"%c\", \"label\": ", static_cast<char>(value));
-    else
-        out_printf("{\"value\": %d, \"label\": ", value);
+    json_open_object();
+    json_spaced_key("value");
+    if (part.kind == PartKind::sign) {
+        const char sign[2] = {static_cast<char>(value), '\0'};
+        json_text(sign);
+    } else if (part.kind == PartKind::flag) {
+        json_bool(value != 0);
+    } else {
+        json_int(value);
+    }
+    json_spaced_key("label");
     json_text_or_null(view_part_label(view, part));
-    out_printf("}");
+    json_close_object();
 }
 
-void json_begin(const char* old_path, const char* new_path)
+// Prints one side of an uninterpreted byte's change: its value, and no label.
+void json_byte_value(const JsonKey& key, std::uint8_t byte)
+{
+    json_spaced_key(key);
+    json_open_object();
+    int_member("value", byte);
+    json_spaced_key("label");
+    json_null();
+    json_close_object();
+}
+
+void change_begin(const char* old_path, const char* new_path)
 {
     json_changed = false;
-    out_printf("{\n  \"old\": ");
+    json_begin();
+    json_open_object();
+    json_spaced_key("old", true);
     json_path_text(old_path);
-    out_printf(",\n  \"new\": ");
+    json_spaced_key("new", true);
     json_path_text(new_path);
-    out_printf(",\n  \"changes\": [");
+    json_spaced_key("changes", true);
+    json_open_array();
 }
 
-void json_field(const ChangeSite& site, const Field* block, const Field& f)
+void change_field(const ChangeSite& site, const Field* block, const Field& f)
 {
     json_site(site, "changed");
     const FieldPlace place = site_place(block);
@@ -119,15 +167,15 @@ void json_field(const ChangeSite& site, const Field* block, const Field& f)
     const int base = block != nullptr ? block->offset : 0;
     json_field_members(path, base + f.offset, block_title(f.block, place), f.report_label);
     const bool whole = f.type == FieldType::text && whole_text_shown(f, was, now);
-    out_printf(", \"old\": ");
+    json_spaced_key("old");
     json_value(f, was, place, whole);
-    out_printf(", \"new\": ");
+    json_spaced_key("new");
     json_value(f, now, place, whole);
-    out_printf("}");
+    json_close_object();
 }
 
-void json_part(const ChangeSite& site, const FieldView& was, const FieldView& now,
-               const FieldPart& part)
+void change_part(const ChangeSite& site, const FieldView& was, const FieldView& now,
+                 const FieldPart& part)
 {
     json_site(site, "changed");
     const Field& f = was.field;
@@ -135,14 +183,14 @@ void json_part(const ChangeSite& site, const FieldView& was, const FieldView& no
     field_path(path, sizeof path, was.block, f, &part);
     json_field_members(path, view_offset(was), block_title(f.block, site_place(was.block)),
                        f.report_label);
-    out_printf(", \"old\": ");
+    json_spaced_key("old");
     json_part_value(was, part);
-    out_printf(", \"new\": ");
+    json_spaced_key("new");
     json_part_value(now, part);
-    out_printf("}");
+    json_close_object();
 }
 
-void json_byte_change(const ChangeSite& site, int offset, const Field* container)
+void change_byte(const ChangeSite& site, int offset, const Field* container)
 {
     json_site(site, "changed");
     const bool raw = container != nullptr && container->type == FieldType::raw;
@@ -150,47 +198,53 @@ void json_byte_change(const ChangeSite& site, int offset, const Field* container
     const int shown = site.section == DiffSection::outside ? site.index + offset : offset;
     json_field_members(container != nullptr ? container->name : nullptr, shown, "",
                        raw ? container->report_label : "");
-    out_printf(", \"uninterpreted\": true");
+    json_spaced_key("uninterpreted");
+    json_bool(true);
     const auto at = static_cast<std::size_t>(offset);
-    out_printf(
-        ", \"old\": {\"value\": %d, \"label\": null}, \"new\": {\"value\": %d, \"label\": null}}",
-        site.old_record[at], site.new_record[at]);
+    json_byte_value("old", site.old_record[at]);
+    json_byte_value("new", site.new_record[at]);
+    json_close_object();
 }
 
-void json_record(const ChangeSite& site)
+void change_record(const ChangeSite& site)
 {
     json_site(site, site.new_record != nullptr ? "added" : "removed");
     if (site.section == DiffSection::outside) {
-        const std::uint8_t* const bytes = site_record(site);
-        out_printf(", \"bytes\": \"");
-        for (int i = 0; i < site.count; ++i) out_printf("%02X", bytes[i]);
-        out_printf("\"}");
-        return;
-    }
-    if (site.section == DiffSection::names) {
+        json_spaced_key("bytes");
+        json_hex(site_record(site), static_cast<std::size_t>(site.count));
+    } else if (site.section == DiffSection::names) {
         const std::uint8_t* record = site_record(site);
-        out_printf(", \"name\": ");
+        json_spaced_key("name");
         json_bytes_text(record, static_cast<std::size_t>(text_length(name_field, record)));
     }
-    out_printf("}");
+    json_close_object();
 }
 
-void json_end(const DiffOutcome& outcome)
+void change_end(const DiffOutcome& outcome)
 {
-    out_printf("%s],\n  \"ended_early\": [", json_changed ? "\n  " : "");
+    json_close_array(json_changed);
+    json_spaced_key("ended_early", true);
+    json_open_array();
     for (int i = 0; i < outcome.ended_count; ++i) {
         const EndedEarly& e = outcome.ended[i];
-        out_printf("%s{\"file\": \"%s\", \"section\": \"%s\", \"read\": %lld, \"size\": %d}",
-                   i > 0 ? ",\n    " : "\n    ", e.in_new ? "new" : "old", section_key(e.section),
-                   static_cast<long long>(e.read), e.size);
+        json_item(true);
+        json_open_object();
+        text_member("file", e.in_new ? "new" : "old");
+        text_member("section", section_key(e.section));
+        int_member("read", e.read);
+        int_member("size", e.size);
+        json_close_object();
     }
-    out_printf("%s],\n", outcome.ended_count > 0 ? "\n  " : "");
-    out_printf("  \"differ\": %s\n}\n", outcome.differ ? "true" : "false");
+    json_close_array(outcome.ended_count > 0);
+    json_spaced_key("differ", true);
+    json_bool(outcome.differ);
+    json_close_object(true);
+    out_write("\n", 1);
 }
 
 }  // namespace
 
-const ChangePrinter json_change_printer = {json_begin,       json_field,  json_part,
-                                           json_byte_change, json_record, json_end};
+const ChangePrinter json_change_printer = {change_begin, change_field,  change_part,
+                                           change_byte,  change_record, change_end};
 
 }  // namespace pcgdump

@@ -43,10 +43,11 @@ void say_not_pcg(const char* path) { say("%s is not a KORG pcg file\n", shown_te
 // The header's bytes are checked as soon as they are in: input that is not a PCG file is
 // refused before the rest of it is copied.
 std::FILE* copy_to_temporary_file(const char* path, std::FILE* in, std::uint8_t* buffer,
-                                  std::size_t size)
+                                  std::size_t size, InputFault& fault)
 {
     const char* const dir = temp_directory();
     const int copy = open_unnamed_file(dir);
+    fault = InputFault::temporary_file;
     if (copy < 0) {
         say("pcgdump: cannot make a temporary file in %s: %s\n", shown_text(dir).text,
             std::strerror(errno));
@@ -57,6 +58,7 @@ std::FILE* copy_to_temporary_file(const char* path, std::FILE* in, std::uint8_t*
     for (;;) {
         const std::int64_t got = read_some(in, buffer + held, size - held);
         if (got < 0) {
+            fault = InputFault::cannot_read;
             say("%s: %s\n", shown_text(path).text, std::strerror(errno));
             close_descriptor(copy);
             return nullptr;
@@ -67,6 +69,7 @@ std::FILE* copy_to_temporary_file(const char* path, std::FILE* in, std::uint8_t*
             if (held < pcg_header_size && got != 0) continue;
             if (held < pcg_header_size ||
                 std::memcmp(buffer, pcg_magic, std::strlen(pcg_magic)) != 0) {
+                fault = InputFault::not_pcg;
                 say_not_pcg(path);
                 close_descriptor(copy);
                 return nullptr;
@@ -83,6 +86,7 @@ std::FILE* copy_to_temporary_file(const char* path, std::FILE* in, std::uint8_t*
         held = 0;
     }
     std::FILE* const stream = reopen_from_start(copy);
+    if (stream != nullptr) fault = InputFault::none;
     if (stream == nullptr)
         say("pcgdump: cannot read a temporary file in %s: %s\n", shown_text(dir).text,
             std::strerror(errno));
@@ -96,10 +100,13 @@ bool load_header(PcgFile& file)
     if (is_pcg_file(file.stream, &file.header) != 0) return true;
     // A read that failed for a reason other than the end of the file (the path names a
     // directory, say) is no verdict on the contents: report the reason instead.
-    if (std::ferror(file.stream))
+    if (std::ferror(file.stream)) {
+        file.fault = InputFault::cannot_read;
         say("%s: %s\n", shown_text(file.path).text, std::strerror(errno));
-    else
+    } else {
+        file.fault = InputFault::not_pcg;
         say_not_pcg(file.path);
+    }
     return false;
 }
 
@@ -115,10 +122,12 @@ void keep_input_messages(char* buffer, std::size_t size)
 bool open_pcg_file(PcgFile& file, const char* path, char* buffer, std::size_t buffer_size)
 {
     file.path = path;
+    file.fault = InputFault::none;
     const bool from_stdin = std::strcmp(path, "-") == 0;
     if (from_stdin) use_binary_input();
     file.stream = from_stdin ? stdin : std::fopen(path, "rb");
     if (file.stream == nullptr) {
+        file.fault = InputFault::cannot_open;
         say("%s: %s\n", shown_text(path).text, std::strerror(errno));
         return false;
     }
@@ -130,7 +139,8 @@ bool open_pcg_file(PcgFile& file, const char* path, char* buffer, std::size_t bu
                 ? reinterpret_cast<std::uint8_t*>(buffer)  // NOLINT(*-reinterpret-cast)
                 : scratch;
         const std::size_t through_size = through == scratch ? sizeof scratch : buffer_size;
-        std::FILE* const copy = copy_to_temporary_file(path, file.stream, through, through_size);
+        std::FILE* const copy =
+            copy_to_temporary_file(path, file.stream, through, through_size, file.fault);
         close_pcg_file(file);
         file.stream = copy;
         if (file.stream == nullptr) return false;

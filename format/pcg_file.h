@@ -11,11 +11,23 @@
 
 namespace pcgdump {
 
-// One open input: its path as typed, its stream for binary reading, and its header.
+// Why an input could not be read as a PCG file, which open_pcg_file answers beside its message:
+// the forms act on the reason, never on the message's words.
+enum class InputFault : std::uint8_t {
+    none,            // the input is a PCG file
+    cannot_open,     // the path could not be opened
+    cannot_read,     // a read failed (the path names a folder, say)
+    not_pcg,         // the bytes were read and are no PCG file
+    temporary_file,  // a pipe's copy could not be made or read back
+};
+
+// One open input: its path as typed, its stream for binary reading, its header, and why it
+// could not be read as a PCG file where it could not.
 struct PcgFile {
     const char* path = nullptr;
     std::FILE* stream = nullptr;
     PcgHeader header{};
+    InputFault fault = InputFault::none;
 };
 
 // Opens the input at a path as the user typed it, "-" for standard input, and loads and checks
@@ -23,7 +35,7 @@ struct PcgFile {
 // file without a name, which is then read; its header is checked as soon as its 88 bytes are in,
 // so that an input that is not a PCG file is refused before it is copied. buffer (which may be
 // null) becomes the stream's buffer. Answers whether the file can be read as a PCG file; says
-// why not on standard error in the report's words, with the file left closed.
+// why not on standard error in the report's words, with the file left closed and its fault set.
 bool open_pcg_file(PcgFile& file, const char* path, char* buffer, std::size_t buffer_size);
 
 // Sends the messages of open_pcg_file into a buffer of the caller's, NUL-terminated, each line

@@ -25,9 +25,6 @@ constexpr std::size_t html_form_most = 6;
 constexpr std::size_t html_chunk = 256;
 constexpr std::size_t html_chunk_room = html_form_most * (html_chunk + 3) + sizeof(HtmlForm);
 
-// U+FFFD, the replacement character, in UTF-8.
-constexpr char replacement[] = "\xEF\xBF\xBD";
-
 // Answers whether a byte is a printable ASCII character.
 constexpr bool printable(unsigned char c) { return c >= 0x20 && c < 0x7F; }
 
@@ -61,12 +58,10 @@ consteval HtmlForm name_form(unsigned char c)
         form.text[0] = static_cast<char>(c);
         form.length = 1;
     } else if (c >= 0xA0) {
-        // Latin-1's upper half is U+00A0 to U+00FF: two bytes in UTF-8.
-        form.text[0] = static_cast<char>(0xC0 | (c >> 6));
-        form.text[1] = static_cast<char>(0x80 | (c & 0x3F));
-        form.length = 2;
+        // Latin-1's upper half is U+00A0 to U+00FF.
+        form.length = static_cast<std::uint8_t>(latin1_put(form.text, c) - form.text);
     } else {
-        form = form_of(replacement);
+        form = form_of(utf8_replacement);
     }
     return form;
 }
@@ -118,11 +113,11 @@ static_assert(plain_word(0x2020202020202020ULL) && plain_word(every_byte('~')) &
                   !plain_word(0x41414141FF414141ULL),
               "the plain bytes");
 
-// Answers whether a valid sequence of two bytes is one of U+0080 to U+009F, the control
+// Answers whether the text, which end bounds, starts with one of U+0080 to U+009F, the control
 // characters of Latin-1's range, which the page shows as U+FFFD as it does the ASCII ones.
-bool c1_control(const unsigned char* text, std::size_t length)
+bool c1_control(const unsigned char* text, const unsigned char* end)
 {
-    return length == 2 && text[0] == 0xC2 && text[1] < 0xA0;
+    return end - text >= 2 && text[0] == 0xC2 && text[1] >= 0x80 && text[1] < 0xA0;
 }
 
 }  // namespace
@@ -153,16 +148,13 @@ void html_text(const char* text, std::size_t length)
                 at = put_form(at, *p++);
                 continue;
             }
-            const std::size_t bytes = utf8_sequence(p, end);
-            if (bytes == 0 || c1_control(p, bytes)) {
-                std::memcpy(at, replacement, 4);  // its NUL the next text covers
+            if (c1_control(p, end)) {
+                std::memcpy(at, utf8_replacement, 4);  // its NUL the next text covers
                 at += 3;
                 ++p;
                 continue;
             }
-            std::memcpy(at, p, bytes);
-            at += bytes;
-            p += bytes;
+            at = utf8_put_repaired(at, p, end);
         }
         out_advance(at);
     }

@@ -12,7 +12,7 @@
 #include "format/section_reader.h"
 #include "json/json.h"
 #include "json/json_outside.h"
-#include "json/json_writer.h"
+#include "output/json_writer.h"
 #include "json/model_keys.h"
 #include "json/value_texts.h"
 #include "output/out.h"

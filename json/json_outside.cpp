@@ -5,7 +5,7 @@
 
 #include "format/pcg_file.h"
 #include "format/pcg_format.h"
-#include "json/json_writer.h"
+#include "output/json_writer.h"
 
 namespace pcgdump {
 

@@ -11,7 +11,7 @@
 #include <span>
 
 #include "format/field_model.h"
-#include "json/json_writer.h"
+#include "output/json_writer.h"
 
 namespace pcgdump {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "json/json_writer.h"
+#include "output/json_writer.h"
 #include "output/out.h"
 
 namespace pcgdump {

@@ -11,6 +11,7 @@
 
 #include "format/field_model.h"
 #include "output/out_format.h"
+#include "output/utf8.h"
 #include "revert/field_input.h"
 #include "revert/json_input.h"
 #include "revert/json_parse.h"
@@ -209,28 +210,6 @@ int find_member(const char* const* names, int count, const char* key, std::size_
     for (int i = 0; i < count; ++i)
         if (std::strlen(names[i]) == length && std::memcmp(names[i], key, length) == 0) return i;
     return -1;
-}
-
-// Decodes the UTF-8 character at the start of text into its code point and answers its width
-// in bytes, or 0 for bytes that are no character (a stray continuation byte, a sequence cut
-// short, an overlong form, a surrogate, a code point beyond U+10FFFF).
-std::size_t decode_utf8(const char* text, std::size_t length, unsigned* code)
-{
-    const auto lead = static_cast<unsigned char>(text[0]);
-    *code = lead;
-    if (lead < 0x80) return 1;
-    const std::size_t width = lead >= 0xF0 ? 4 : (lead >= 0xE0 ? 3 : 2);
-    if (lead < 0xC2 || lead > 0xF4 || width > length) return 0;
-    unsigned value = lead & (0x3FU >> (width - 1));
-    for (std::size_t k = 1; k < width; ++k) {
-        const auto next = static_cast<unsigned char>(text[k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        value = value << 6 | (next & 0x3FU);
-    }
-    const bool overlong = (width == 3 && value < 0x800) || (width == 4 && value < 0x10000);
-    if (overlong || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    *code = value;
-    return width;
 }
 
 // Answers whether a name is the key. Keys are short and most differ from a name in their first
@@ -701,7 +680,9 @@ bool DocumentHandler::store_text(Frame& f, const Field& field, const char* text,
         // A code point above U+00FF maps to no byte; the reader leaves UTF-8 to be checked here,
         // where it matters, instead of in every string.
         unsigned code = 0;
-        const std::size_t width = decode_utf8(text + i, length - i, &code);
+        // NOLINTNEXTLINE(*-reinterpret-cast): the text's characters are read as the bytes they are
+        const auto* const bytes = reinterpret_cast<const unsigned char*>(text);
+        const std::size_t width = utf8_decode(bytes + i, bytes + length, code);
         if (width == 0) return refuse(true, "not UTF-8: a byte that begins no character");
         if (code > 0xFF || count == field.width) {
             char wanted[96];

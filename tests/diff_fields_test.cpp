@@ -298,6 +298,35 @@ TEST(DiffFields, EveryFieldAndPartChangedAloneGivesOneLineNamingIt)
     }
 }
 
+TEST(DiffFields, AFlagPartsValuesAreTrueOrFalseInJsonAsInTheDocument)
+{
+    // A flag part's two sides as the comparison's JSON writes them, typed by hand.
+    const struct {
+        const char* path;
+        const char* sides;
+    } flags[] = {
+        {"voice_flags.mono",
+         R"("old": {"value": false, "label": "Poly"}, "new": {"value": true, "label": "Mono"})"},
+        {"mg_flags.sync",
+         R"("old": {"value": true, "label": "SYNC"}, "new": {"value": false, "label": "OFF "})"},
+        {"fx_switches.fx2_on",
+         R"("old": {"value": true, "label": "ON "}, "new": {"value": false, "label": "OFF"})"},
+    };
+    const std::vector<Case> cases = all_cases();
+    for (const auto& flag : flags) {
+        const Case* found = nullptr;
+        for (const Case& c : cases)
+            if (c.path == flag.path) found = &c;
+        ASSERT_NE(found, nullptr) << flag.path << " has no case";
+        const DiffRun json =
+            run_diff(file_of(*found, found->old_value), file_of(*found, found->new_value), true);
+        const std::vector<std::string> objects = change_objects(json.run.out);
+        ASSERT_EQ(objects.size(), 1u) << flag.path << ":\n" << json.run.out;
+        EXPECT_NE(objects[0].find(flag.sides), std::string::npos)
+            << objects[0] << "\ndoes not hold " << flag.sides;
+    }
+}
+
 // One byte that no field interprets: where it lies, and the raw field or block holding it.
 struct ByteCase {
     Record record;

@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "format/pcg_file.h"
 #include "format/pcg_format.h"
 #include "listing/listing.h"
 #include "tests/pcg_image.h"
@@ -278,6 +280,43 @@ TEST(ProgramRecord, ReadsEachBlockFieldAtItsOffsetInEitherBlock)
     EXPECT_EQ(level(r.osc2), 112);
     EXPECT_EQ(outputs(r.osc2), 129);
     EXPECT_EQ(pan(r.osc2), 133);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InputLayer, AnswersWhyAnInputIsNoPcgFileAsACode)
+{
+    const TempFile pcg(PcgImage().bytes);
+    const TempFile short_file(hex_bytes("4B 4F 52 47"));
+    const TempFile other(Bytes(100, 0x41));
+    const std::string missing = temp_dir() + "pcgdump-no-such-file.pcg";
+    const struct {
+        const char* name;
+        std::string path;
+        bool is_pcg;
+        InputFault fault;
+    } cases[] = {
+        {"a PCG file", pcg.path(), true, InputFault::none},
+        {"a file cut inside its header", short_file.path(), false, InputFault::not_pcg},
+        {"a file of other bytes", other.path(), false, InputFault::not_pcg},
+        {"a path that names nothing", missing, false, InputFault::cannot_open},
+#ifndef _WIN32
+        {"a folder, which opens but cannot be read", temp_dir(), false, InputFault::cannot_read},
+#endif
+    };
+    char messages[512];
+    for (const auto& c : cases) {
+        PcgFile file;
+        keep_input_messages(messages, sizeof messages);
+        EXPECT_EQ(open_pcg_file(file, c.path.c_str(), nullptr, 0), c.is_pcg) << c.name;
+        keep_input_messages(nullptr, 0);
+        EXPECT_EQ(file.fault, c.fault) << c.name << ": " << messages;
+        // The message says it in words all the same; the code is what the forms act on.
+        EXPECT_EQ(messages[0] == '\0', c.is_pcg) << c.name << ": " << messages;
+        close_pcg_file(file);
+    }
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ done <<'LAYERS'
 format driver listing json html diff
 json driver listing html diff
 html driver listing json diff
-diff driver listing html
+diff driver listing json html
 listing driver json html diff
 output driver listing json html diff format
 revert driver listing json html diff

@@ -12,7 +12,7 @@
 #include "format/pcg_format.h"
 #include "format/selection.h"
 #include "json/json.h"
-#include "json/json_writer.h"
+#include "output/json_writer.h"
 #include "listing/listing.h"
 #include "output/out.h"
 #include "tests/pcg_image.h"

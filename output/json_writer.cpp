@@ -1,4 +1,4 @@
-#include "json/json_writer.h"
+#include "output/json_writer.h"
 
 #include <cstddef>
 #include <cstring>
@@ -22,6 +22,23 @@ void json_begin()
 {
     json_depth = 0;
     json_first[0] = true;
+}
+
+void json_spaced_key(const JsonKey& key, bool new_line)
+{
+    char* at = out_room(json_key_room + 2);
+    const int depth = json_depth;
+    const bool first = json_first[depth];
+    json_first[depth] = false;
+    if (!first) *at++ = ',';
+    if (new_line)
+        at = json_put_new_line(at, depth);
+    else if (!first)
+        *at++ = ' ';
+    std::memcpy(at, key.text, sizeof key.text);
+    at += key.length;
+    *at++ = ' ';
+    out_advance(at);
 }
 
 void json_bool(bool value)
@@ -71,21 +88,13 @@ void json_path_text(const char* path)
     const unsigned char* const end = p + std::strlen(path);
     out_write("\"", 1);
     while (p < end) {
-        // One sequence at a time: a path is written once in a document.
+        // One sequence at a time: a path is written once in a document. ASCII takes JSON's
+        // escapes; the rest is kept as UTF-8 or repaired.
         char* at = out_room(json_escape_most);
-        const std::size_t length = utf8_sequence(p, end);
-        if (length == 0) {
-            // NOLINTNEXTLINE(bugprone-not-null-terminated-result): text, not a string
-            std::memcpy(at, "\xEF\xBF\xBD", 3);  // U+FFFD
-            at += 3;
-            ++p;
-        } else if (length == 1) {
+        if (*p < 0x80)
             at = json_escape_byte(at, *p++);
-        } else {
-            std::memcpy(at, p, length);
-            at += length;
-            p += length;
-        }
+        else
+            at = utf8_put_repaired(at, p, end);
         out_advance(at);
     }
     out_write("\"", 1);

@@ -1,6 +1,7 @@
 // The JSON writer: the punctuation, keys, numbers and strings of one streamed JSON document,
 // laid straight into the output layer's buffer, so that a document of any size takes the same
-// small memory and reaches standard output in the order it is written.
+// small memory and reaches standard output in the order it is written. Every JSON the tool
+// writes goes through it: the document of a file and the comparison of two.
 //
 // Strings come in three kinds. Text from the file (names, labels) maps every byte to the code
 // point of the same number, U+0000 to U+00FF, so that nothing is lost and the document stays
@@ -15,6 +16,7 @@
 
 #include "output/digits.h"
 #include "output/out.h"
+#include "output/utf8.h"
 
 namespace pcgdump {
 
@@ -149,6 +151,11 @@ OUT_INLINE void json_key(const JsonKey& key, bool new_line = false)
     out_advance(json_put_key(out_room(json_key_room), key, new_line));
 }
 
+// Writes a member's key in the spaced form a document read by people takes: the comma before it
+// unless it is the first, then a blank, or on a new, indented line when new_line is set; a blank
+// behind the colon. The comparison's document is written so.
+void json_spaced_key(const JsonKey& key, bool new_line = false);
+
 // Starts an array element: the comma before it unless it is the first, and the line break.
 OUT_INLINE void json_item(bool new_line = false)
 {
@@ -246,16 +253,8 @@ constexpr char* json_escape_byte(char* to, std::uint8_t byte)
         *to++ = static_cast<char>(byte);
         return to;
     }
-    if (byte >= 0x80) {
-        // U+0080 to U+00FF in two bytes of UTF-8.
-        *to++ = static_cast<char>(0xC0 | (byte >> 6));
-        *to++ = static_cast<char>(0x80 | (byte & 0x3F));
-        return to;
-    }
-    if (byte >= 0x20) {
-        *to++ = static_cast<char>(byte);
-        return to;
-    }
+    // U+0020 and up stand as their code points, U+0080 to U+00FF in two bytes of UTF-8.
+    if (byte >= 0x20) return latin1_put(to, byte);
     // The five controls JSON has short forms for take them; the others \u00XX.
     *to++ = '\\';
     switch (byte) {
