@@ -1,8 +1,26 @@
 # bash completion for pcgdump: its options before the file, the program numbers after
-# --program, file names for the file (and for both files after --diff, for -o's, and for the
-# database and every path after --catalog), and folder names after an option that takes a folder.
-# Installed as share/bash-completion/completions/pcgdump. Its
-# test holds the options below to those that `pcgdump --help` lists.
+# --program (in the case typed: the tool takes labels in any case), PCG files (*.pcg) for the
+# file and for both files after --diff, JSON documents (*.json) for the document after -r, any
+# file for -o's and for the database and every path after --catalog, with folders and "-"
+# (standard input) offered beside the files; folder names after an option that takes a folder.
+# Installed as share/bash-completion/completions/pcgdump. Its test holds the options below to
+# those that `pcgdump --help` lists.
+
+# Offers the files below the word typed whose names end in the extension (in any case), the
+# folders beside them, and "-" for standard input where nothing or "-" is typed; every file when
+# the extension is empty.
+_pcgdump_files()
+{
+    local cur=$1 extension=$2 name
+    compopt -o filenames 2>/dev/null
+    COMPREPLY=()
+    while IFS= read -r name; do
+        if [[ -z $extension || -d $name || ${name,,} == *".$extension" ]]; then
+            COMPREPLY+=("$name")
+        fi
+    done < <(compgen -f -- "$cur")
+    if [[ -n $extension && ( -z $cur || $cur == - ) ]]; then COMPREPLY+=(-); fi
+}
 
 _pcgdump()
 {
@@ -21,9 +39,18 @@ _pcgdump()
     # "--program=D2" reaches here as the words --program, = and D2.
     if [[ $prev == = && $COMP_CWORD -ge 2 ]]; then prev=${COMP_WORDS[COMP_CWORD - 2]}; fi
     if [[ $prev == --program ]]; then
+        # The labels that begin with what is typed, in any case, completed in the case typed.
+        local label
         IFS=$' \t\n'
-        # shellcheck disable=SC2207  # the labels hold no blanks
-        COMPREPLY=($(compgen -W "$labels" -- "$cur"))
+        COMPREPLY=()
+        for label in $labels; do
+            if [[ ${label,,} == "${cur,,}"* ]]; then COMPREPLY+=("$cur${label:${#cur}}"); fi
+        done
+        return
+    fi
+    # Any file for the output file of -r and for the database of --catalog.
+    if [[ $prev == -o || $prev == --output || $prev == --catalog ]]; then
+        _pcgdump_files "$cur" ''
         return
     fi
     if [[ -n $folder_options && " $folder_options " == *" $prev "* ]]; then
@@ -33,8 +60,15 @@ _pcgdump()
         return
     fi
 
-    # Options come before the file: none after the file or after "--".
-    local i
+    # Options come before the file: none after the file or after "--". The options before it
+    # say what the files are: documents after -r, any path after --catalog, PCG files otherwise.
+    local i extension=pcg word
+    for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
+        case $word in
+        -r | --revert) extension=json ;;
+        --catalog | --catalog=*) extension='' ;;
+        esac
+    done
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
         -- | -) break ;;
@@ -51,8 +85,6 @@ _pcgdump()
     fi
 
     # The file: one name a line, so that names with blanks stay whole.
-    compopt -o filenames 2>/dev/null
-    # shellcheck disable=SC2207  # split at line ends only, by IFS above
-    COMPREPLY=($(compgen -f -- "$cur"))
+    _pcgdump_files "$cur" "$extension"
 }
 complete -F _pcgdump pcgdump

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The bash completion file: it parses, passes shellcheck where shellcheck is installed, and,
 # sourced into this shell, answers what a user's TAB would get: the options before the file,
-# the program numbers after --program, and file names for the file.
+# the program numbers after --program in the case typed, PCG files for the file (JSON documents
+# after -r, any file for -o and after --catalog), with folders and "-" beside them.
 #
 # The options it offers are those that `pcgdump --help` lists, which the tool draws from its
 # option table: an option the completion forgets fails this test.
@@ -29,7 +30,8 @@ source "$file"
 work=$(mktemp -d "${TMPDIR:-/tmp}/pcgdump-completion.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-touch 'bank one.pcg' bank2.pcg other.pcg
+touch 'bank one.pcg' bank2.pcg other.pcg OLD.PCG bank.json notes.txt
+mkdir banks
 
 # Completes the words of a command line whose last word is being typed, as bash would with
 # COMP_WORDBREAKS' "=" a word of its own, and checks the answers, one a line.
@@ -64,13 +66,33 @@ expect 'pcgdump --program D11 --v' '--version'
 expect 'pcgdump --program D2' $'D21\nD22\nD23\nD24\nD25\nD26\nD27\nD28'
 expect 'pcgdump --program = Dr' $'Dr7\nDr8'
 expect 'pcgdump --program D8' $'D81\nD82\nD83\nD84\nD85\nD86\nD87\nD88'
-expect 'pcgdump ban' $'bank one.pcg\nbank2.pcg'
+# The tool takes a label in any case; the completion keeps the case typed.
+expect 'pcgdump --program d2' $'d21\nd22\nd23\nd24\nd25\nd26\nd27\nd28'
+expect 'pcgdump --program dr' $'dr7\ndr8'
+expect 'pcgdump --program = DR' $'DR7\nDR8'
+expect 'pcgdump --program d8' $'d81\nd82\nd83\nd84\nd85\nd86\nd87\nd88'
+expect 'pcgdump --program x' ''
+# The file: PCG files (in any case), folders, and "-" where nothing is typed.
+pcg_files=$'bank one.pcg\nbank2.pcg\nother.pcg\nOLD.PCG\nbanks'
+expect 'pcgdump ban' $'bank one.pcg\nbank2.pcg\nbanks'
 expect 'pcgdump --names o' 'other.pcg'
-expect 'pcgdump --program D11 ' $'bank one.pcg\nbank2.pcg\nother.pcg'
-# After --diff both files are completed.
-expect 'pcgdump --diff ban' $'bank one.pcg\nbank2.pcg'
+expect 'pcgdump --program D11 ' "$pcg_files"$'\n-'
+expect 'pcgdump --json O' 'OLD.PCG'
+expect 'pcgdump --html n' ''
+# After --diff both files are completed, and "-" as either.
+expect 'pcgdump --diff ban' $'bank one.pcg\nbank2.pcg\nbanks'
 expect 'pcgdump --diff --json bank2.pcg o' 'other.pcg'
+expect 'pcgdump --diff bank2.pcg ' "$pcg_files"$'\n-'
+expect 'pcgdump --diff bank2.pcg -' '-'
+# After -r, documents; -o's file and the paths of --catalog are any file.
+expect 'pcgdump -r ' $'bank.json\nbanks\n-'
+expect 'pcgdump --revert -o out.pcg b' $'bank.json\nbanks'
+expect 'pcgdump -r -o ' $'bank one.pcg\nbank2.pcg\nother.pcg\nOLD.PCG\nbank.json\nnotes.txt\nbanks'
+expect 'pcgdump -r -o n' 'notes.txt'
+expect 'pcgdump --catalog n' 'notes.txt'
+expect 'pcgdump --catalog banks.db n' 'notes.txt'
+expect 'pcgdump --catalog banks.db --prune ' $'bank one.pcg\nbank2.pcg\nother.pcg\nOLD.PCG\nbank.json\nnotes.txt\nbanks'
 # After the file or "--" no option is offered.
 expect 'pcgdump other.pcg --na' ''
 expect 'pcgdump -- --na' ''
-echo "the completion parses and completes options, program numbers and files"
+echo "the completion parses and completes options, program numbers and the files of each form"
