@@ -316,6 +316,79 @@ Options take_files(Options options, int argc, char** argv, int at)
     return options;
 }
 
+// Takes the option at argv[at], and the argument after it where it needs one, which moves `at`
+// past it; answers false when the reading of options ends there: the command line is wrong
+// (having said so on standard error) or the option is an action such as --help.
+bool take_option(Options& options, FormsGiven& forms, int argc, char** argv, int& at)
+{
+    const char* const arg = argv[at];
+    const char* value = nullptr;
+    const OptionRow* const row = find_option(arg, &value);
+    // Each message is one line on standard error that points to the usage text; a failure to
+    // write it has nowhere to be told.
+    if (row == nullptr) {
+        (void)std::fprintf(stderr, "pcgdump: unrecognized option '%s'; try 'pcgdump --help'\n",
+                           shown_text(arg).text);
+        options.action = Action::usage_error;
+        return false;
+    }
+    if (row->argument == nullptr && value != nullptr) {
+        (void)std::fprintf(
+            stderr, "pcgdump: option '--%s' takes no argument; try 'pcgdump --help'\n", row->name);
+        options.action = Action::usage_error;
+        return false;
+    }
+    if (row->argument != nullptr && value == nullptr) {
+        if (at + 1 == argc) {
+            (void)std::fprintf(stderr,
+                               "pcgdump: option '%s' needs an argument; try 'pcgdump --help'\n",
+                               shown_text(arg).text);
+            options.action = Action::usage_error;
+            return false;
+        }
+        value = argv[++at];
+    }
+    if (row->goes_with != nullptr && !take_form(forms, *row)) {
+        options.action = Action::usage_error;
+        return false;
+    }
+    if (!row->apply(options, value)) {
+        report_bad_argument(*row, value);
+        options.action = Action::usage_error;
+        return false;
+    }
+    return options.action == Action::dump;
+}
+
+// Answers whether an argument is an option: it begins with '-' and is not "-" alone, which is
+// standard input.
+bool is_option(const char* arg) { return arg[0] == '-' && arg[1] != '\0'; }
+
+// Takes the document of -r at `at`, and reads the arguments after it as options too: -r reads
+// one document, so that "-r DOC -o OUT" writes OUT, and a second document is refused rather than
+// ignored.
+Options take_document(Options options, FormsGiven& forms, int argc, char** argv, int at,
+                      bool options_ended)
+{
+    const int document = at;
+    for (++at; at < argc; ++at) {
+        const char* const arg = argv[at];
+        if (!options_ended && std::strcmp(arg, "--") == 0) {
+            options_ended = true;
+            continue;
+        }
+        if (options_ended || !is_option(arg)) {
+            (void)std::fprintf(stderr,
+                               "pcgdump: -r reads one document; '%s' is a second one; try "
+                               "'pcgdump --help'\n",
+                               shown_text(arg).text);
+            return wrong(options);
+        }
+        if (!take_option(options, forms, argc, argv, at)) return options;
+    }
+    return take_files(options, document + 1, argv, document);
+}
+
 }  // namespace
 
 Options parse_options(int argc, char** argv)
@@ -323,44 +396,19 @@ Options parse_options(int argc, char** argv)
     Options options;
     FormsGiven forms;
     int at = 1;
+    bool options_ended = false;
     for (; at < argc; ++at) {
         const char* const arg = argv[at];
-        if (arg[0] != '-' || arg[1] == '\0') break;  // the file; "-" alone is standard input
+        if (!is_option(arg)) break;  // the file; "-" alone is standard input
         if (std::strcmp(arg, "--") == 0) {
             ++at;
+            options_ended = true;
             break;
         }
-        const char* value = nullptr;
-        const OptionRow* const row = find_option(arg, &value);
-        // Each message is one line on standard error that points to the usage text; a failure
-        // to write it has nowhere to be told.
-        if (row == nullptr) {
-            (void)std::fprintf(stderr, "pcgdump: unrecognized option '%s'; try 'pcgdump --help'\n",
-                               shown_text(arg).text);
-            return wrong(options);
-        }
-        if (row->argument == nullptr && value != nullptr) {
-            (void)std::fprintf(stderr,
-                               "pcgdump: option '--%s' takes no argument; try 'pcgdump --help'\n",
-                               row->name);
-            return wrong(options);
-        }
-        if (row->argument != nullptr && value == nullptr) {
-            if (at + 1 == argc) {
-                (void)std::fprintf(stderr,
-                                   "pcgdump: option '%s' needs an argument; try 'pcgdump --help'\n",
-                                   shown_text(arg).text);
-                return wrong(options);
-            }
-            value = argv[++at];
-        }
-        if (row->goes_with != nullptr && !take_form(forms, *row)) return wrong(options);
-        if (!row->apply(options, value)) {
-            report_bad_argument(*row, value);
-            return wrong(options);
-        }
-        if (options.action != Action::dump) return options;
+        if (!take_option(options, forms, argc, argv, at)) return options;
     }
+    if (options.revert && at < argc)
+        return take_document(options, forms, argc, argv, at, options_ended);
     return take_files(options, argc, argv, at);
 }
 

@@ -11,6 +11,7 @@
 
 #include "format/field_model.h"
 #include "output/out_format.h"
+#include "output/terminal.h"
 #include "output/utf8.h"
 #include "revert/field_input.h"
 #include "revert/json_input.h"
@@ -151,22 +152,6 @@ struct Expect {
 Expect expect_integer(std::int64_t low, std::int64_t high)
 {
     return Expect{Expect::integer, low, high, 0};
-}
-
-// Answers a text with the bytes a terminal would act on shown as \xNN, cut at a length.
-const char* shown(const char* text)
-{
-    static char buffer[4 * (key_max + input_label_max) + 8];
-    std::size_t at = 0;
-    for (const char* t = text; *t != '\0' && at + 8 < sizeof buffer; ++t) {
-        const auto c = static_cast<unsigned char>(*t);
-        if (c < 0x20 || c == 0x7F)
-            at += format_into(buffer + at, sizeof buffer - at, "\\x%02X", c);
-        else
-            buffer[at++] = static_cast<char>(c);
-    }
-    buffer[at] = '\0';
-    return buffer;
 }
 
 // Keeps a key or a label for the messages, cut with "..." when longer than `max`.
@@ -354,8 +339,8 @@ const char* member_key(const Frame& f, char* buffer, std::size_t size)
     }
 }
 
-// Appends a key to a pointer, escaped as JSON Pointer escapes '~' and '/', and with bytes that
-// a terminal would act on shown as \xNN.
+// Appends a key to a pointer, escaped as JSON Pointer escapes '~' and '/'; the message that
+// holds it shows its control bytes as '?'.
 std::size_t append_key(char* to, std::size_t at, std::size_t size, const char* key)
 {
     for (const char* k = key; *k != '\0' && at + 6 < size; ++k) {
@@ -363,8 +348,6 @@ std::size_t append_key(char* to, std::size_t at, std::size_t size, const char* k
         if (c == '~' || c == '/') {
             to[at++] = '~';
             to[at++] = c == '~' ? '0' : '1';
-        } else if (c < 0x20 || c == 0x7F) {
-            at += format_into(to + at, size - at, "\\x%02X", c);
         } else {
             to[at++] = static_cast<char>(c);
         }
@@ -397,10 +380,15 @@ void DocumentHandler::pointer(char* to, std::size_t size, bool member) const
 
 bool DocumentHandler::refuse_at(std::size_t offset, bool member, const char* why)
 {
+    // The keys, labels and texts the message quotes come from the document: their control
+    // bytes show as '?', as in every message.
     char where[512];
     pointer(where, sizeof where, member);
-    (void)std::fprintf(stderr, "pcgdump: %s:%ld:%ld: %s%s%s\n", name_, json_->line(),
-                       json_->column(offset), where, where[0] != '\0' ? ": " : "", why);
+    mask_control_bytes(where, sizeof where);
+    const ShownText reason = shown_text(why);
+    (void)std::fprintf(stderr, "pcgdump: %s:%ld:%ld: %s%s%s\n", shown_text(name_).text,
+                       json_->line(), json_->column(offset), where, where[0] != '\0' ? ": " : "",
+                       reason.text);
     stopped_ = true;
     return false;
 }
@@ -424,10 +412,9 @@ bool DocumentHandler::refuse(bool member, const char* format, ...)
     return result;
 }
 
+// Stops the reading for a scratch file that could not be written, which the spool told.
 bool DocumentHandler::fail_write()
 {
-    (void)std::fprintf(stderr, "pcgdump: cannot write a temporary file: %s\n",
-                       std::strerror(errno));
     stopped_ = true;
     failed_ = true;
     return false;
@@ -760,7 +747,7 @@ bool DocumentHandler::on_string(const char* text, std::size_t length)
             describe(e, wanted, sizeof wanted);
             char found[key_max + 8];
             keep_text(found, key_max, text, size);
-            return refuse(true, "expected %s, found \"%s\"", wanted, shown(found));
+            return refuse(true, "expected %s, found \"%s\"", wanted, found);
         }
         PartInput& part = field_input(f).parts[f.member - 2];
         part.has_value = true;
@@ -1194,7 +1181,7 @@ bool DocumentHandler::end_field(Frame& f)
     if (f.has_label) {
         if (in.has_value) {
             if (!label_matches(field, f.field_place, in.value, f.label))
-                return refuse(false, "the label \"%s\" and the value %lld disagree", shown(f.label),
+                return refuse(false, "the label \"%s\" and the value %lld disagree", f.label,
                               static_cast<long long>(in.value));
             return true;
         }
@@ -1216,8 +1203,8 @@ bool DocumentHandler::refuse_unnamed(std::int64_t value, const char* label)
 {
     if (value == -2)
         return refuse(false, "\"%s\" is a fallback label, which names no value; give the value",
-                      shown(label));
-    return refuse(false, "no value has the label \"%s\"", shown(label));
+                      label);
+    return refuse(false, "no value has the label \"%s\"", label);
 }
 
 // Refuses a field or part given neither by its value nor, where it has one, by its label.
@@ -1234,7 +1221,7 @@ bool DocumentHandler::end_part(Frame& f)
     if (f.has_label) {
         if (in.has_value) {
             if (!part_label_matches(part, in.value, f.label))
-                return refuse(false, "the label \"%s\" and the value %d disagree", shown(f.label),
+                return refuse(false, "the label \"%s\" and the value %d disagree", f.label,
                               in.value);
             return true;
         }
@@ -1297,7 +1284,7 @@ ReadResult read_document(int fd, const char* name, FilePlan& plan, RecordText re
     handler.reset(&json_input, &plan, name, record_text);
     const JsonParseResult result = parse_json(json_input, handler);
     if (json_input.read_error() != 0) {
-        (void)std::fprintf(stderr, "pcgdump: %s: %s\n", name,
+        (void)std::fprintf(stderr, "pcgdump: %s: %s\n", shown_text(name).text,
                            std::strerror(json_input.read_error()));
         return ReadResult::failed;
     }

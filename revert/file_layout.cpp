@@ -5,8 +5,11 @@
 #include <cstring>
 #include <iterator>
 
+#include <cstdio>
+
 #include "format/field_model.h"
 #include "format/file_io.h"
+#include "output/terminal.h"
 
 namespace pcgdump {
 
@@ -28,11 +31,19 @@ constexpr int outside_spool = 3;
 // The buffer through which spooled bytes go to the target.
 std::uint8_t copy_buffer[std::size_t{64} * 1024];
 
-// Hands the spool's buffer to its file.
+// Says why a scratch file could not be written, with errno's reason; answers false.
+bool scratch_failed()
+{
+    (void)std::fprintf(stderr, "pcgdump: cannot write a temporary file in %s: %s\n",
+                       shown_text(temp_directory()).text, std::strerror(errno));
+    return false;
+}
+
+// Hands the spool's buffer to its file; answers false after saying why.
 bool flush_spool(Spool& spool)
 {
     if (spool.used == 0) return true;
-    if (!write_at(spool.fd, spool.buffer, spool.used, spool.size)) return false;
+    if (!write_at(spool.fd, spool.buffer, spool.used, spool.size)) return scratch_failed();
     spool.size += static_cast<std::int64_t>(spool.used);
     spool.used = 0;
     return true;
@@ -223,7 +234,7 @@ LayoutResult write_file(FilePlan& plan, const OutputTarget& target, const char**
                         const char** why)
 {
     for (Spool& spool : spools)
-        if (!flush_spool(spool)) return LayoutResult::failed;
+        if (!flush_spool(spool)) return LayoutResult::told;
     const bool same_counts = std::all_of(std::begin(plan.sections), std::end(plan.sections),
                                          [](const SectionPlan& s) { return s.records == s.read; });
     const LayoutResult laid = same_counts ? write_in_place(plan, target.fd, member, why)

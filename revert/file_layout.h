@@ -36,16 +36,19 @@ struct FilePlan {
 enum class LayoutResult : std::uint8_t {
     written,  // the file is in the target
     refused,  // the document cannot be a file; the message names the member
-    failed,   // a file could not be written; the message gives the system's reason
+    failed,   // the file could not be written; the message gives the system's reason
+    told,     // a scratch file could not be written, and a message said so
 };
 
 // Forgets the spools of an earlier run.
 void layout_begin();
 
-// Adds a record of a section (0 names, 1 drums, 2 programs) to its spool, and counts it.
+// Adds a record of a section (0 names, 1 drums, 2 programs) to its spool, and counts it; answers
+// false after saying on standard error why it could not.
 bool spool_record(FilePlan& plan, int section, const std::uint8_t* record, std::size_t size);
 
-// Adds a run of bytes outside the records, at its offset in the file, to the spool.
+// Adds a run of bytes outside the records, at its offset in the file, to the spool; answers
+// false after saying why it could not.
 bool spool_outside(std::int64_t offset, const std::uint8_t* bytes, std::size_t size);
 
 // Writes the file into the target: with every section holding as many records as the file

@@ -13,6 +13,7 @@
 #endif
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,9 +52,10 @@ bool copy_out(int from, int to, std::int64_t size)
 bool end_output(OutputTarget& target, bool done)
 {
     if (!done && errno != EPIPE)
-        (void)std::fprintf(stderr, "pcgdump: %s: %s\n",
-                           target.path != nullptr ? target.path : "standard output",
-                           std::strerror(errno));
+        (void)std::fprintf(
+            stderr, "pcgdump: %s: %s\n",
+            target.path != nullptr ? shown_text(target.path).text : "standard output",
+            std::strerror(errno));
     discard_output(target);
     return done;
 }
@@ -65,9 +67,19 @@ int open_scratch_file()
     const char* const dir = temp_directory();
     const int fd = open_unnamed_file(dir);
     if (fd < 0)
-        (void)std::fprintf(stderr, "pcgdump: cannot make a temporary file in %s: %s\n", dir,
-                           std::strerror(errno));
+        (void)std::fprintf(stderr, "pcgdump: cannot make a temporary file in %s: %s\n",
+                           shown_text(dir).text, std::strerror(errno));
     return fd;
+}
+
+void report_write_error(const OutputTarget& target)
+{
+    if (target.renamed)
+        (void)std::fprintf(stderr, "pcgdump: %s: %s\n", shown_text(target.path).text,
+                           std::strerror(errno));
+    else
+        (void)std::fprintf(stderr, "pcgdump: cannot write a temporary file in %s: %s\n",
+                           shown_text(temp_directory()).text, std::strerror(errno));
 }
 
 #if defined(_WIN32)
@@ -119,6 +131,19 @@ int open_document(const char* path)
 
 bool is_terminal(int fd) { return _isatty(fd) != 0; }
 
+bool is_terminal_path(const char* path)
+{
+    // A console answers its mode; the NUL device, which _isatty calls a terminal too, does not.
+    const HANDLE handle =
+        CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    DWORD mode = 0;
+    const bool console = GetConsoleMode(handle, &mode) != 0;
+    (void)CloseHandle(handle);
+    return console;
+}
+
 void widen_input_pipe(int /*fd*/) {}
 
 bool is_same_file(const char* out_path, int fd)
@@ -141,6 +166,8 @@ bool open_output(OutputTarget& target, const char* out_path)
 {
     target = OutputTarget{};
     target.path = out_path;
+    if (out_path != nullptr && std::strlen(out_path) < sizeof target.place)
+        std::memcpy(target.place, out_path, std::strlen(out_path) + 1);
     // A device (NUL, CON) or a pipe is written into at the end; only a disk file, or none, is
     // replaced.
     const DWORD attributes = out_path != nullptr ? GetFileAttributesA(out_path) : 0;
@@ -168,7 +195,8 @@ bool open_output(OutputTarget& target, const char* out_path)
                           static_cast<unsigned long>(GetCurrentProcessId()), attempt++);
         const std::size_t name_length = std::strlen(name);
         if (dir_length + name_length + 1 > sizeof target.temp_path) {
-            (void)std::fprintf(stderr, "pcgdump: %s: %s\n", out_path, std::strerror(ENAMETOOLONG));
+            (void)std::fprintf(stderr, "pcgdump: %s: %s\n", shown_text(out_path).text,
+                               std::strerror(ENAMETOOLONG));
             return false;
         }
         std::memcpy(target.temp_path, out_path, dir_length);
@@ -182,8 +210,8 @@ bool open_output(OutputTarget& target, const char* out_path)
         if (error != EEXIST) break;
     }
     if (target.fd < 0) {
-        (void)std::fprintf(stderr, "pcgdump: cannot write beside %s: %s\n", out_path,
-                           std::strerror(errno));
+        (void)std::fprintf(stderr, "pcgdump: cannot write beside %s: %s\n",
+                           shown_text(out_path).text, std::strerror(errno));
         target.temp_path[0] = '\0';
         return false;
     }
@@ -275,6 +303,182 @@ mode_t output_mode(const char* path)
     return 0666 & ~mask;
 }
 
+// The signals that end a run which the user or the system interrupts.
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The name of the temporary file while it has one, for the handler of those signals.
+char pending_temp[PATH_MAX + 32];
+volatile std::sig_atomic_t temp_pending = 0;
+
+// Removes the temporary file, then ends the process by the signal, as it would have ended.
+extern "C" void remove_temp_and_end(int signal_number)
+{
+    if (temp_pending != 0) (void)unlink(pending_temp);
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    (void)sigemptyset(&fallback.sa_mask);
+    (void)sigaction(signal_number, &fallback, nullptr);
+    (void)raise(signal_number);
+}
+
+// Takes over the ending signals, except those the run was started to ignore (as nohup does),
+// and lets a write beyond the file size limit fail with EFBIG instead of killing the process.
+void take_signals()
+{
+    static bool taken = false;
+    if (taken) return;
+    taken = true;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    (void)sigemptyset(&ignore.sa_mask);
+    (void)sigaction(SIGXFSZ, &ignore, nullptr);
+    struct sigaction handler {};
+    handler.sa_handler = remove_temp_and_end;
+    (void)sigemptyset(&handler.sa_mask);
+    for (const int s : ending_signals) (void)sigaddset(&handler.sa_mask, s);
+    for (const int s : ending_signals) {
+        struct sigaction old {};
+        if (sigaction(s, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+            (void)sigaction(s, &handler, nullptr);
+    }
+}
+
+// Holds the ending signals back while a temporary file gets or loses its name, so that the
+// handler always knows the name there is.
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        sigset_t ending;
+        (void)sigemptyset(&ending);
+        for (const int s : ending_signals) (void)sigaddset(&ending, s);
+        (void)sigprocmask(SIG_BLOCK, &ending, &before_);
+    }
+    ~SignalsHeld() { (void)sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+    SignalsHeld(SignalsHeld&&) = delete;
+    SignalsHeld& operator=(SignalsHeld&&) = delete;
+
+private:
+    sigset_t before_{};
+};
+
+// Keeps the temporary file's name for the handler, or forgets it (an empty name); called with
+// the signals held.
+void set_pending(const char* name)
+{
+    temp_pending = 0;
+    const std::size_t length = std::strlen(name);
+    if (length == 0 || length >= sizeof pending_temp) return;
+    std::memcpy(pending_temp, name, length + 1);
+    temp_pending = 1;
+}
+
+// Writes into `to` the file that the path leads to: the path itself, or, where it is a symbolic
+// link, where its links lead, one after another; a link relative to its own folder. Answers false
+// with errno set for a name too long or links that lead round in a circle.
+bool follow_links(const char* path, char* to, std::size_t size)
+{
+    const std::size_t length = std::strlen(path);
+    if (length >= size) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(to, path, length + 1);
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat status {};
+        if (lstat(to, &status) != 0 || !S_ISLNK(status.st_mode)) return true;
+        char link[PATH_MAX];
+        const ssize_t got = readlink(to, link, sizeof link - 1);
+        if (got < 0) return false;
+        const auto link_length = static_cast<std::size_t>(got);
+        link[link_length] = '\0';
+        const char* const slash = std::strrchr(to, '/');
+        const std::size_t dir_length =
+            link[0] == '/' || slash == nullptr ? 0 : static_cast<std::size_t>(slash - to) + 1;
+        if (dir_length + link_length >= size) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        std::memcpy(to + dir_length, link, link_length + 1);
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// Moves a descriptor that took the number of a closed standard stream above them, where a
+// message could not be written into its file.
+int above_standard_streams(int fd)
+{
+    if (fd < 0 || fd > STDERR_FILENO) return fd;
+    const int above = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int error = errno;
+    (void)close(fd);
+    errno = error;
+    return above;
+}
+
+// Opens a file without a name in the folder (Linux's O_TMPFILE), to be given OUT's name once it
+// is whole through /proc/self/fd; answers -1 where the system or the file system has none.
+int open_unnamed_beside(const char* folder)
+{
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
+    const int fd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    if (access("/proc/self/fd", X_OK) != 0) {
+        (void)close(fd);
+        return -1;
+    }
+    return above_standard_streams(fd);
+#else
+    (void)folder;
+    return -1;
+#endif
+}
+
+// Gives the unnamed file the name of its place: straight, where no file has it, else under a
+// new name in the same folder, which is then renamed over the file there. Answers false with
+// errno set.
+bool link_into_place(OutputTarget& target)
+{
+    char self[48];
+    (void)format_into(self, sizeof self, "/proc/self/fd/%d", target.fd);
+    if (linkat(AT_FDCWD, self, AT_FDCWD, target.place, AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != EEXIST) return false;
+    const char* const slash = std::strrchr(target.place, '/');
+    const std::size_t dir_length =
+        slash == nullptr ? 0 : static_cast<std::size_t>(slash - target.place) + 1;
+    static unsigned attempt = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        char name[64];
+        const std::size_t name_length = format_into(name, sizeof name, ".pcgdump-%ld-%u",
+                                                    static_cast<long>(getpid()), attempt++);
+        if (dir_length + name_length >= sizeof target.temp_path) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        std::memcpy(target.temp_path, target.place, dir_length);
+        std::memcpy(target.temp_path + dir_length, name, name_length + 1);
+        const SignalsHeld held;
+        if (linkat(AT_FDCWD, self, AT_FDCWD, target.temp_path, AT_SYMLINK_FOLLOW) != 0) {
+            target.temp_path[0] = '\0';
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        set_pending(target.temp_path);
+        const bool moved = rename(target.temp_path, target.place) == 0;
+        const int error = errno;
+        if (!moved) (void)unlink(target.temp_path);
+        target.temp_path[0] = '\0';
+        set_pending("");
+        errno = error;
+        return moved;
+    }
+    errno = EEXIST;
+    return false;
+}
+
 }  // namespace
 
 int open_document(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
@@ -301,6 +505,19 @@ bool is_terminal(int fd)
     return isatty(fd) != 0;
 }
 
+bool is_terminal_path(const char* path)
+{
+    // Only a character device can be one; opening it takes no control of it, and waits for
+    // nothing.
+    struct stat status {};
+    if (stat(path, &status) != 0 || !S_ISCHR(status.st_mode)) return false;
+    const int fd = open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool terminal = isatty(fd) != 0;
+    (void)close(fd);
+    return terminal;
+}
+
 bool is_same_file(const char* out_path, int fd)
 {
     struct stat out {};
@@ -313,6 +530,7 @@ bool open_output(OutputTarget& target, const char* out_path)
 {
     target = OutputTarget{};
     target.path = out_path;
+    take_signals();
     struct stat status {};
     // A device or a pipe is written into at the end; only a regular file, or none, is replaced.
     const bool replace =
@@ -321,31 +539,49 @@ bool open_output(OutputTarget& target, const char* out_path)
         target.fd = open_scratch_file();
         return target.fd >= 0;
     }
-    // The temporary file lies in OUT's directory, so that the rename stays on one file system.
-    const char* const slash = std::strrchr(out_path, '/');
+    // A link stays a link: the file it leads to is replaced, from a temporary file in that
+    // file's folder, so that the rename stays on one file system.
+    if (!follow_links(out_path, target.place, sizeof target.place)) {
+        (void)std::fprintf(stderr, "pcgdump: %s: %s\n", shown_text(out_path).text,
+                           std::strerror(errno));
+        return false;
+    }
+    const char* const slash = std::strrchr(target.place, '/');
     const std::size_t dir_length =
-        slash == nullptr ? 0 : static_cast<std::size_t>(slash - out_path) + 1;
+        slash == nullptr ? 0 : static_cast<std::size_t>(slash - target.place) + 1;
     constexpr char temp_name[] = ".pcgdump-XXXXXX";
     if (dir_length + sizeof temp_name > sizeof target.temp_path) {
-        (void)std::fprintf(stderr, "pcgdump: %s: %s\n", out_path, std::strerror(ENAMETOOLONG));
+        (void)std::fprintf(stderr, "pcgdump: %s: %s\n", shown_text(out_path).text,
+                           std::strerror(ENAMETOOLONG));
         return false;
     }
-    std::memcpy(target.temp_path, out_path, dir_length);
-    std::memcpy(target.temp_path + dir_length, temp_name, sizeof temp_name);
-    target.fd = mkostemp(target.temp_path, O_CLOEXEC);
-    // A number of a standard stream that was closed would let a message into the file.
-    if (target.fd >= 0 && target.fd <= STDERR_FILENO) {
-        const int above = fcntl(target.fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-        (void)close(target.fd);
-        target.fd = above;
-    }
-    if (target.fd < 0) {
-        (void)std::fprintf(stderr, "pcgdump: cannot write beside %s: %s\n", out_path,
-                           std::strerror(errno));
-        target.temp_path[0] = '\0';
-        return false;
+    char folder[sizeof target.place] = ".";
+    if (dir_length > 0) {
+        std::memcpy(folder, target.place, dir_length);
+        folder[dir_length] = '\0';
     }
     target.renamed = true;
+    target.fd = open_unnamed_beside(folder);
+    if (target.fd >= 0) {
+        target.unnamed = true;
+        return true;
+    }
+    std::memcpy(target.temp_path, target.place, dir_length);
+    std::memcpy(target.temp_path + dir_length, temp_name, sizeof temp_name);
+    {
+        const SignalsHeld held;
+        target.fd = mkostemp(target.temp_path, O_CLOEXEC);
+        if (target.fd >= 0) set_pending(target.temp_path);
+        if (target.fd < 0) target.temp_path[0] = '\0';
+    }
+    if (target.fd >= 0) target.fd = above_standard_streams(target.fd);
+    if (target.fd < 0) {
+        (void)std::fprintf(stderr, "pcgdump: cannot write beside %s: %s\n",
+                           shown_text(out_path).text, std::strerror(errno));
+        discard_output(target);
+        target.renamed = false;
+        return false;
+    }
     return true;
 }
 
@@ -371,11 +607,22 @@ bool commit_output(OutputTarget& target, std::int64_t size)
 {
     bool done = false;
     if (target.renamed) {
-        done = fchmod(target.fd, output_mode(target.path)) == 0 && fsync(target.fd) == 0 &&
-               close(target.fd) == 0;
+        done = fchmod(target.fd, output_mode(target.place)) == 0 && fsync(target.fd) == 0;
+        if (target.unnamed) {
+            done = done && link_into_place(target);
+            const int error = errno;
+            done = close(target.fd) == 0 && done;
+            if (!done) errno = error;
+        } else {
+            done = close(target.fd) == 0 && done;
+            const SignalsHeld held;
+            done = done && rename(target.temp_path, target.place) == 0;
+            if (done) {
+                target.temp_path[0] = '\0';
+                set_pending("");
+            }
+        }
         target.fd = -1;
-        done = done && rename(target.temp_path, target.path) == 0;
-        if (done) target.temp_path[0] = '\0';
     } else if (target.path == nullptr) {
         done = copy_out(target.fd, STDOUT_FILENO, size);
     } else {
@@ -392,7 +639,11 @@ void discard_output(OutputTarget& target)
 {
     if (target.fd >= 0) (void)close(target.fd);
     target.fd = -1;
-    if (target.temp_path[0] != '\0') (void)unlink(target.temp_path);
+    if (target.temp_path[0] != '\0') {
+        const SignalsHeld held;
+        (void)unlink(target.temp_path);
+        set_pending("");
+    }
     target.temp_path[0] = '\0';
 }
 

@@ -11,13 +11,16 @@
 
 namespace pcgdump {
 
-// Where the file goes: a temporary file beside OUT that is renamed over it at the end, or a
+// Where the file goes: a temporary file beside OUT that takes OUT's place at the end, or a
 // scratch file copied at the end to standard output (or to OUT when OUT is a device or a pipe,
-// which no rename can replace).
+// which no rename can replace). Where OUT is a symbolic link, the file goes where the link
+// leads, and the link stays.
 struct OutputTarget {
     int fd = -1;                         // the file being written
-    const char* path = nullptr;          // OUT, or nullptr for standard output
-    bool renamed = false;                // written beside OUT, to be renamed over it
+    const char* path = nullptr;          // OUT as given, for messages; nullptr for standard output
+    bool renamed = false;                // written beside OUT, to take its place at the end
+    bool unnamed = false;                // a file without a name until it is whole (Linux)
+    char place[PATH_MAX + 32] = {};      // the file that is replaced: OUT, or where its links lead
     char temp_path[PATH_MAX + 32] = {};  // the temporary file's name while it has one
 };
 
@@ -36,11 +39,17 @@ void widen_input_pipe(int fd);
 // Answers whether the descriptor is a terminal.
 bool is_terminal(int fd);
 
+// Answers whether the path names a terminal, which gets no binary.
+bool is_terminal_path(const char* path);
+
 // Answers whether OUT names the file open on the descriptor.
 bool is_same_file(const char* out_path, int fd);
 
 // Readies the target for OUT, or for standard output when out_path is nullptr. Answers false
-// after saying why on standard error.
+// after saying why on standard error. From here on a write beyond the process's file size limit
+// fails with "File too large" instead of killing the process, and an interruption (SIGINT,
+// SIGTERM, SIGHUP) removes the temporary file before the process ends; on Linux the file has
+// no name until it is whole, so that not even SIGKILL leaves it behind.
 bool open_output(OutputTarget& target, const char* out_path);
 
 // Writes the bytes at an offset of the descriptor; answers false, with errno set, when it
@@ -54,6 +63,10 @@ bool set_file_size(int fd, std::int64_t size);
 // the disk, or copies the scratch file to standard output or to OUT. Answers false after saying
 // why on standard error, with nothing left behind.
 bool commit_output(OutputTarget& target, std::int64_t size);
+
+// Says on standard error that the file could not be written, with the system's reason (errno):
+// naming OUT, or for standard output the folder of the scratch file.
+void report_write_error(const OutputTarget& target);
 
 // Removes what the target wrote; OUT stays as it was.
 void discard_output(OutputTarget& target);

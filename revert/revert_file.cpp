@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "output/terminal.h"
 #include "revert/document_reader.h"
 #include "revert/file_layout.h"
 #include "revert/file_output.h"
@@ -32,12 +33,14 @@ int write_from_document(int doc_fd, const char* name, OutputTarget& target, std:
     const int error = errno;
     layout_end();
     if (laid == LayoutResult::refused) {
-        (void)std::fprintf(stderr, "pcgdump: %s:%ld:%ld: %s: %s\n", name, plan.end_line,
-                           plan.end_column, member, why);
+        (void)std::fprintf(stderr, "pcgdump: %s:%ld:%ld: %s: %s\n", shown_text(name).text,
+                           plan.end_line, plan.end_column, member, why);
         return revert_refused;
     }
+    if (laid == LayoutResult::told) return revert_failed;
     if (laid == LayoutResult::failed) {
-        (void)std::fprintf(stderr, "pcgdump: cannot write the file: %s\n", std::strerror(error));
+        errno = error;
+        report_write_error(target);
         return revert_failed;
     }
     *size = plan.size;
@@ -52,18 +55,25 @@ int revert_file(const char* doc_path, const char* out_path, RecordText record_te
     const char* const name = from_stdin ? "(standard input)" : doc_path;
     const int doc_fd = from_stdin ? 0 : open_document(doc_path);
     if (doc_fd < 0) {
-        (void)std::fprintf(stderr, "pcgdump: %s: %s\n", doc_path, std::strerror(errno));
+        (void)std::fprintf(stderr, "pcgdump: %s: %s\n", shown_text(doc_path).text,
+                           std::strerror(errno));
         return revert_failed;
     }
     widen_input_pipe(doc_fd);
     int status = revert_refused;
     if (out_path != nullptr && is_same_file(out_path, doc_fd)) {
-        (void)std::fprintf(
-            stderr, "pcgdump: %s is the document being read; it is not written over\n", out_path);
+        (void)std::fprintf(stderr,
+                           "pcgdump: %s is the document being read; it is not written over\n",
+                           shown_text(out_path).text);
     } else if (out_path == nullptr && is_terminal(1)) {
         (void)std::fprintf(stderr,
                            "pcgdump: the PCG file is binary and is not written to a terminal; "
                            "use -o OUT or redirect standard output\n");
+    } else if (out_path != nullptr && is_terminal_path(out_path)) {
+        (void)std::fprintf(stderr,
+                           "pcgdump: %s is a terminal; the PCG file is binary and is not "
+                           "written to one\n",
+                           shown_text(out_path).text);
     } else {
         OutputTarget target;
         std::int64_t size = 0;
