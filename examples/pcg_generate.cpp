@@ -3,11 +3,14 @@
 // checked against it.
 //
 //   pcg_generate OUT              the demo: 66 names, 120 drum entries, 66 program records
-//   pcg_generate --size N OUT     about N bytes, the space beyond the names shared between
-//                                 the drum and program sections (at least the demo's sizes)
+//   pcg_generate --size N OUT     N bytes or up to 21 fewer, the space beyond the names shared
+//                                 between the drum and program sections (at least the demo's
+//                                 counts, so that 14212, the demo's size, is the smallest)
 //   pcg_generate --counts N D P OUT
 //                                 N names, D drum entries and P program records, for small
 //                                 files such as the fuzzers' seeds
+//   pcg_generate --seed S ...     other contents of the same shape, one file for each seed
+//                                 (seed 0 gives the demo's)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -24,8 +27,18 @@ constexpr long name_count = 66;
 constexpr long demo_drum_count = 120;
 constexpr long demo_program_count = 66;
 
-// A small fixed-seed generator (xorshift32): the same file on every machine.
-std::uint32_t random_state = 0x50C6D0A1u;
+// A small generator (xorshift32), its seed fixed by the command line: the same file on every
+// machine.
+constexpr std::uint32_t demo_state = 0x50C6D0A1u;
+std::uint32_t random_state = demo_state;
+
+// Starts the generator at a state of its own for each seed, seed 0 at the demo's. Xorshift never
+// leaves a state of 0, so the one seed that would give it is moved to the demo's neighbour.
+void use_seed(long seed)
+{
+    random_state = demo_state ^ (static_cast<std::uint32_t>(seed) * 0x9E3779B9u);
+    if (random_state == 0) random_state = demo_state + 1;
+}
 
 std::uint32_t next_random()
 {
@@ -192,7 +205,7 @@ void write_program_record(std::FILE* out, long index)
 
 // The usage text, on standard error for a wrong command line and on standard output for --help.
 constexpr const char* usage_text =
-    "usage: pcg_generate [--size BYTES | --counts NAMES DRUMS PROGRAMS] OUT\n";
+    "usage: pcg_generate [--size BYTES | --counts NAMES DRUMS PROGRAMS] [--seed N] OUT\n";
 
 // Reads a whole argument as a number from 0 to the largest a section's size allows; answers
 // false for anything else (letters, a sign, nothing, a number out of range).
@@ -226,13 +239,21 @@ struct Request {
     const char* path = nullptr;
 };
 
-// Sets the counts from a --size argument: the room beyond the names shared between the drum
-// and program sections, at least the demo's sizes.
+// The smallest size --size makes: the demo's, 66 names, 120 drum entries and 66 programs.
+constexpr long smallest_size = pcg_header_size + name_count * program_name_size +
+                               demo_drum_count * drum_entry_size +
+                               demo_program_count * program_record_size;
+static_assert(smallest_size == 14212, "the message on a smaller --size names this size");
+
+// Sets the counts from a --size argument, at least the smallest size: the room beyond the names
+// shared between the drum and program sections, at least the demo's counts of each, the program
+// records first and the drum entries filling what is left, so that the file holds the size
+// asked for or up to 21 bytes fewer (a drum entry's 22 bytes less one).
 void share_size(Request& request, long size)
 {
     const long room = size - pcg_header_size - name_count * program_name_size;
-    request.drum_count = std::max(room / 2 / drum_entry_size, long{demo_drum_count});
     request.program_count = std::max(room / 2 / program_record_size, long{demo_program_count});
+    request.drum_count = (room - request.program_count * program_record_size) / drum_entry_size;
 }
 
 // Reads the three counts of --counts into the request; answers -1, or the place of the first
@@ -264,7 +285,14 @@ int read_request(int argc, char** argv, Request& request)
         } else if (std::strcmp(arg, "--size") == 0) {
             if (i + 1 >= argc) return usage_error("a size must follow", arg);
             if (!read_number(argv[++i], &size)) return usage_error("not a size", argv[i]);
+            if (size < smallest_size)
+                return usage_error("smaller than the smallest file it makes, 14212 bytes", argv[i]);
             share_size(request, size);
+        } else if (std::strcmp(arg, "--seed") == 0) {
+            long seed = 0;
+            if (i + 1 >= argc) return usage_error("a seed must follow", arg);
+            if (!read_number(argv[++i], &seed)) return usage_error("not a seed", argv[i]);
+            use_seed(seed);
         } else if (arg[0] == '-' && arg[1] != '\0') {
             return usage_error("unknown option", arg);
         } else if (request.path != nullptr) {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # pcg_generate takes a wrong command line as a usage error: the usage text on standard error,
-# status 2, and no file written; --help prints the usage text and writes no file either.
+# status 2, and no file written; --help prints the usage text and writes no file either. A size
+# below the smallest file it makes is refused; --size makes the size asked for or a little less;
+# --seed makes other contents of the same shape, seed 0 the demo's.
 #   generator_usage_test.sh PCG_GENERATE
 set -euo pipefail
 
@@ -11,7 +13,7 @@ generate=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-usage='usage: pcg_generate [--size BYTES | --counts NAMES DRUMS PROGRAMS] OUT'
+usage='usage: pcg_generate [--size BYTES | --counts NAMES DRUMS PROGRAMS] [--seed N] OUT'
 failed=0
 
 # Each case: the arguments, then after '|' the first line on standard error.
@@ -23,6 +25,12 @@ cases=(
     "--size -5 out.pcg|pcg_generate: not a size: '-5'"
     "--size 99999999999 out.pcg|pcg_generate: not a size: '99999999999'"
     "--size|pcg_generate: a size must follow: '--size'"
+    "--size 100 out.pcg|pcg_generate: smaller than the smallest file it makes, 14212 bytes: '100'"
+    "--size 14211 out.pcg|pcg_generate: smaller than the smallest file it makes, 14212 bytes: '14211'"
+    "--size 0 out.pcg|pcg_generate: smaller than the smallest file it makes, 14212 bytes: '0'"
+    "--seed x out.pcg|pcg_generate: not a seed: 'x'"
+    "--seed -1 out.pcg|pcg_generate: not a seed: '-1'"
+    "--seed|pcg_generate: a seed must follow: '--seed'"
     "--counts 1 2 out.pcg|pcg_generate: not a count: 'out.pcg'"
     "--counts 1 2|pcg_generate: three counts must follow: '--counts'"
     "--counts 1 x 3 out.pcg|pcg_generate: not a count: 'x'"
@@ -59,4 +67,33 @@ done
 # A right command line still writes its file.
 "$generate" --counts 1 2 3 ok.pcg
 [ "$(stat -c %s ok.pcg)" -eq $((88 + 10 + 2 * 22 + 3 * 164)) ] || { echo "FAIL: ok.pcg size"; failed=1; }
+
+# --size: the size asked for, or up to 21 bytes fewer (a drum entry less one byte); the smallest
+# is the demo's, and makes the demo.
+"$generate" demo.pcg
+for pair in 14212:14212 14233:14212 14234:14234 15000:14982 40000:39998 1000000:1000000; do
+    "$generate" --size "${pair%:*}" sized.pcg
+    size=$(stat -c %s sized.pcg)
+    [ "$size" -eq "${pair#*:}" ] || { echo "FAIL: --size ${pair%:*} gives $size bytes"; failed=1; }
+done
+"$generate" --size 14212 sized.pcg
+cmp -s sized.pcg demo.pcg || { echo "FAIL: --size 14212 is not the demo"; failed=1; }
+
+# --seed: seed 0 is the demo; other seeds give other contents behind the same header and names.
+"$generate" --seed 0 seed0.pcg
+cmp -s seed0.pcg demo.pcg || { echo "FAIL: --seed 0 is not the demo"; failed=1; }
+"$generate" --seed 1 seed1.pcg
+"$generate" --seed 2 seed2.pcg
+"$generate" --seed 2 again.pcg
+cmp -s seed2.pcg again.pcg || { echo "FAIL: --seed 2 twice gives two files"; failed=1; }
+for seeded in seed1.pcg seed2.pcg; do
+    [ "$(stat -c %s "$seeded")" -eq 14212 ] || { echo "FAIL: $seeded size"; failed=1; }
+    cmp -s -n $((88 + 660)) "$seeded" demo.pcg ||
+        { echo "FAIL: $seeded's header or names differ from the demo's"; failed=1; }
+    ! cmp -s "$seeded" demo.pcg || { echo "FAIL: $seeded is the demo"; failed=1; }
+done
+! cmp -s seed1.pcg seed2.pcg || { echo "FAIL: seeds 1 and 2 give one file"; failed=1; }
+"$generate" --seed 7 --counts 1 2 3 small.pcg
+[ "$(stat -c %s small.pcg)" -eq $((88 + 10 + 2 * 22 + 3 * 164)) ] ||
+    { echo "FAIL: --seed with --counts: small.pcg size"; failed=1; }
 exit "$failed"
