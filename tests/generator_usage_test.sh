@@ -3,13 +3,15 @@
 # status 2, and no file written; --help prints the usage text and writes no file either. A size
 # below the smallest file it makes is refused; --size makes the size asked for or a little less;
 # --seed makes other contents of the same shape, seed 0 the demo's.
-#   generator_usage_test.sh PCG_GENERATE
+# The README's examples of the generator run as they stand there, and make what it says.
+#   generator_usage_test.sh PCG_GENERATE [SOURCE_DIR]
 set -euo pipefail
 
 # A program built for Windows ends its lines of text in CR LF; its messages are read without the
 # CR.
 text() { if [ "${PCGDUMP_TARGET:-}" = windows ]; then tr -d '\r' <"$1"; else cat "$1"; fi; }
 generate=$(realpath "$1")
+source_dir=$(realpath "${2:-.}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -96,4 +98,25 @@ done
 "$generate" --seed 7 --counts 1 2 3 small.pcg
 [ "$(stat -c %s small.pcg)" -eq $((88 + 10 + 2 * 22 + 3 * 164)) ] ||
     { echo "FAIL: --seed with --counts: small.pcg size"; failed=1; }
+# The README's block of examples, in a folder of its own where build/pcg_generate is the
+# generator.
+if [ -f "$source_dir/README.md" ]; then
+    mkdir readme readme/build
+    ln -s "$generate" readme/build/pcg_generate
+    awk '/^## Banks to try things on/ { section = 1; next }
+         section && /^## / { exit }
+         section && /^```sh$/ { inside = 1; next }
+         section && inside && /^```$/ { exit }
+         inside { print }' "$source_dir/README.md" >readme/examples.sh
+    [ -s readme/examples.sh ] || { echo "FAIL: README.md has no examples of the generator"; failed=1; }
+    (cd readme && bash -euo pipefail examples.sh) || { echo "FAIL: the README's examples fail"; failed=1; }
+    cmp -s readme/bank.pcg demo.pcg || { echo "FAIL: the README's bank.pcg is not the demo"; failed=1; }
+    for pair in floppy.pcg:1474556 small.pcg:$((88 + 3 * 10 + 61 * 22 + 2 * 164)) other.pcg:14212; do
+        size=$(stat -c %s "readme/${pair%:*}" 2>/dev/null || echo none)
+        [ "$size" = "${pair#*:}" ] || { echo "FAIL: the README's ${pair%:*}: $size bytes"; failed=1; }
+    done
+    ! cmp -s readme/other.pcg demo.pcg || { echo "FAIL: the README's other.pcg is the demo"; failed=1; }
+    banks=$(cd readme/banks && cksum bank1.pcg bank2.pcg bank3.pcg bank4.pcg bank5.pcg | cut -d' ' -f1 | sort -u | wc -l)
+    [ "$banks" -eq 5 ] || { echo "FAIL: the README's five banks are not five different files"; failed=1; }
+fi
 exit "$failed"

@@ -37,10 +37,13 @@ if len(steps) != 5 or steps[0][1] is not None or any(want is None for _, want in
     failures.append(f"the section holds {len(steps)} sh blocks, not a set-up and four questions "
                     "each with its answer")
 with tempfile.TemporaryDirectory() as work:
+    # pcgdump as installed, on the PATH; the generator where the build leaves it, which the
+    # README calls it by: build/pcg_generate.
     bin_dir = os.path.join(work, "bin")
     os.makedirs(bin_dir)
-    for tool in (pcgdump, pcg_generate):
-        os.symlink(os.path.abspath(tool), os.path.join(bin_dir, os.path.basename(tool)))
+    os.symlink(os.path.abspath(pcgdump), os.path.join(bin_dir, os.path.basename(pcgdump)))
+    os.makedirs(os.path.join(work, "build"))
+    os.symlink(os.path.abspath(pcg_generate), os.path.join(work, "build", "pcg_generate"))
     env = dict(os.environ, PATH=f"{bin_dir}:{os.environ['PATH']}")
     for command, want in steps:
         done = subprocess.run(["bash", "-e", "-c", command], cwd=work, env=env,
