@@ -696,7 +696,9 @@ TEST(BadInput, ALargeGeneratedFileListsEveryRecord)
                                     (drums_size % 60 != 0 ? "\a" : "") + "DRUMKIT Dr7\n";
     EXPECT_NE(run.out.find(drums_title), std::string::npos);
     EXPECT_EQ(occurrences(run.out, "\n#"), static_cast<std::size_t>(drums));
-    EXPECT_EQ(occurrences(run.out, "\nDRUMKIT Dr"), static_cast<std::size_t>((drums + 59) / 60));
+    // Every kit's heading, the first behind the BEL where the section's size is no multiple of
+    // 60.
+    EXPECT_EQ(occurrences(run.out, "DRUMKIT Dr"), static_cast<std::size_t>((drums + 59) / 60));
     EXPECT_NE(run.out.find("\nDRUMKIT Dr" + std::to_string(7 + (drums - 1) / 60) + "\n#00  "),
               std::string::npos);
     EXPECT_NE(run.out.find("\n" + std::to_string(programs) + " PROGRAM DATA: \n\nPROG "),
