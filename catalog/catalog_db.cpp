@@ -3,11 +3,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
+#include "catalog/absolute_path.h"
 #include "catalog/catalog_schema.h"
+#include "catalog/file_system.h"
 #include "catalog/record_columns.h"
 #include "catalog/sha256.h"
 #include "format/field_model.h"
@@ -22,7 +25,7 @@ namespace pcgdump {
 namespace {
 
 // The catalogue's version, which PRAGMA user_version holds; the schema's text ends by setting it.
-constexpr int catalogue_version = 1;
+constexpr int catalogue_version = 2;
 
 // The open database, and its path for the messages.
 sqlite3* db = nullptr;
@@ -40,22 +43,45 @@ constexpr std::size_t text_store_size = std::size_t{16} * 1024;
 char text_store[text_store_size];
 std::size_t text_store_used = 0;
 
+// The run's time, for the rows it writes, and its row of the runs table once written.
+const char* run_time = "";
+std::int64_t run_id = 0;
+
+// Whether the catalogue opened was of the version before, moved to this one.
+bool moved = false;
+
 // The prepared statements, made once the catalogue is open.
 sqlite3_stmt* find_statement = nullptr;
-sqlite3_stmt* delete_statements[4] = {};
+sqlite3_stmt* delete_statements[4] = {};  // a file's names, drum entries, programs; its row
 sqlite3_stmt* insert_file_statement = nullptr;
+sqlite3_stmt* replace_file_statement = nullptr;
 sqlite3_stmt* finish_file_statement = nullptr;
+sqlite3_stmt* touch_file_statement = nullptr;
 sqlite3_stmt* insert_statements[3] = {};
 sqlite3_stmt* next_file_statement = nullptr;
+sqlite3_stmt* insert_run_statement = nullptr;
+sqlite3_stmt* update_run_statement = nullptr;
+
+// The system's reasons for a write that found no room: a full disk, a quota, a file-size limit.
+bool no_room(int system_error)
+{
+    return system_error == ENOSPC || system_error == EFBIG || system_error == EDQUOT;
+}
 
 // Says on standard error what the database answered, with the system's reason where a call
 // to the system failed (a file too large, a disk full, a file it may not write), and answers
 // false.
 bool failed(const char* what)
 {
-    const int system_error = db != nullptr ? sqlite3_system_errno(db) : 0;
-    const bool io = db != nullptr && (sqlite3_errcode(db) & 0xFF) == SQLITE_IOERR;
-    if (io && system_error != 0)
+    int system_error = db != nullptr ? sqlite3_system_errno(db) : 0;
+    const int code = db != nullptr ? sqlite3_errcode(db) & 0xFF : SQLITE_NOMEM;
+    const bool io = code == SQLITE_IOERR || code == SQLITE_FULL;
+    // SQLite may lose the system's reason for a failed write before it can be asked for it.
+    if (io && system_error == 0) system_error = room_error(db_path);
+    if (code == SQLITE_FULL || (io && no_room(system_error)))
+        (void)std::fprintf(stderr, "pcgdump: %s: %s: no room left (%s)\n", shown_text(db_path).text,
+                           what, std::strerror(system_error != 0 ? system_error : ENOSPC));
+    else if (io && system_error != 0)
         (void)std::fprintf(stderr, "pcgdump: %s: %s: %s (%s)\n", shown_text(db_path).text, what,
                            sqlite3_errmsg(db), std::strerror(system_error));
     else
@@ -118,7 +144,7 @@ struct TableInfo {
 constexpr TableInfo tables[] = {
     {"names", &name_record_layout, 5},
     {"drum_entries", &drum_entry_layout, 6},
-    {"programs", &program_record_layout, 6},
+    {"programs", &program_record_layout, 7},  // and sound_sha256
 };
 
 // A record of zeros, walked to name the columns.
@@ -236,25 +262,258 @@ bool prepare_insert(const TableInfo& info, sqlite3_stmt** statement)
     return text.fits && prepare(sql, statement);
 }
 
+// ---- The table of columns --------------------------------------------------------------------
+
+// Answers the source of a label kind's texts, in a few words.
+const char* label_source(LabelKind kind)
+{
+    switch (kind) {
+    case LabelKind::none: return nullptr;
+    case LabelKind::sound: return "the keyboard's sound names";
+    case LabelKind::drum_sound: return "the sound number less one in three digits; --- for none";
+    case LabelKind::note: return "note names, C-1 upwards, twelve to the octave";
+    case LabelKind::pan: return "pan positions as the report shows them";
+    case LabelKind::ex_code: return "the drum's EX codes";
+    case LabelKind::cd_pair: return "the output pair, C then D";
+    case LabelKind::outputs: return "the oscillator's output pair as the report shows it";
+    case LabelKind::osc_mode: return "Single or Double";
+    case LabelKind::effect: return "the keyboard's effect names";
+    case LabelKind::mod_source: return "the modulation sources' names";
+    case LabelKind::mg_wave: return "the modulation generator's wave names";
+    case LabelKind::on_off: return "ON or OFF";
+    case LabelKind::sync: return "the modulation generator's sync modes";
+    case LabelKind::kbd_track_low:
+    case LabelKind::kbd_track_high: return "the keyboard tracking modes";
+    case LabelKind::mono_poly: return "Mono or Poly";
+    case LabelKind::hold: return "On or Off";
+    case LabelKind::time_sign: return "0, + or -";
+    }
+    return nullptr;
+}
+
+// Writes a column's unit or range at `to`; answers null for a column that has none.
+const char* column_range(const Column& c, char* to, std::size_t room)
+{
+    if (c.label) return nullptr;
+    if (c.part != nullptr) {
+        switch (c.part->kind) {
+        case PartKind::flag: return "0 or 1";
+        case PartKind::sign: return "0, + or -";
+        default: (void)format_into(to, room, "0 to %d", c.part->mask); return to;
+        }
+    }
+    const Field& f = *c.field;
+    if (c.type == ColumnType::blob) {
+        (void)format_into(to, room, "%d bytes", f.width);
+        return to;
+    }
+    if (c.type == ColumnType::text) {
+        (void)format_into(to, room, "up to %d characters", f.width);
+        return to;
+    }
+    if (f.label == LabelKind::drum_sound && std::strcmp(c.name.field, "sound") == 0)
+        return "0 to 65534; NULL for no sound";
+    switch (f.type) {
+    case FieldType::s8: return "-128 to 127";
+    case FieldType::u16le: return "0 to 65535";
+    case FieldType::s16le: return "-32768 to 32767";
+    case FieldType::s32le: return "-2147483648 to 2147483647";
+    default: break;
+    }
+    (void)format_into(to, room, "0 to %d", f.mask);
+    return to;
+}
+
+// The columns before the fields, which no field of the model describes.
+struct FixedColumn {
+    const char* table;
+    const char* column;
+    const char* meaning;
+    const char* range;
+};
+
+constexpr FixedColumn fixed_columns[] = {
+    {"names", "file_id", "the file's row in files", nullptr},
+    {"names", "index", "the record's place in its section", "from 0"},
+    {"names", "program", "the program number the report prints for the record",
+     "D11 to D88, Dr7..."},
+    {"names", "raw", "the record's bytes", "10 bytes"},
+    {"names", "sha256", "the SHA-256 digest of the record's bytes", "32 bytes"},
+    {"names", "raw_hex", "the record's bytes in hexadecimal", nullptr},
+    {"names", "sha256_hex", "the record's digest in hexadecimal", nullptr},
+    {"drum_entries", "file_id", "the file's row in files", nullptr},
+    {"drum_entries", "index", "the entry's place in its section", "from 0"},
+    {"drum_entries", "kit", "the drum kit that holds the entry", "Dr7, Dr8..."},
+    {"drum_entries", "slot", "the entry's place in its kit", "0 to 59"},
+    {"drum_entries", "raw", "the entry's bytes", "15 bytes"},
+    {"drum_entries", "sha256", "the SHA-256 digest of the entry's bytes", "32 bytes"},
+    {"drum_entries", "raw_hex", "the entry's bytes in hexadecimal", nullptr},
+    {"drum_entries", "sha256_hex", "the entry's digest in hexadecimal", nullptr},
+    {"programs", "file_id", "the file's row in files", nullptr},
+    {"programs", "index", "the record's place in its section", "from 0"},
+    {"programs", "program", "the program number, repeating every eight records past D88",
+     "D11 to D88, Dr7..."},
+    {"programs", "kind", "what the record holds", "single, double or drum"},
+    {"programs", "raw", "the record's bytes", "240 bytes"},
+    {"programs", "sha256", "the SHA-256 digest of the record's bytes", "32 bytes"},
+    {"programs", "sound_sha256", "the SHA-256 digest of the record's bytes after its name",
+     "32 bytes"},
+    {"programs", "raw_hex", "the record's bytes in hexadecimal", nullptr},
+    {"programs", "sha256_hex", "the record's digest in hexadecimal", nullptr},
+    {"programs", "sound_sha256_hex", "the digest of the record's sound in hexadecimal", nullptr},
+};
+
+// Fills the table of columns: the fixed ones, then each field column as the walk names it.
+bool describe_columns()
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "INSERT INTO columns VALUES (?, ?, ?, ?, ?)", -1, &statement,
+                           nullptr) != SQLITE_OK)
+        return false;
+    bool ok = true;
+    const auto add = [statement, &ok](const char* table, const char* column, const char* meaning,
+                                      const char* range, const char* source) {
+        (void)sqlite3_bind_text(statement, 1, table, -1, SQLITE_STATIC);
+        (void)sqlite3_bind_text(statement, 2, column, -1, SQLITE_TRANSIENT);
+        (void)sqlite3_bind_text(statement, 3, meaning, -1, SQLITE_TRANSIENT);
+        if (range != nullptr)
+            (void)sqlite3_bind_text(statement, 4, range, -1, SQLITE_TRANSIENT);
+        else
+            (void)sqlite3_bind_null(statement, 4);
+        if (source != nullptr)
+            (void)sqlite3_bind_text(statement, 5, source, -1, SQLITE_STATIC);
+        else
+            (void)sqlite3_bind_null(statement, 5);
+        if (sqlite3_step(statement) != SQLITE_DONE) ok = false;
+        (void)sqlite3_reset(statement);
+    };
+    for (const FixedColumn& c : fixed_columns) add(c.table, c.column, c.meaning, c.range, nullptr);
+    for (const TableInfo& info : tables) {
+        visit_columns(*info.layout, zero_record, [&add, &info](const Column& c) {
+            char name[128];
+            (void)column_name(name, sizeof name, c.name);
+            const char* described = c.part != nullptr ? c.part->description : c.field->description;
+            char meaning[256];
+            if (c.label)
+                (void)format_into(meaning, sizeof meaning, "the report's label of: %s", described);
+            else if (std::strcmp(c.name.suffix, "raw") == 0)
+                (void)format_into(meaning, sizeof meaning, "the bytes of: %s", described);
+            else if (std::strcmp(c.name.field, "sound") == 0)
+                (void)format_into(meaning, sizeof meaning,
+                                  "the sound number as the report shows it; NULL for no sound");
+            else
+                (void)format_into(meaning, sizeof meaning, "%s", described);
+            char range[64];
+            const LabelKind kind = c.part != nullptr ? c.part->label : c.field->label;
+            add(info.name, name, meaning, column_range(c, range, sizeof range),
+                c.label ? label_source(kind) : nullptr);
+        });
+    }
+    (void)sqlite3_finalize(statement);
+    return ok;
+}
+
 // ---- Opening ----------------------------------------------------------------------------------
 
-// Makes the catalogue's tables in an empty database.
-bool make_catalogue()
+// Writes the catalogue row, which names the tool and holds its schema.
+bool write_catalogue_row()
 {
-    // Pages of 16 KiB hold a program row many times over and halve the writes of smaller ones;
-    // the size can only be set before the first table is made.
-    if (!execute("PRAGMA page_size = 16384") || !execute("BEGIN IMMEDIATE") ||
-        !execute(schema_text))
-        return failed("cannot make the catalogue");
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, "INSERT INTO catalogue VALUES (?, ?)", -1, &statement, nullptr) !=
         SQLITE_OK)
-        return failed("cannot make the catalogue");
+        return false;
     (void)sqlite3_bind_text(statement, 1, "pcgdump " PCGDUMP_VERSION, -1, SQLITE_STATIC);
     (void)sqlite3_bind_text(statement, 2, schema_text, -1, SQLITE_STATIC);
     const bool done = sqlite3_step(statement) == SQLITE_DONE;
     (void)sqlite3_finalize(statement);
-    if (!done || !execute("COMMIT")) return failed("cannot make the catalogue");
+    return done;
+}
+
+// Makes the catalogue's tables in the empty database, inside the open transaction.
+bool make_catalogue()
+{
+    if (!execute(schema_text) || !write_catalogue_row() || !describe_columns())
+        return failed("cannot make the catalogue");
+    return true;
+}
+
+// Answers the UTF-8 form of bytes for display, as the JSON document shows a path: its UTF-8
+// kept, each byte of an invalid sequence as U+FFFD, in a buffer of this routine's own; at most
+// 4096 bytes are shown.
+const char* utf8_display(const char* text, std::size_t length, int& display_length)
+{
+    static char display[3 * 4096 + 1];
+    char* to = display;
+    // NOLINTNEXTLINE(*-reinterpret-cast): the text's characters are read as the bytes they are
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* const end = p + length;
+    while (p < end && to + utf8_most < display + sizeof display) to = utf8_put_repaired(to, p, end);
+    *to = '\0';
+    display_length = static_cast<int>(to - display);
+    return display;
+}
+
+// Moves a catalogue of version 1, whose rows were keyed by the path as typed, to this version,
+// inside the open transaction: its files keep their rows and ids, keyed by their absolute
+// paths (a relative one taken from the run's folder; two rows that come to one path become
+// one), and are marked to be read again, since the record tables are made anew.
+bool move_from_version_1()
+{
+    sqlite3_stmt* old_rows = nullptr;
+    // A version-1 catalogue has these columns; one without them is not one.
+    if (sqlite3_prepare_v2(db,
+                           "SELECT file_id, path, path_text, mtime_ns, sha256, status, message "
+                           "FROM files ORDER BY file_id",
+                           -1, &old_rows, nullptr) != SQLITE_OK)
+        return refused("a catalogue of version 1 whose tables differ from that version's");
+    (void)sqlite3_finalize(old_rows);
+    old_rows = nullptr;
+    if (!execute("DROP VIEW IF EXISTS program_paths; DROP VIEW IF EXISTS shared_programs; "
+                 "DROP VIEW IF EXISTS damaged_files; DROP TABLE IF EXISTS names; "
+                 "DROP TABLE IF EXISTS drum_entries; DROP TABLE IF EXISTS programs; "
+                 "DROP TABLE catalogue; ALTER TABLE files RENAME TO files_of_version_1") ||
+        !make_catalogue())
+        return failed("cannot move the catalogue to this version");
+    sqlite3_stmt* insert = nullptr;
+    const bool prepared =
+        sqlite3_prepare_v2(db,
+                           "SELECT file_id, path, path_text, mtime_ns, sha256, status, message "
+                           "FROM files_of_version_1 ORDER BY file_id",
+                           -1, &old_rows, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db,
+                           "INSERT OR IGNORE INTO files (file_id, path, path_bytes, given_path, "
+                           "size, mtime_ns, sha256, status, message, first_seen, last_seen, "
+                           "bytes_changed) VALUES (?, ?, ?, ?, -1, ?, ?, ?, ?, ?1000, ?1000, "
+                           "?1000)",
+                           -1, &insert, nullptr) == SQLITE_OK;
+    bool ok = prepared;
+    while (ok && sqlite3_step(old_rows) == SQLITE_ROW) {
+        const auto* const path = static_cast<const char*>(sqlite3_column_blob(old_rows, 1));
+        const auto length = static_cast<std::size_t>(sqlite3_column_bytes(old_rows, 1));
+        char key[4096];
+        char given[4096];
+        if (path == nullptr || length >= sizeof given) continue;
+        std::memcpy(given, path, length);
+        given[length] = '\0';
+        const std::size_t key_length = absolute_path(given, key, sizeof key);
+        if (key_length == 0) continue;
+        int shown_length = 0;
+        const char* const shown = utf8_display(key, key_length, shown_length);
+        (void)sqlite3_bind_int64(insert, 1, sqlite3_column_int64(old_rows, 0));
+        (void)sqlite3_bind_text(insert, 2, shown, shown_length, SQLITE_TRANSIENT);
+        (void)sqlite3_bind_blob(insert, 3, key, static_cast<int>(key_length), SQLITE_STATIC);
+        (void)sqlite3_bind_value(insert, 4, sqlite3_column_value(old_rows, 2));
+        for (int column = 3; column <= 6; ++column)
+            (void)sqlite3_bind_value(insert, column + 2, sqlite3_column_value(old_rows, column));
+        (void)sqlite3_bind_text(insert, 1000, run_time, -1, SQLITE_STATIC);
+        ok = sqlite3_step(insert) == SQLITE_DONE;
+        (void)sqlite3_reset(insert);
+    }
+    (void)sqlite3_finalize(insert);
+    (void)sqlite3_finalize(old_rows);
+    if (!ok || !execute("DROP TABLE files_of_version_1"))
+        return failed("cannot move the catalogue to this version");
+    moved = true;
     return true;
 }
 
@@ -280,12 +539,10 @@ bool schema_matches(bool& ok)
 }
 
 // Checks that the open database is a catalogue this tool can write, making it when it is
-// empty; reads before it writes anything.
-bool check_or_make()
+// empty and moving it from the version before; all of it in one transaction that holds the
+// database's write lock, so that two runs making one new catalogue at once make it once.
+bool check_in_transaction()
 {
-    // A file the run may not write is refused before anything reads it, since reading a
-    // catalogue in WAL mode leaves files beside it.
-    if (sqlite3_db_readonly(db, "main") == 1) return refused("the database cannot be written");
     bool ok = true;
     const std::int64_t version = query_integer("PRAGMA user_version", 0, ok);
     if (!ok) {
@@ -296,10 +553,19 @@ bool check_or_make()
     if (!ok) return failed("cannot be read");
     if (version == 0 && objects == 0) return make_catalogue();
     if (version == 0) return refused("an SQLite database, but not a catalogue of pcgdump's");
+    const bool has_catalogue =
+        query_integer(
+            "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = "
+            "'catalogue'",
+            0, ok) == 1;
+    if (!ok) return failed("cannot be read");
+    if (!has_catalogue) return refused("an SQLite database, but not a catalogue of pcgdump's");
+    if (version == 1) return move_from_version_1();
     if (version != catalogue_version) {
         char why[160];
         (void)format_into(why, sizeof why,
-                          "a catalogue of version %d; this pcgdump writes version %d",
+                          "a catalogue of pcgdump's version %d; this pcgdump reads and writes "
+                          "version %d",
                           static_cast<int>(version), catalogue_version);
         return refused(why);
     }
@@ -310,11 +576,31 @@ bool check_or_make()
     return true;
 }
 
+// Checks the open database, making or moving it as needed, and commits what that wrote.
+bool check_or_make()
+{
+    // A file the run may not write is refused before anything reads it, since reading a
+    // catalogue in WAL mode leaves files beside it.
+    if (sqlite3_db_readonly(db, "main") == 1) return refused("the database cannot be written");
+    // Pages of 16 KiB hold a program row many times over and halve the writes of smaller ones;
+    // the size counts only in a database with no table yet.
+    if (!execute("PRAGMA page_size = 16384")) return failed("cannot be read");
+    if (!execute("BEGIN IMMEDIATE")) {
+        if (sqlite3_errcode(db) == SQLITE_NOTADB) return refused("not an SQLite database");
+        return failed("cannot be written");
+    }
+    if (!check_in_transaction()) return false;  // the transaction goes as the catalogue closes
+    return execute("COMMIT") || failed("cannot be written");
+}
+
 }  // namespace
 
-bool open_catalogue(const char* path)
+bool open_catalogue(const char* path, const char* now)
 {
     db_path = path;
+    run_time = now;
+    run_id = 0;
+    moved = false;
     if (!make_schema_text()) return failed("the schema does not fit its buffer");
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path, &db, flags, nullptr) != SQLITE_OK) {
@@ -324,7 +610,8 @@ bool open_catalogue(const char* path)
         return false;
     }
     (void)sqlite3_extended_result_codes(db, 1);
-    (void)sqlite3_busy_timeout(db, 5000);
+    // Another program reading or writing the catalogue (the sqlite3 shell) is waited for.
+    (void)sqlite3_busy_timeout(db, 60000);
     if (!check_or_make()) {
         (void)close_catalogue();
         return false;
@@ -340,28 +627,54 @@ bool open_catalogue(const char* path)
         return false;
     }
     const bool prepared =
-        prepare("SELECT file_id, size, mtime_ns, status FROM files WHERE path = ?",
+        prepare("SELECT file_id, size, mtime_ns, status, sha256 FROM files WHERE path_bytes = ?",
                 &find_statement) &&
         prepare("DELETE FROM names WHERE file_id = ?", &delete_statements[0]) &&
         prepare("DELETE FROM drum_entries WHERE file_id = ?", &delete_statements[1]) &&
         prepare("DELETE FROM programs WHERE file_id = ?", &delete_statements[2]) &&
         prepare("DELETE FROM files WHERE file_id = ?", &delete_statements[3]) &&
         prepare(
-            "INSERT INTO files (path, path_text, size, mtime_ns, sha256, status, message, "
-            "names_offset, names_size, names_count, drums_offset, drums_size, drums_count, "
-            "programs_offset, programs_size, programs_count) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            "INSERT INTO files (path, path_bytes, given_path, size, mtime_ns, sha256, status, "
+            "message, names_offset, names_size, names_count, drums_offset, drums_size, "
+            "drums_count, programs_offset, programs_size, programs_count, first_seen, "
+            "last_seen, bytes_changed) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, "
+            "?17, ?18, ?18, ?18)",
             &insert_file_statement) &&
+        prepare(
+            "UPDATE files SET path = ?1, path_bytes = ?2, given_path = ?3, size = ?4, "
+            "mtime_ns = ?5, sha256 = ?6, status = ?7, message = ?8, names_offset = ?9, "
+            "names_size = ?10, names_count = ?11, drums_offset = ?12, drums_size = ?13, "
+            "drums_count = ?14, programs_offset = ?15, programs_size = ?16, "
+            "programs_count = ?17, last_seen = ?18, bytes_changed = ?18, names_read = NULL, "
+            "names_complete = NULL, drums_read = NULL, drums_complete = NULL, "
+            "programs_read = NULL, programs_complete = NULL WHERE file_id = ?19",
+            &replace_file_statement) &&
         prepare(
             "UPDATE files SET status = ?2, message = ?3, names_read = ?4, "
             "names_complete = ?5, drums_read = ?6, drums_complete = ?7, programs_read = ?8, "
             "programs_complete = ?9 WHERE file_id = ?1",
             &finish_file_statement) &&
+        prepare(
+            "UPDATE files SET given_path = ?2, size = ?3, mtime_ns = ?4, last_seen = ?5 "
+            "WHERE file_id = ?1",
+            &touch_file_statement) &&
         prepare_insert(tables[0], &insert_statements[0]) &&
         prepare_insert(tables[1], &insert_statements[1]) &&
         prepare_insert(tables[2], &insert_statements[2]) &&
-        prepare("SELECT file_id, path FROM files WHERE file_id > ? ORDER BY file_id LIMIT 1",
-                &next_file_statement);
+        prepare(
+            "SELECT file_id, path_bytes, given_path, size, mtime_ns FROM files "
+            "WHERE file_id > ? ORDER BY file_id LIMIT 1",
+            &next_file_statement) &&
+        prepare(
+            "INSERT INTO runs (started, ended, files, added, changed, unchanged, removed, "
+            "damaged, new_damage) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+            &insert_run_statement) &&
+        prepare(
+            "UPDATE runs SET ended = ?2, files = ?3, added = ?4, changed = ?5, "
+            "unchanged = ?6, removed = ?7, damaged = ?8, new_damage = ?9 "
+            "WHERE run_id = ?1",
+            &update_run_statement);
     if (!prepared) {
         (void)failed("cannot be used");
         (void)close_catalogue();
@@ -370,14 +683,17 @@ bool open_catalogue(const char* path)
     return true;
 }
 
+bool catalogue_was_moved() { return moved; }
+
 bool close_catalogue()
 {
     if (db == nullptr) return true;
     sqlite3_stmt** const slots[] = {
-        &find_statement,        &delete_statements[0], &delete_statements[1],
-        &delete_statements[2],  &delete_statements[3], &insert_file_statement,
-        &finish_file_statement, &insert_statements[0], &insert_statements[1],
-        &insert_statements[2],  &next_file_statement,
+        &find_statement,         &delete_statements[0],  &delete_statements[1],
+        &delete_statements[2],   &delete_statements[3],  &insert_file_statement,
+        &replace_file_statement, &finish_file_statement, &touch_file_statement,
+        &insert_statements[0],   &insert_statements[1],  &insert_statements[2],
+        &next_file_statement,    &insert_run_statement,  &update_run_statement,
     };
     for (sqlite3_stmt** slot : slots) {
         (void)sqlite3_finalize(*slot);
@@ -410,72 +726,97 @@ bool step_done(sqlite3_stmt* statement, bool binds_all = false)
     return done;
 }
 
-// Answers the text form of a path for display, as the JSON document shows it: its UTF-8 kept,
-// each byte of an invalid sequence as U+FFFD, in a buffer of this routine's own. The path ends
-// with a NUL at length.
-const char* path_display(const char* path, std::size_t length, int& display_length)
+// Binds a path's bytes as UTF-8 text, through the display form.
+void bind_path_text(sqlite3_stmt* statement, int parameter, PathBytes path)
 {
-    static char display[3 * 4096 + 1];
-    char* to = display;
-    // NOLINTNEXTLINE(*-reinterpret-cast): the path's characters are read as the bytes they are
-    const auto* p = reinterpret_cast<const unsigned char*>(path);
-    const unsigned char* const end = p + length;
-    while (p < end && to + utf8_most < display + sizeof display) to = utf8_put_repaired(to, p, end);
-    display_length = static_cast<int>(to - display);
-    return display;
+    int length = 0;
+    const char* const text = utf8_display(path.bytes, path.length, length);
+    (void)sqlite3_bind_text(statement, parameter, text, length, SQLITE_TRANSIENT);
+}
+
+// Binds a message as UTF-8 text, or NULL for none.
+void bind_message(sqlite3_stmt* statement, int parameter, const char* message)
+{
+    if (message == nullptr) return;
+    int length = 0;
+    const char* const text = utf8_display(message, std::strlen(message), length);
+    (void)sqlite3_bind_text(statement, parameter, text, length, SQLITE_TRANSIENT);
+}
+
+// The record's bytes that its sound is: all but its name.
+constexpr int program_sound_offset = program_name_size;
+
+// Answers whether a column is of the second oscillator, which only a double program has: its
+// block's, or a field the report shows for double programs only.
+bool second_oscillator(const Column& c)
+{
+    return c.field->double_only ||
+           (c.name.block[0] != '\0' && std::strcmp(c.name.block, "osc2") == 0);
 }
 
 }  // namespace
 
-std::int64_t find_file(const char* path, std::size_t length, FileStamp& stamp, int& status)
+bool find_file(PathBytes key, StoredFile& stored)
 {
-    (void)sqlite3_bind_blob(find_statement, 1, path, static_cast<int>(length), SQLITE_STATIC);
+    stored = StoredFile{};
+    (void)sqlite3_bind_blob(find_statement, 1, key.bytes, static_cast<int>(key.length),
+                            SQLITE_STATIC);
     const int step = sqlite3_step(find_statement);
-    std::int64_t id = 0;
     if (step == SQLITE_ROW) {
-        id = sqlite3_column_int64(find_statement, 0);
-        stamp.size = sqlite3_column_int64(find_statement, 1);
-        stamp.mtime_ns = sqlite3_column_int64(find_statement, 2);
-        status = sqlite3_column_int(find_statement, 3);
+        stored.file_id = sqlite3_column_int64(find_statement, 0);
+        stored.stamp.size = sqlite3_column_int64(find_statement, 1);
+        stored.stamp.mtime_ns = sqlite3_column_int64(find_statement, 2);
+        stored.status = sqlite3_column_int(find_statement, 3);
+        const void* const digest = sqlite3_column_blob(find_statement, 4);
+        if (digest != nullptr &&
+            sqlite3_column_bytes(find_statement, 4) == static_cast<int>(digest_size)) {
+            std::memcpy(stored.digest, digest, digest_size);
+            stored.hashed = true;
+        }
     }
     (void)sqlite3_reset(find_statement);
-    if (step != SQLITE_ROW && step != SQLITE_DONE) {
-        (void)failed("cannot be read");
-        return -1;
-    }
-    return id;
+    if (step != SQLITE_ROW && step != SQLITE_DONE) return failed("cannot be read");
+    return true;
 }
 
 bool delete_file(std::int64_t file_id)
 {
-    return std::all_of(std::begin(delete_statements), std::end(delete_statements),
-                       [file_id](sqlite3_stmt* statement) {
-                           (void)sqlite3_bind_int64(statement, 1, file_id);
-                           return step_done(statement);
-                       });
+    (void)sqlite3_bind_int64(delete_statements[3], 1, file_id);
+    return step_done(delete_statements[3]);
 }
 
-std::int64_t insert_file(const FileRow& row)
+std::int64_t write_file(const FileRow& row)
 {
-    sqlite3_stmt* const s = insert_file_statement;
-    int display_length = 0;
-    const char* const display = path_display(row.path, row.path_length, display_length);
-    (void)sqlite3_bind_blob(s, 1, row.path, static_cast<int>(row.path_length), SQLITE_STATIC);
-    (void)sqlite3_bind_text(s, 2, display, display_length, SQLITE_STATIC);
-    (void)sqlite3_bind_int64(s, 3, row.stamp.size);
-    (void)sqlite3_bind_int64(s, 4, row.stamp.mtime_ns);
+    if (row.file_id != 0) {
+        // The records go, to be written anew; the row keeps its id.
+        for (int i = 0; i < 3; ++i) {
+            (void)sqlite3_bind_int64(delete_statements[i], 1, row.file_id);
+            if (!step_done(delete_statements[i])) return 0;
+        }
+    }
+    sqlite3_stmt* const s = row.file_id != 0 ? replace_file_statement : insert_file_statement;
+    bind_path_text(s, 1, row.key);
+    (void)sqlite3_bind_blob(s, 2, row.key.bytes, static_cast<int>(row.key.length), SQLITE_STATIC);
+    bind_path_text(s, 3, row.given);
+    (void)sqlite3_bind_int64(s, 4, row.stamp.size);
+    (void)sqlite3_bind_int64(s, 5, row.stamp.mtime_ns);
     if (row.hashed)
-        (void)sqlite3_bind_blob(s, 5, row.digest, static_cast<int>(digest_size), SQLITE_STATIC);
-    (void)sqlite3_bind_int(s, 6, row.status);
-    if (row.message != nullptr) (void)sqlite3_bind_text(s, 7, row.message, -1, SQLITE_STATIC);
+        (void)sqlite3_bind_blob(s, 6, row.digest, static_cast<int>(digest_size), SQLITE_STATIC);
+    (void)sqlite3_bind_int(s, 7, row.status);
+    bind_message(s, 8, row.message);
     if (row.is_pcg) {
         for (int i = 0; i < 3; ++i) {
             const PcgSection section = pcg_section(row.header, section_entries[i]);
-            (void)sqlite3_bind_int64(s, 8 + 3 * i, section.offset);
-            (void)sqlite3_bind_int64(s, 9 + 3 * i, section.size);
-            (void)sqlite3_bind_int64(s, 10 + 3 * i,
+            (void)sqlite3_bind_int64(s, 9 + 3 * i, section.offset);
+            (void)sqlite3_bind_int64(s, 10 + 3 * i, section.size);
+            (void)sqlite3_bind_int64(s, 11 + 3 * i,
                                      section_count(section, section_record_sizes[i]));
         }
+    }
+    (void)sqlite3_bind_text(s, 18, run_time, -1, SQLITE_STATIC);
+    if (row.file_id != 0) {
+        (void)sqlite3_bind_int64(s, 19, row.file_id);
+        return step_done(s) ? row.file_id : 0;
     }
     if (!step_done(s)) return 0;
     return sqlite3_last_insert_rowid(db);
@@ -486,7 +827,7 @@ bool finish_file(std::int64_t file_id, const FileRow& row)
     sqlite3_stmt* const s = finish_file_statement;
     (void)sqlite3_bind_int64(s, 1, file_id);
     (void)sqlite3_bind_int(s, 2, row.status);
-    if (row.message != nullptr) (void)sqlite3_bind_text(s, 3, row.message, -1, SQLITE_STATIC);
+    bind_message(s, 3, row.message);
     if (row.is_pcg) {
         const SectionFacts* const sections[] = {&row.names, &row.drums, &row.programs};
         for (int i = 0; i < 3; ++i) {
@@ -495,6 +836,17 @@ bool finish_file(std::int64_t file_id, const FileRow& row)
         }
     }
     return step_done(s);
+}
+
+bool touch_file(std::int64_t file_id, PathBytes given, const FileStamp& stamp)
+{
+    sqlite3_stmt* const s = touch_file_statement;
+    (void)sqlite3_bind_int64(s, 1, file_id);
+    bind_path_text(s, 2, given);
+    (void)sqlite3_bind_int64(s, 3, stamp.size);
+    (void)sqlite3_bind_int64(s, 4, stamp.mtime_ns);
+    (void)sqlite3_bind_text(s, 5, run_time, -1, SQLITE_STATIC);
+    return step_done(s, true);
 }
 
 bool insert_record(RecordTable table, std::int64_t file_id, std::int32_t index,
@@ -507,6 +859,7 @@ bool insert_record(RecordTable table, std::int64_t file_id, std::int32_t index,
     (void)sqlite3_bind_int(s, 2, index);
     int next = 3;
     char kit[16];
+    bool single = false;  // no second oscillator
     switch (table) {
     case RecordTable::names:
         (void)sqlite3_bind_text(s, next++, program_label(index), -1, SQLITE_TRANSIENT);
@@ -516,19 +869,31 @@ bool insert_record(RecordTable table, std::int64_t file_id, std::int32_t index,
         (void)sqlite3_bind_text(s, next++, kit, -1, SQLITE_STATIC);
         (void)sqlite3_bind_int(s, next++, kit_place(index).slot);
         break;
-    case RecordTable::programs:
+    case RecordTable::programs: {
+        const ProgramKind kind = program_kind(index, record);
+        single = kind != ProgramKind::double_osc;
         (void)sqlite3_bind_text(s, next++, program_label(index), -1, SQLITE_TRANSIENT);
-        (void)sqlite3_bind_text(s, next++, program_kind_name(program_kind(index, record)), -1,
-                                SQLITE_STATIC);
+        (void)sqlite3_bind_text(s, next++, program_kind_name(kind), -1, SQLITE_STATIC);
         break;
+    }
     }
     const int size = info.layout->size;
     std::uint8_t digest[digest_size];
     sha256_bytes(record, static_cast<std::size_t>(size), digest);
     (void)sqlite3_bind_blob(s, next++, record, size, SQLITE_STATIC);
     (void)sqlite3_bind_blob(s, next++, digest, static_cast<int>(digest_size), SQLITE_STATIC);
+    std::uint8_t sound[digest_size];
+    if (table == RecordTable::programs) {
+        sha256_bytes(record + program_sound_offset,
+                     static_cast<std::size_t>(size - program_sound_offset), sound);
+        (void)sqlite3_bind_blob(s, next++, sound, static_cast<int>(digest_size), SQLITE_STATIC);
+    }
     bool bound = true;
-    visit_columns(*info.layout, record, [s, &next, &bound](const Column& c) {
+    visit_columns(*info.layout, record, [s, &next, &bound, single](const Column& c) {
+        if (c.none || (single && second_oscillator(c))) {
+            if (sqlite3_bind_null(s, next++) != SQLITE_OK) bound = false;
+            return;
+        }
         if (bind_column(s, next++, c) != SQLITE_OK) bound = false;
     });
     if (!bound) {
@@ -538,9 +903,11 @@ bool insert_record(RecordTable table, std::int64_t file_id, std::int32_t index,
     return step_done(s, true);
 }
 
-bool each_file(bool (*visit)(const char* path, std::size_t length, std::int64_t file_id))
+bool each_file(bool (*visit)(PathBytes key, PathBytes given, const FileStamp& stamp,
+                             std::int64_t file_id))
 {
-    static char path[8192];
+    static char key[8192];
+    static char given[8192];
     std::int64_t after = 0;
     for (;;) {
         (void)sqlite3_bind_int64(next_file_statement, 1, after);
@@ -556,14 +923,43 @@ bool each_file(bool (*visit)(const char* path, std::size_t length, std::int64_t 
         after = sqlite3_column_int64(next_file_statement, 0);
         const int length = sqlite3_column_bytes(next_file_statement, 1);
         const void* const bytes = sqlite3_column_blob(next_file_statement, 1);
-        const bool fits = length >= 0 && static_cast<std::size_t>(length) < sizeof path;
-        if (fits && bytes != nullptr) std::memcpy(path, bytes, static_cast<std::size_t>(length));
+        const bool fits = length >= 0 && static_cast<std::size_t>(length) < sizeof key;
+        if (fits && bytes != nullptr) std::memcpy(key, bytes, static_cast<std::size_t>(length));
+        const int given_length = sqlite3_column_bytes(next_file_statement, 2);
+        const unsigned char* const given_text = sqlite3_column_text(next_file_statement, 2);
+        const bool given_fits =
+            given_length >= 0 && static_cast<std::size_t>(given_length) < sizeof given;
+        if (given_fits && given_text != nullptr)
+            std::memcpy(given, given_text, static_cast<std::size_t>(given_length));
+        FileStamp stamp;
+        stamp.size = sqlite3_column_int64(next_file_statement, 3);
+        stamp.mtime_ns = sqlite3_column_int64(next_file_statement, 4);
         (void)sqlite3_reset(next_file_statement);
         // A path too long for any system call cannot name a file that is still there.
-        if (!fits) continue;
-        path[length] = '\0';
-        if (!visit(path, static_cast<std::size_t>(length), after)) return false;
+        if (!fits || !given_fits) continue;
+        key[length] = '\0';
+        given[given_length] = '\0';
+        if (!visit(PathBytes{key, static_cast<std::size_t>(length)},
+                   PathBytes{given, static_cast<std::size_t>(given_length)}, stamp, after))
+            return false;
     }
+}
+
+bool record_run(const RunCounts& counts, const char* ended)
+{
+    sqlite3_stmt* const s = run_id == 0 ? insert_run_statement : update_run_statement;
+    if (run_id == 0)
+        (void)sqlite3_bind_text(s, 1, run_time, -1, SQLITE_STATIC);
+    else
+        (void)sqlite3_bind_int64(s, 1, run_id);
+    if (ended != nullptr) (void)sqlite3_bind_text(s, 2, ended, -1, SQLITE_TRANSIENT);
+    const long values[] = {counts.files,   counts.added,   counts.changed,   counts.unchanged,
+                           counts.removed, counts.damaged, counts.new_damage};
+    for (int i = 0; i < 7; ++i) (void)sqlite3_bind_int64(s, 3 + i, values[i]);
+    const bool inserting = run_id == 0;
+    if (!step_done(s)) return false;
+    if (inserting) run_id = sqlite3_last_insert_rowid(db);
+    return true;
 }
 
 }  // namespace pcgdump

@@ -119,15 +119,41 @@ SectionOutcome as_listed(SectionOutcome names)
     return names;
 }
 
-}  // namespace
+// Answers whether the row's digest is the one the catalogue held.
+bool same_bytes(const FileRow& row, const StoredFile& stored)
+{
+    // A row to be read again (moved from the version before) holds no records to keep.
+    return stored.file_id != 0 && stored.stamp.size >= 0 && row.hashed && stored.hashed &&
+           std::memcmp(row.digest, stored.digest, digest_size) == 0;
+}
 
-int catalogue_file(const char* path, std::size_t length, const FileStamp& seen)
+// Starts the row of a file to catalogue.
+FileRow row_of(const FileTarget& target)
 {
     FileRow row;
-    row.path = path;
-    row.path_length = length;
-    row.stamp.size = seen.size;
-    row.stamp.mtime_ns = seen.mtime_ns;
+    row.file_id = target.stored.file_id;
+    row.key = target.key;
+    row.given = target.path;
+    row.stamp = target.seen;
+    return row;
+}
+
+// Marks the file as the catalogue held it, found again now.
+FileResult found_same(const FileTarget& target, const FileRow& row)
+{
+    FileResult result;
+    result.same = true;
+    result.status =
+        touch_file(target.stored.file_id, target.path, row.stamp) ? target.stored.status : -1;
+    return result;
+}
+
+}  // namespace
+
+FileResult catalogue_file(const FileTarget& target)
+{
+    FileRow row = row_of(target);
+    const char* const path = target.path.bytes;
     // The input layer judges the file, as it does for the report, in the report's words.
     PcgFile file;
     keep_input_messages(message, sizeof message);
@@ -138,21 +164,22 @@ int catalogue_file(const char* path, std::size_t length, const FileStamp& seen)
         row.message = row_message();
         if (file.fault == InputFault::not_pcg) hash_refused(path, row);
         close_pcg_file(file);
-        return insert_file(row) != 0 ? row.status : -1;
+        if (same_bytes(row, target.stored) && target.stored.status == exit_no_report)
+            return found_same(target, row);
+        FileResult result;
+        result.status = write_file(row) != 0 ? row.status : -1;
+        return result;
     }
-    const int status = catalogue_stream(file, length);
+    const FileResult result = catalogue_stream(file, target);
     close_pcg_file(file);
-    return status;
+    return result;
 }
 
-int catalogue_stream(const PcgFile& file, std::size_t length)
+FileResult catalogue_stream(const PcgFile& file, const FileTarget& target)
 {
     std::FILE* const stream = file.stream;
     const PcgHeader& header = file.header;
-    const char* const path = file.path;
-    FileRow row;
-    row.path = path;
-    row.path_length = length;
+    FileRow row = row_of(target);
     row.is_pcg = true;
     row.header = header;
     // The stamp of the file as it is read, which the next run compares.
@@ -160,12 +187,15 @@ int catalogue_stream(const PcgFile& file, std::size_t length)
     row.stamp.size = facts.size;
     row.stamp.mtime_ns = facts.mtime_ns;
     (void)hash_bytes(stream, row);
-    const std::int64_t file_id = insert_file(row);
-    if (file_id == 0) return -1;
+    if (same_bytes(row, target.stored)) return found_same(target, row);
+    FileResult result;
+    result.status = -1;
+    const std::int64_t file_id = write_file(row);
+    if (file_id == 0) return result;
 
     RecordRows rows(file_id);
     FileOutcome outcome = print_sections(file, Selection{}, catalogue_block, rows);
-    if (!rows.ok) return -1;
+    if (!rows.ok) return result;
     row.names = facts_of(outcome.names, pcg_section(header, names_entry), program_name_size);
     row.drums = facts_of(outcome.drums, pcg_section(header, drums_entry), drum_entry_size);
     row.programs =
@@ -173,9 +203,11 @@ int catalogue_stream(const PcgFile& file, std::size_t length)
     // The status and the words are the report's, whose names listing reads 64 names at most.
     outcome.names = as_listed(outcome.names);
     row.status = run_status(complete(outcome), false);
-    describe_sections(message, sizeof message, path, header, pcg_file_size(stream), outcome);
+    describe_sections(message, sizeof message, target.path.bytes, header, pcg_file_size(stream),
+                      outcome);
     row.message = row_message();
-    return finish_file(file_id, row) ? row.status : -1;
+    result.status = finish_file(file_id, row) ? row.status : -1;
+    return result;
 }
 
 }  // namespace pcgdump

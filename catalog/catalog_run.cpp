@@ -2,10 +2,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "catalog/absolute_path.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_db.h"
 #include "catalog/catalog_file.h"
 #include "catalog/file_system.h"
+#include "format/run_status.h"
 #include "output/out_format.h"
 #include "output/terminal.h"
 
@@ -21,15 +23,18 @@ constexpr std::int64_t batch_ns = 1000000000;
 // The progress line is redrawn at most this often.
 constexpr std::int64_t progress_ns = 250000000;
 
-// What the run has come to, for its exit status and its progress line.
+// What the run has come to, for its exit status, its progress line and its summary.
 struct RunState {
     bool counting = false;         // the first walk, which only counts the files for the progress
+    bool rehash = false;           // every file is read again, whatever its stamp
     bool database_failed = false;  // the catalogue could not be written: the run stops
     bool path_failed = false;      // a path named or a folder met could not be read
-    bool some_damaged = false;     // a file is damaged, incomplete, unreadable or not PCG
     long found = 0;                // files found by the counting walk
-    long done = 0;                 // files handled, read or found unchanged
-    int in_batch = 0;              // files read in the open batch
+    RunCounts counts;              // files met, added, changed... damaged, new damage
+    long ended_early = 0;          // of the damaged, those whose listing ended early (status 3)
+    long new_ended_early = 0;
+    long new_unread = 0;  // of the others (status 1), the new ones
+    int in_batch = 0;     // files read in the open batch
     std::int64_t batch_start = 0;
     PathFacts database;     // the catalogue's own file, which the run never reads
     bool progress = false;  // standard error is a terminal
@@ -79,10 +84,10 @@ void show_progress(const char* path, bool force)
     state.last_progress = now;
     const double seconds = static_cast<double>(now - state.started) / 1e9;
     const long rate =
-        seconds > 0 ? static_cast<long>(static_cast<double>(state.done) / seconds) : 0;
+        seconds > 0 ? static_cast<long>(static_cast<double>(state.counts.files) / seconds) : 0;
     char line[1024];
     const std::size_t used = format_into(line, sizeof line, "\r%ld of %ld files, %ld files/s ",
-                                         state.done, state.found, rate);
+                                         state.counts.files, state.found, rate);
     const auto columns = static_cast<std::size_t>(terminal_columns());
     std::size_t room = columns > used + 1 ? columns - used - 1 : 0;
     if (room > sizeof line - used - 8) room = sizeof line - used - 8;
@@ -103,7 +108,71 @@ bool maybe_commit()
     return true;
 }
 
-// Catalogues one file unless the catalogue holds it with the same size and time already.
+// Counts what became of a file met, for the runs table and the summary.
+void count_file(const StoredFile& stored, const FileResult& result, bool unchanged)
+{
+    RunCounts& c = state.counts;
+    ++c.files;
+    const bool same = unchanged || result.same;
+    if (stored.file_id == 0)
+        ++c.added;
+    else if (same)
+        ++c.unchanged;
+    else
+        ++c.changed;
+    if (result.status == 0) return;
+    ++c.damaged;
+    const bool is_new = !same;
+    if (is_new) ++c.new_damage;
+    if (result.status == exit_incomplete) {
+        ++state.ended_early;
+        if (is_new) ++state.new_ended_early;
+    } else if (is_new) {
+        ++state.new_unread;
+    }
+}
+
+// Catalogues one file, reached at path (which opens it) under its absolute key, unless the
+// catalogue holds it with the same size and time already.
+void catalogue_at(PathBytes path, PathBytes key, const PathFacts& facts)
+{
+    StoredFile stored;
+    if (!find_file(key, stored)) {
+        state.database_failed = true;
+        return;
+    }
+    const bool unchanged = stored.file_id != 0 && !state.rehash && stored.stamp.size >= 0 &&
+                           stored.stamp.size == facts.size &&
+                           stored.stamp.mtime_ns == facts.mtime_ns;
+    FileResult result;
+    if (unchanged) {
+        result.status = stored.status;
+        if (!touch_file(stored.file_id, path, stored.stamp)) {
+            state.database_failed = true;
+            return;
+        }
+    } else {
+        FileTarget target;
+        target.path = path;
+        target.key = key;
+        target.seen.size = facts.size;
+        target.seen.mtime_ns = facts.mtime_ns;
+        target.stored = stored;
+        result = catalogue_file(target);
+        ++state.in_batch;
+        if (result.status < 0 || !maybe_commit()) {
+            state.database_failed = true;
+            return;
+        }
+    }
+    count_file(stored, result, unchanged);
+    show_progress(path.bytes, false);
+}
+
+// Says that a path cannot be read, with the system's reason, unless only counting.
+void path_unreadable(const char* path, int error);
+
+// Catalogues one file met on the run's paths.
 void consider_file(const char* path, const PathFacts& facts)
 {
     if (state.database_failed) return;
@@ -115,43 +184,31 @@ void consider_file(const char* path, const PathFacts& facts)
         ++state.found;
         return;
     }
-    const std::size_t length = std::strlen(path);
-    FileStamp stored;
-    int stored_status = 0;
-    const std::int64_t id = find_file(path, length, stored, stored_status);
-    if (id < 0) {
-        state.database_failed = true;
+    static char key[8192];
+    const std::size_t key_length = absolute_path(path, key, sizeof key);
+    if (key_length == 0) {
+        path_unreadable(path, current_folder() == nullptr ? errno : ENAMETOOLONG);
         return;
     }
-    const bool unchanged = id > 0 && stored.size == facts.size && stored.mtime_ns == facts.mtime_ns;
-    int status = stored_status;
-    if (!unchanged) {
-        if (id > 0 && !delete_file(id)) {
-            state.database_failed = true;
-            return;
-        }
-        FileStamp seen;
-        seen.size = facts.size;
-        seen.mtime_ns = facts.mtime_ns;
-        status = catalogue_file(path, length, seen);
-        ++state.in_batch;
-        if (status < 0 || !maybe_commit()) {
-            state.database_failed = true;
-            return;
-        }
-    }
-    if (status != 0) state.some_damaged = true;
-    ++state.done;
-    show_progress(path, false);
+    catalogue_at(PathBytes{path, std::strlen(path)}, PathBytes{key, key_length}, facts);
 }
 
-// Says that a path cannot be read, with the system's reason, unless only counting.
 void path_unreadable(const char* path, int error)
 {
     state.path_failed = true;
     if (state.counting) return;
     if (state.progress) (void)std::fputs("\r\x1b[K", stderr);
     (void)std::fprintf(stderr, "pcgdump: %s: %s\n", shown_text(path).text, std::strerror(error));
+}
+
+// Says that a path named is neither a file nor a folder, and is passed over.
+void passed_over(const char* path)
+{
+    state.path_failed = true;
+    if (state.counting) return;
+    if (state.progress) (void)std::fputs("\r\x1b[K", stderr);
+    (void)std::fprintf(stderr, "pcgdump: %s: not a file or a folder; passed over\n",
+                       shown_text(path).text);
 }
 
 // Takes what a folder's walk finds: the files named *.pcg, whatever they are; a link to a
@@ -177,6 +234,11 @@ void walk_paths(const CatalogRequest& request)
             path_unreadable(path, facts.error);
             continue;
         }
+        if (facts.kind == PathKind::other) {
+            // A device, a FIFO or a socket has no end, or none that comes.
+            passed_over(path);
+            continue;
+        }
         if (facts.kind != PathKind::folder) {
             consider_file(path, facts);
             continue;
@@ -196,17 +258,117 @@ void walk_paths(const CatalogRequest& request)
     }
 }
 
-// Removes the rows of a file that is no longer there; answers false to stop on an error.
-bool prune_file(const char* path, std::size_t /*length*/, std::int64_t file_id)
+// Removes the rows of a file that is no longer there (a folder in its place is none); answers
+// false to stop on an error.
+bool prune_file(PathBytes key, PathBytes /*given*/, const FileStamp& /*stamp*/,
+                std::int64_t file_id)
 {
-    const PathFacts facts = look_at(path, false);
-    if (facts.kind != PathKind::missing || (facts.error != ENOENT && facts.error != ENOTDIR))
-        return true;
+    const PathFacts facts = look_at(key.bytes, true);
+    const bool gone =
+        facts.kind == PathKind::folder || facts.kind == PathKind::other ||
+        (facts.kind == PathKind::missing && (facts.error == ENOENT || facts.error == ENOTDIR));
+    if (!gone) return true;
     if (!delete_file(file_id) || !maybe_commit()) {
         state.database_failed = true;
         return false;
     }
     ++state.in_batch;
+    ++state.counts.removed;
+    return true;
+}
+
+// Reads again a file of a catalogue moved from the version before, whose records went with
+// the move, unless this run read it already; answers false to stop on an error.
+bool reread_moved(PathBytes key, PathBytes given, const FileStamp& stamp, std::int64_t /*id*/)
+{
+    if (stamp.size >= 0) return true;
+    const PathFacts facts = look_at(key.bytes, true);
+    if (facts.kind != PathKind::file) return true;
+    (void)given;
+    catalogue_at(key, key, facts);
+    return !state.database_failed;
+}
+
+// Writes "N what" into the summary, with ", " before it unless first.
+char* counted(char* at, char* end, long n, const char* what, bool first = false)
+{
+    return at + format_into(at, static_cast<std::size_t>(end - at), "%s%ld %s", first ? "" : ", ",
+                            n, what);
+}
+
+// Says on standard error what the run did, in one line.
+void summarise()
+{
+    const RunCounts& c = state.counts;
+    char line[512];
+    char* const end = line + sizeof line - 2;
+    char* at = line;
+    at += format_into(at, static_cast<std::size_t>(end - at), "pcgdump: %ld %s: ", c.files,
+                      c.files == 1 ? "file" : "files");
+    at = counted(at, end, c.added, "added", true);
+    at = counted(at, end, c.changed, "changed");
+    at = counted(at, end, c.unchanged, "unchanged");
+    at = counted(at, end, c.removed, "removed");
+    if (c.damaged > 0) {
+        const char* joint = "; ";
+        if (state.ended_early > 0) {
+            at += format_into(at, static_cast<std::size_t>(end - at),
+                              "%s%ld ended early (%ld "
+                              "new)",
+                              joint, state.ended_early, state.new_ended_early);
+            joint = ", ";
+        }
+        const long unread = c.damaged - state.ended_early;
+        if (unread > 0)
+            at += format_into(at, static_cast<std::size_t>(end - at),
+                              "%s%ld unreadable or not PCG (%ld new)", joint, unread,
+                              state.new_unread);
+    }
+    if (at > end) at = end;
+    *at++ = '\n';
+    (void)std::fwrite(line, 1, static_cast<std::size_t>(at - line), stderr);
+}
+
+// Says that the run waits for another on the same catalogue.
+const char* waiting_for = "";
+void say_waiting()
+{
+    (void)std::fprintf(stderr,
+                       "pcgdump: %s: waiting for another run of pcgdump to finish with "
+                       "it\n",
+                       shown_text(waiting_for).text);
+}
+
+// Checks the catalogue's path before SQLite opens it, and takes the run's lock on it: answers
+// false, having said why, for a path that is not a regular file or not there yet.
+bool take_database(const char* path, bool& created)
+{
+    created = false;
+    if (std::strcmp(path, "-") == 0) {
+        (void)std::fprintf(stderr,
+                           "pcgdump: -: a catalogue is kept in a file; name one, not "
+                           "standard input or output\n");
+        return false;
+    }
+    const PathFacts facts = look_at(path, true);
+    if (facts.kind == PathKind::folder || facts.kind == PathKind::other) {
+        (void)std::fprintf(stderr,
+                           "pcgdump: %s: not a regular file, which a catalogue is kept "
+                           "in; nothing was changed\n",
+                           shown_text(path).text);
+        return false;
+    }
+    if (facts.kind == PathKind::missing && facts.error != ENOENT) {
+        (void)std::fprintf(stderr, "pcgdump: %s: cannot open: %s\n", shown_text(path).text,
+                           std::strerror(facts.error));
+        return false;
+    }
+    waiting_for = path;
+    if (!lock_catalogue(path, created, say_waiting)) {
+        (void)std::fprintf(stderr, "pcgdump: %s: cannot open: %s\n", shown_text(path).text,
+                           std::strerror(errno));
+        return false;
+    }
     return true;
 }
 
@@ -215,8 +377,18 @@ bool prune_file(const char* path, std::size_t /*length*/, std::int64_t file_id)
 int run_catalog(const CatalogRequest& request)
 {
     state = RunState{};
+    state.rehash = request.rehash;
     report_file_size_limit();
-    if (!open_catalogue(request.database)) return 1;
+    char now[32];
+    utc_now(now, sizeof now);
+    bool created = false;
+    if (!take_database(request.database, created)) return 1;
+    if (!open_catalogue(request.database, now)) {
+        // A file this run made for a catalogue it could not make goes again.
+        if (created && look_at(request.database, false).size == 0)
+            (void)std::remove(request.database);
+        return 1;
+    }
     state.database = look_at(request.database, true);
     state.progress = stderr_is_terminal();
     state.started = monotonic_ns();
@@ -227,10 +399,15 @@ int run_catalog(const CatalogRequest& request)
         state.path_failed = false;
     }
     state.batch_start = monotonic_ns();
-    if (!begin_batch()) state.database_failed = true;
+    if (!begin_batch() || !record_run(state.counts, nullptr)) state.database_failed = true;
     if (!state.database_failed) walk_paths(request);
+    if (!state.database_failed && catalogue_was_moved() && !each_file(reread_moved))
+        state.database_failed = true;
     if (!state.database_failed && request.prune && !each_file(prune_file))
         state.database_failed = true;
+    char ended[32];
+    utc_now(ended, sizeof ended);
+    if (!state.database_failed && !record_run(state.counts, ended)) state.database_failed = true;
     if (!state.database_failed && !commit_batch()) state.database_failed = true;
     if (state.progress) {
         show_progress("", true);
@@ -238,8 +415,9 @@ int run_catalog(const CatalogRequest& request)
     }
     // A failed batch is rolled back as the catalogue closes: what it holds is every file whole.
     if (!close_catalogue()) state.database_failed = true;
+    if (!state.database_failed) summarise();
     if (state.database_failed || state.path_failed) return 1;
-    return state.some_damaged ? 3 : 0;
+    return state.counts.new_damage > 0 ? 3 : 0;
 }
 
 }  // namespace pcgdump

@@ -1,13 +1,20 @@
 #include "catalog/file_system.h"
 
+#include <fcntl.h>
 #include <ftw.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
+#include <initializer_list>
 
 #include <dirent.h>
 
@@ -93,6 +100,68 @@ bool walk_folder(const char* folder, void (*visit)(const char* path, const PathF
 {
     walk_visit = visit;
     return nftw(folder, walk_entry, walk_descriptors, FTW_PHYS) == 0;
+}
+
+const char* current_folder()
+{
+    static char folder[PATH_MAX];
+    static bool asked = false;
+    static bool known = false;
+    if (!asked) {
+        asked = true;
+        known = getcwd(folder, sizeof folder) != nullptr;
+    }
+    return known ? folder : nullptr;
+}
+
+void utc_now(char* to, std::size_t room)
+{
+    timespec now{};
+    (void)clock_gettime(CLOCK_REALTIME, &now);
+    tm parts{};
+    (void)gmtime_r(&now.tv_sec, &parts);
+    (void)std::snprintf(to, room, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900,
+                        parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
+                        static_cast<int>(now.tv_nsec / 1000000));
+}
+
+bool lock_catalogue(const char* path, bool& created, void (*waiting)())
+{
+    created = false;
+    int descriptor = open(path, O_RDWR | O_CLOEXEC);
+    // A file the run may only read is locked all the same, and refused once opened.
+    if (descriptor < 0 && (errno == EACCES || errno == EROFS))
+        descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0 && errno == ENOENT) {
+        descriptor = open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        created = descriptor >= 0;
+        // Another run made it first: it is opened as it stands.
+        if (descriptor < 0 && errno == EEXIST) descriptor = open(path, O_RDWR | O_CLOEXEC);
+    }
+    if (descriptor < 0) return false;
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK) return false;
+    waiting();
+    while (flock(descriptor, LOCK_EX) != 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+
+int room_error(const char* path)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        char wal[PATH_MAX];
+        (void)std::snprintf(wal, sizeof wal, "%s-wal", path);
+        for (const char* file : {path, static_cast<const char*>(wal)}) {
+            struct stat st {};
+            if (stat(file, &st) == 0 && static_cast<rlim_t>(st.st_size) >= limit.rlim_cur)
+                return EFBIG;
+        }
+    }
+    struct statvfs room {};
+    if (statvfs(path, &room) == 0 && room.f_bavail == 0) return ENOSPC;
+    return 0;
 }
 
 bool stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }

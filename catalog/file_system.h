@@ -3,6 +3,7 @@
 // so that another system's calls can sit beside them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -32,6 +33,25 @@ PathFacts look_at(std::FILE* stream);
 // a folder, and not followed. A folder that cannot be read is given as a folder with the
 // reason. Answers false when the walk cannot start, with errno set.
 bool walk_folder(const char* folder, void (*visit)(const char* path, const PathFacts& facts));
+
+// Answers the run's folder as the system names it, or null when it cannot be known; asked of
+// the system once.
+const char* current_folder();
+
+// Writes the time now in UTC, ISO 8601 with milliseconds ("2027-01-04T01:02:03.456Z"), at
+// `to`, which has room for at least 25 bytes.
+void utc_now(char* to, std::size_t room);
+
+// Takes the lock that keeps two runs off one catalogue at once, on the catalogue's file, made
+// empty when it is not there (created says so): while another run holds it, calls waiting()
+// and waits. Answers false, with errno set, when the file cannot be opened or locked. The lock
+// goes as the run ends.
+bool lock_catalogue(const char* path, bool& created, void (*waiting)());
+
+// Answers why a write to the file at path (or to its "-wal" beside it) may have found no room,
+// where the system's reason was lost on the way: EFBIG when the file is at the run's file-size
+// limit, ENOSPC when its file system has no free block left, else 0.
+int room_error(const char* path);
 
 // Answers whether standard error is a terminal, where a progress line may go.
 bool stderr_is_terminal();

@@ -36,12 +36,18 @@ struct Column {
     std::int64_t number;        // an integer's value
     const std::uint8_t* bytes;  // a text's or blob's bytes
     std::size_t size;           // how many
+    const Field* field;         // the field it shows
+    const FieldPart* part;      // and the part, or null
+    bool label;                 // a label's text, not a value
+    bool none;                  // NULL in this record
 };
 
 // Calls visit(column) for every column of a record of this layout, in the layout's
 // order: a field's value, then its label, then each part's value and label; a text as its
 // characters up to the first NUL and its bytes under the name with "_raw"; a block's fields
-// behind the block's name. The labels are valid until visit returns.
+// behind the block's name; after a drum's stored sound number, the sound as the report shows
+// it, under "sound", NULL for none. A label is its words, without the blanks the report pads
+// it with. The labels are valid until visit returns.
 template <class Visit>
 void visit_columns(const RecordLayout& layout, const std::uint8_t* record, const Visit& visit);
 
@@ -55,33 +61,31 @@ namespace column_walk {
 
 // Hands over a column of a number.
 template <class Visit>
-void number(const Visit& visit, ColumnName name, std::int64_t value)
+void number(const Visit& visit, ColumnName name, std::int64_t value, const Field& f,
+            const FieldPart* part)
 {
-    visit(Column{name, ColumnType::integer, value, nullptr, 0});
+    visit(Column{name, ColumnType::integer, value, nullptr, 0, &f, part, false, false});
 }
 
-// Hands over a column of a NUL-terminated text: a label, or a sign; none is an empty text.
+// Hands over a column of a NUL-terminated text, a label or a sign, as a word, without the
+// report's padding (label_word), as the JSON document writes it; none is an empty text.
 template <class Visit>
-void text(const Visit& visit, ColumnName name, const char* characters)
+void text(const Visit& visit, ColumnName name, const char* characters, const Field& f,
+          const FieldPart* part, bool is_label)
 {
-    std::size_t size = 0;
-    if (characters == nullptr) characters = "";
-    while (characters[size] != '\0') ++size;
-    // NOLINTNEXTLINE(*-reinterpret-cast): the characters are read as the bytes they are
-    const auto* const bytes = reinterpret_cast<const std::uint8_t*>(characters);
-    visit(Column{name, ColumnType::text, 0, bytes, size});
-}
-
-// Hands over the label column beside a number: the label as a word, without the report's
-// padding (label_word), as the JSON document writes it.
-template <class Visit>
-void label(const Visit& visit, ColumnName name, const char* characters)
-{
-    name.suffix = "label";
     const std::string_view word = label_word(characters != nullptr ? characters : "");
     // NOLINTNEXTLINE(*-reinterpret-cast): the characters are read as the bytes they are
     const auto* const bytes = reinterpret_cast<const std::uint8_t*>(word.data());
-    visit(Column{name, ColumnType::text, 0, bytes, word.size()});
+    visit(Column{name, ColumnType::text, 0, bytes, word.size(), &f, part, is_label, false});
+}
+
+// Hands over the label column beside a number.
+template <class Visit>
+void label(const Visit& visit, ColumnName name, const char* characters, const Field& f,
+           const FieldPart* part)
+{
+    name.suffix = "label";
+    text(visit, name, characters, f, part, true);
 }
 
 // Hands over the columns of one field other than a block, as the walk hands it on, behind the
@@ -95,25 +99,32 @@ void field(const Visit& visit, const char* block, const FieldView& view)
     switch (f.type) {
     case FieldType::text:
         visit(Column{name, ColumnType::text, 0, at,
-                     static_cast<std::size_t>(text_length(f, view.base))});
+                     static_cast<std::size_t>(text_length(f, view.base)), &f, nullptr, false,
+                     false});
         visit(Column{ColumnName{block, f.name, "", "raw"}, ColumnType::blob, 0, at,
-                     static_cast<std::size_t>(f.width)});
+                     static_cast<std::size_t>(f.width), &f, nullptr, false, false});
         return;
     case FieldType::raw:
-        visit(Column{name, ColumnType::blob, 0, at, static_cast<std::size_t>(f.width)});
+        visit(Column{name, ColumnType::blob, 0, at, static_cast<std::size_t>(f.width), &f, nullptr,
+                     false, false});
         return;
     default: break;
     }
-    number(visit, name, view_value(view));
-    if (f.label != LabelKind::none) label(visit, name, view_label(view));
+    const std::int64_t value = view_value(view);
+    number(visit, name, value, f, nullptr);
+    if (f.label != LabelKind::none) label(visit, name, view_label(view), f, nullptr);
+    if (f.label == LabelKind::drum_sound)
+        visit(Column{ColumnName{block, "sound", "", ""}, ColumnType::integer, value - 1, nullptr, 0,
+                     &f, nullptr, false, value == 0});
     for (const FieldPart& part : f.parts) {
         const ColumnName part_name{block, f.name, part.name, ""};
         if (part.kind == PartKind::sign) {
-            text(visit, part_name, view_part_label(view, part));
+            text(visit, part_name, view_part_label(view, part), f, &part, false);
             continue;
         }
-        number(visit, part_name, view_part_value(view, part));
-        if (part.label != LabelKind::none) label(visit, part_name, view_part_label(view, part));
+        number(visit, part_name, view_part_value(view, part), f, &part);
+        if (part.label != LabelKind::none)
+            label(visit, part_name, view_part_label(view, part), f, &part);
     }
 }
 

@@ -25,7 +25,7 @@ _pcgdump_files()
 _pcgdump()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local options='--json --html --diff -r --revert -o --output --catalog --prune --names --drums
+    local options='--json --html --diff -r --revert -o --output --catalog --prune --rehash --names --drums
         --programs --program -h --help --version'
     # The options whose argument is a folder; an option that takes a folder joins this list.
     local folder_options=''

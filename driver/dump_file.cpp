@@ -137,6 +137,7 @@ int run(const Options& options)
         request.paths = options.paths;
         request.path_count = options.path_count;
         request.prune = options.prune;
+        request.rehash = options.rehash;
         return run_catalog(request);
     }
     if (options.compare && one_stream_input(options.path, options.new_path)) {

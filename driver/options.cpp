@@ -97,6 +97,13 @@ bool prune_catalog(Options& options, const char* /*argument*/)
     return true;
 }
 
+// Makes a catalogue run read every file again, whatever its size and time.
+bool rehash_catalog(Options& options, const char* /*argument*/)
+{
+    options.rehash = true;
+    return true;
+}
+
 // Makes the run do something else than print the file, which ends the reading of options.
 template <Action action>
 bool act(Options& options, const char* /*argument*/)
@@ -140,6 +147,8 @@ constexpr OptionRow option_rows[] = {
      catalog_into, "invalid database name", ""},
     {"prune", '\0', nullptr, "with --catalog, remove the rows of files no longer there",
      prune_catalog, nullptr, nullptr},
+    {"rehash", '\0', nullptr, "with --catalog, read every file again, whatever its size and time",
+     rehash_catalog, nullptr, nullptr},
     {"names", '\0', nullptr, "show the program names", show_listing<&Selection::names>, nullptr,
      nullptr},
     {"drums", '\0', nullptr, "show the drum kits", show_listing<&Selection::drums>, nullptr,
@@ -257,6 +266,10 @@ Options take_files(Options options, int argc, char** argv, int at)
 {
     if (options.prune && options.catalog == nullptr) {
         (void)std::fprintf(stderr, "pcgdump: --prune goes with --catalog; try 'pcgdump --help'\n");
+        return wrong(options);
+    }
+    if (options.rehash && options.catalog == nullptr) {
+        (void)std::fprintf(stderr, "pcgdump: --rehash goes with --catalog; try 'pcgdump --help'\n");
         return wrong(options);
     }
     if (options.catalog != nullptr) {
@@ -418,7 +431,7 @@ void print_help()
         "Usage: pcgdump [OPTION]... FILE\n"
         "  or:  pcgdump --diff [OPTION]... OLD NEW\n"
         "  or:  pcgdump -r [-o OUT] DOC\n"
-        "  or:  pcgdump --catalog DB [--prune] PATH...\n"
+        "  or:  pcgdump --catalog DB [--prune] [--rehash] PATH...\n"
         "Print a plain-text report of FILE, an arranger keyboard's PCG file, or what changed\n"
         "between two of them. With FILE -, read standard input. With --catalog, add every\n"
         "PCG file among the PATHs (folders are walked for *.pcg) to an SQLite database.\n"

@@ -35,6 +35,7 @@ struct Options {
     bool compare = false;         // --diff: compare path, the old file, with new_path
     bool revert = false;          // -r: path is a JSON document to turn back into the file
     bool prune = false;           // --prune: the catalogue drops files no longer there
+    bool rehash = false;          // --rehash: the catalogue reads every file again
 };
 
 // Reads the arguments after the program name: the options, up to "--" or the first argument

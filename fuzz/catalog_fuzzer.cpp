@@ -39,25 +39,30 @@ int report_status(const std::uint8_t* data, std::size_t size)
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
     fuzz_start_up();
-    fuzz_check(open_catalogue(":memory:"), "a catalogue in memory opens");
+    fuzz_check(open_catalogue(":memory:", "2027-01-01T00:00:00.000Z"),
+               "a catalogue in memory opens");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz_check(begin_batch(), "a batch begins");
-    FileStamp stamp;
-    int stored_status = 0;
-    const std::int64_t old = find_file(input_path, std::strlen(input_path), stamp, stored_status);
-    fuzz_check(old >= 0, "the last input's row is found");
-    if (old > 0) fuzz_check(delete_file(old), "the last input's rows are removed");
-    // The header's check is the input layer's; a file that passes it has its rows.
+    const PathBytes path{input_path, std::strlen(input_path)};
+    FileTarget target;
+    target.path = path;
+    target.key = path;
+    fuzz_check(find_file(path, target.stored), "the last input's row is found");
+    // The row of the last input is replaced, keeping its id, unless its bytes were the same.
     PcgFile file;
     file.path = input_path;
     file.stream = open_input_stream(data, size);
     int status = exit_no_report;
-    if (is_pcg_file(file.stream, &file.header) != 0)
-        status = catalogue_stream(file, std::strlen(input_path));
+    if (is_pcg_file(file.stream, &file.header) != 0) {
+        const FileResult result = catalogue_stream(file, target);
+        status = result.same ? target.stored.status : result.status;
+    } else if (target.stored.file_id != 0) {
+        fuzz_check(delete_file(target.stored.file_id), "the last input's rows are removed");
+    }
     (void)std::fclose(file.stream);
     fuzz_check(status >= 0, "every row of the input is written");
     fuzz_check(commit_batch(), "the batch is committed");

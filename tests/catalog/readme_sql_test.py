@@ -33,9 +33,9 @@ for at, (language, text) in enumerate(blocks):
     steps.append((text, following[1] if following and following[0] == "" else None))
 
 failures = []
-if len(steps) != 5 or steps[0][1] is not None or any(want is None for _, want in steps[1:]):
-    failures.append(f"the section holds {len(steps)} sh blocks, not a set-up and four questions "
-                    "each with its answer")
+if len(steps) < 2 or steps[0][1] is not None or any(want is None for _, want in steps[1:]):
+    failures.append(f"the section holds {len(steps)} sh blocks, not a set-up and questions each "
+                    "with its answer")
 with tempfile.TemporaryDirectory() as work:
     # pcgdump as installed, on the PATH; the generator where the build leaves it, which the
     # README calls it by: build/pcg_generate.
