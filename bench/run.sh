@@ -17,7 +17,10 @@
 #      every record, which -r then reads member by member instead of taking it whole.
 #   6. the web page (BENCH_SITE, make web's folder): the report of the 1.44 MB file made in the
 #      page in headless Chromium (bench/web_page.py), against the native tool's time on it, and
-#      the folder's size, whole and gzipped.
+#      the folder's size, whole and gzipped;
+#   7. the page in a browser: what the page (--html) of the demo and of the 1.44 MB file weighs
+#      against the file, and the time headless Chromium takes to open it from disk, to its load
+#      event (bench/html_open.py), where chromium is installed.
 # Start-up and memory are measured with standard output to /dev/null, the comparison into a
 # pipe. The commands take turns, round after round, so that a slow spell of the machine falls
 # on all of them alike; each figure is the median of its rounds. A missed target is reported,
@@ -405,6 +408,31 @@ if [ -n "${BENCH_SITE:-}" ]; then
     web_summary+=" folder $(calc '%.0f' "$web_size / 1024") KB, $(calc '%.0f' "$web_gzip / 1024") KB gzipped"
 fi
 
+# ---- The page in a browser ------------------------------------------------------------------
+# The weight of the demo's page and of the 1.44 MB file's against the file, and the median time
+# Chromium takes to open each from disk, to the load event.
+page_summary=""
+echo "the page: the demo's and the 1.44 MB file's, opened in headless Chromium" >&2
+result=$(python3 bench/html_open.py "$pcgdump" "$demo" "$floppy" "$work" 2>&1) ||
+    fail "$result" bench/html_open.py "$pcgdump" "$demo" "$floppy" "$work"
+if [ "${result##*$'\n'}" != SKIPPED ]; then
+    read -r _ demo_file demo_page demo_open _ floppy_file floppy_page floppy_open \
+        <<<"${result##*$'\n'}"
+    demo_weight=$(calc '%.1f' "$demo_page / $demo_file")
+    floppy_weight=$(calc '%.1f' "$floppy_page / $floppy_file")
+    echo
+    echo "The page (--html) in headless Chromium: its weight against the file, and the time to"
+    echo "open it from disk, to the load event (median of 5)"
+    printf '  %-8s %10s B of page for %8s B, x%-5s %8s ms\n' demo "$demo_page" "$demo_file" \
+        "$demo_weight" "$demo_open"
+    printf '  %-8s %10s B of page for %8s B, x%-5s %8s ms\n' "1.44 MB" "$floppy_page" \
+        "$floppy_file" "$floppy_weight" "$floppy_open"
+    page_summary="page x$demo_weight the demo, x$floppy_weight the 1.44 MB file, which opens in $floppy_open ms"
+else
+    echo
+    echo "The page in a browser: SKIPPED, chromium is not installed (.ci/install-deps installs it)"
+fi
+
 echo
 echo "Targets"
 printf '  %-11s %-41s %s\n' throughput "at least x8 xxd's, 64 MB, through a pipe" \
@@ -422,6 +450,12 @@ printf '  %-11s %-41s %s\n' --diff "under 4 MB, as fast as cmp -l, 64 MB" \
     "$(verdict "$diff_peak < 4096 && $diff_t <= $cmp_t")"
 printf '  %-11s %-41s %s\n' -r "as fast as xxd -r both ways, under 16 MB" \
     "$(verdict "$revert_x_file >= 1 && $revert_x_pipe >= 1 && $revert_kib < 16384 && $revert_pipe_kib < 16384")"
+if [ -n "$page_summary" ]; then
+    printf '  %-11s %-41s %s\n' "page" "at most x20 the file, the demo" \
+        "$(verdict "$demo_weight <= 20")"
+    printf '  %-11s %-41s %s\n' "page open" "within 3 s in Chromium, 1.44 MB" \
+        "$(verdict "$floppy_open <= 3000")"
+fi
 if [ -n "$web_summary" ]; then
     printf '  %-11s %-41s %s\n' "web page" "the first file within x2 native, 1.44 MB" \
         "$(verdict "$web_ratio <= 2")"
@@ -436,4 +470,5 @@ echo "-r x$revert_x_file xxd -r from the file, x$revert_x_pipe through a pipe, $
 echo "throughput x$throughput xxd through a pipe (x$throughput_null to /dev/null) |" \
     "start-up x$startup cat | memory $(mb "$demo_kib") MB demo, $(mb "$big_kib") MB 64 MB ($growth%)," \
     "$(mb "$pipe_kib") MB pipe"
+if [ -n "$page_summary" ]; then echo "$page_summary"; fi
 if [ -n "$web_summary" ]; then echo "$web_summary"; fi

@@ -31,7 +31,7 @@ void print_grid_cell(std::int32_t index, const std::uint8_t* name, bool linked)
     }
     out_printf("<span class=\"num\">");
     html_text(program_label(index));
-    out_printf("</span>");
+    out_printf("</span> ");
     if (name != nullptr) {
         constexpr const Field& field = model_field(name_record_layout, "name");
         print_name(name, text_length(field, name));
@@ -54,7 +54,7 @@ void print_kit_links(const SectionState& drums)
     for (std::int32_t first = 0; first < drums.present; first += drums_per_kit) {
         const std::int32_t kit = kit_place(first).kit;
         const std::int32_t left = drums.present - first;
-        out_printf("<li><a href=\"#kit-%d\"><span class=\"num\">Dr%d</span>%d drums</a></li>\n",
+        out_printf("<li><a href=\"#kit-%d\"><span class=\"num\">Dr%d</span> %d drums</a></li>\n",
                    kit, kit, left < drums_per_kit ? left : drums_per_kit);
     }
     out_printf("</ul>\n");
@@ -114,7 +114,7 @@ public:
         print_program_anchor(index);
         out_printf("\"><span class=\"num\">");
         html_text(program_label(index));
-        out_printf("</span>");
+        out_printf("</span> ");
         print_name(bytes, text_length(name_field, bytes));
         out_printf("</a></li>\n");
     }
@@ -128,6 +128,10 @@ public:
                 print_section_end(sections.names, reader.outcome.read, reader.outcome.reached);
         } else if (listed) {
             out_printf("</ul>\n");
+        } else if (sections.programs.reachable &&
+                   sections.programs.present > normal_program_count) {
+            // The file holds drum programs, which the run did not ask for.
+            out_printf("<p>The file's drum programs were not chosen.</p>\n");
         } else {
             out_printf("<p>None.</p>\n");
         }

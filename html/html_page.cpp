@@ -174,9 +174,10 @@ void print_section_words(const SectionState& state, std::int32_t held)
         out_printf(".");
     } else if (state.wanted < state.count) {
         // The names beyond the 64 normal programs are never listed.
-        out_printf("The file holds the first %d of its ", held);
-        print_records(state, state.count);
-        out_printf(", all that are listed.");
+        out_printf(
+            "All %d names of the normal programs are here. The section has room for %d; "
+            "names after the %dth are not listed.",
+            held, state.count, held);
     } else if (held == 1) {
         out_printf("The file holds its one ");
         html_text(state.record);
@@ -237,7 +238,9 @@ bool write_html(const PcgFile& file, const Selection& selection, FileOutcome& ou
     print_page_head(sections);
     bool complete = print_glance(sections, selection);
     const bool has_main = selection.programs || selection.drums;
-    if (has_main) out_printf("<main>\n");
+    if (has_main)
+        out_printf("<p class=\"top\"><a href=\"#glance\">Back to the programs</a></p>\n<main>\n");
+    print_legend(selection);
     if (selection.programs) complete = print_program_panels(sections, selection) && complete;
     if (selection.drums) complete = print_drum_kits(sections, selection) && complete;
     if (has_main) out_printf("</main>\n");

@@ -1,6 +1,6 @@
-// The field model's names for people and descriptions as the page writes them at the head of
-// every row, escaped while the program is compiled: a panel writes some hundred rows for every
-// program, and escaping the same few hundred texts again for each would be most of its work.
+// The field model's names for people as the page writes them at the start of every row,
+// escaped while the program is compiled: a panel writes some hundred rows for every program,
+// and escaping the same few hundred texts again for each would be most of its work.
 #pragma once
 
 #include <cstddef>
@@ -50,17 +50,32 @@ consteval void append_escaped(PageText& to, const char* text)
     }
 }
 
-// Answers the head of a row after its "<th" and what the row adds there: the tooltip with the
-// description, and the name for people, ` title="DESCRIPTION">TITLE</th>`.
-consteval PageText row_head(const char* description, const char* title)
+// Answers the start of a field's row up to its first value, its header cell with the name for
+// people, `<tr><th>TITLE`. The cells' end tags are left out, as HTML allows, for a page of some
+// hundred rows a program.
+consteval PageText row_head(const char* title)
 {
     PageText head{};
-    append(head, " title=\"");
-    append_escaped(head, description);
-    append(head, "\">");
+    append(head, "<tr><th>");
     append_escaped(head, title);
-    append(head, "</th>");
     return head;
+}
+
+// Answers a part's name as it stands before the part's value in its field's row: its name for
+// people, a sign's without the word "sign", which the field's name says ("AT" of "AT sign").
+consteval PageText part_name(const FieldPart& part)
+{
+    PageText name{};
+    append_escaped(name, part.title);
+    constexpr char word[] = " sign";
+    constexpr std::size_t word_length = sizeof word - 1;
+    if (part.kind == PartKind::sign && name.length > word_length) {
+        bool ends = true;
+        for (std::size_t i = 0; i < word_length; ++i)
+            if (name.text[name.length - word_length + i] != word[i]) ends = false;
+        if (ends) name.length = static_cast<std::uint16_t>(name.length - word_length);
+    }
+    return name;
 }
 
 // Answers how many parts the bit fields of a layout hold in all.
@@ -88,10 +103,9 @@ consteval auto make_heads()
     std::size_t next_part = 0;
     for (std::size_t i = 0; i < layout.fields.size(); ++i) {
         const Field& f = layout.fields[i];
-        heads.field[i] = row_head(f.description, f.title);
+        heads.field[i] = row_head(f.title);
         heads.first_part[i] = static_cast<std::uint16_t>(next_part);
-        for (const FieldPart& part : f.parts)
-            heads.part[next_part++] = row_head(part.description, part.title);
+        for (const FieldPart& part : f.parts) heads.part[next_part++] = part_name(part);
     }
     return heads;
 }
@@ -109,8 +123,7 @@ inline std::size_t field_index(const FieldView& view)
 
 }  // namespace model_texts
 
-// Writes the head of the row of the field the walk hands on, after the row's "<th" and what the
-// row adds there.
+// Writes the start of the row of the field the walk hands on, up to its first value.
 inline void print_field_head(const FieldView& view)
 {
     const std::size_t index = model_texts::field_index(view);
@@ -119,8 +132,8 @@ inline void print_field_head(const FieldView& view)
     out_write(head.text, head.length);
 }
 
-// Writes the head of the row of a bit field's part at this place among the field's parts.
-inline void print_part_head(const FieldView& view, std::size_t part)
+// Writes the name of a bit field's part at this place among the field's parts.
+inline void print_part_name(const FieldView& view, std::size_t part)
 {
     const std::size_t index = model_texts::field_index(view);
     const PageText& head =

@@ -19,39 +19,53 @@ constexpr const char* content_security_policy =
 // The page's style sheet. Colours and dash patterns tell the two oscillators apart in the
 // plots; nothing here names a font or an image from elsewhere.
 constexpr const char* style_sheet =
-    ":root{--ink:#1d2430;--muted:#5b6575;--rule:#d5dae1;--osc1:#1f5fa8;--osc2:#c2410c;"
-    "--bad:#a40000}\n"
+    ":root{--ink:#1d2430;--muted:#5b6575;--rule:#d5dae1;--edge:#767f8c;--osc1:#1f5fa8;"
+    "--osc2:#c2410c;--bad:#a40000}\n"
     "body{font:14px/1.4 system-ui,sans-serif;color:var(--ink);background:#f4f5f7;"
     "margin:0 auto;max-width:1180px;padding:12px 20px}\n"
-    "h1{font-size:20px;margin:8px 0}h2{font-size:17px;margin:20px 0 8px}"
-    "h3{font-size:15px;margin:6px 0}h4{font-size:13px;margin:10px 0 2px}\n"
+    "h1{font-size:20px;margin:8px 0;overflow-wrap:anywhere}h2{font-size:17px;margin:20px 0 8px}"
+    "h3{font-size:15px;margin:6px 0}\n"
     "table{border-collapse:collapse;font-variant-numeric:tabular-nums}"
-    "th,td{padding:1px 8px 1px 0;text-align:left;vertical-align:top}"
-    "caption{text-align:left;font-weight:bold;padding:4px 0}\n"
+    "th,td{padding:1px 8px 1px 0;text-align:left;vertical-align:baseline}"
+    "caption{text-align:left;font-weight:bold;padding:4px 0}.wide{overflow-x:auto}\n"
     ".sections th,.sections td,.kit th,.kit td{border-bottom:1px solid var(--rule)}"
     ".short td:last-child,.ended{color:var(--bad);font-weight:bold}\n"
-    ".grid td{border:1px solid var(--rule);background:#fff;width:12.5%;padding:2px 4px}"
+    "details{margin:8px 0}summary{cursor:pointer;color:var(--muted)}"
+    ".legend p{max-width:70em}.legend dl{display:grid;grid-template-columns:max-content 1fr;"
+    "gap:0 14px}dt{font-weight:bold}dd{margin:0}\n"
+    ".grid{table-layout:fixed;width:100%}.grid tr>:first-child{width:2.5em}"
+    ".grid td{border:1px solid var(--rule);background:#fff;padding:2px 4px;overflow:hidden}"
     ".grid a,.links a{text-decoration:none;color:inherit}.grid a:hover{text-decoration:underline}"
-    ".grid .none{color:var(--muted)}.grid thead td{border:0;background:none}\n"
-    ".num{font-weight:bold;margin-right:.4em}.grid .name{display:block;white-space:pre}"
+    ".grid thead td{border:0;background:none}.grid .none{color:var(--muted)}.grid "
+    ".name{display:block}.num{font-weight:bold}"
     ".name{white-space:pre}\n"
     ".links{display:flex;flex-wrap:wrap;gap:2px 14px;list-style:none;padding:0;margin:0}\n"
-    ".program,.kit{background:#fff;border:1px solid var(--rule);border-radius:6px;"
-    "margin:14px 0;padding:6px 14px 10px}\n"
+    ".top{position:fixed;right:12px;bottom:12px;background:#fff;border:1px solid var(--edge);"
+    "border-radius:6px;padding:4px 10px}\n"
+    "article,.kit{background:#fff;border:1px solid var(--rule);border-radius:6px;"
+    "margin:14px 0;padding:6px 14px 10px;content-visibility:auto;"
+    "contain-intrinsic-size:auto 1200px}\n"
     ".kind{font-size:12px;font-weight:normal;color:var(--muted);border:1px solid var(--rule);"
-    "border-radius:8px;padding:0 6px;margin-left:.4em}\n"
-    ".plots{display:flex;flex-wrap:wrap;gap:6px 14px}figure{margin:0}"
-    "figcaption{font-size:11px;color:var(--muted);max-width:340px}\n"
-    ".blocks{display:grid;grid-template-columns:repeat(auto-fill,minmax(340px,1fr));"
-    "gap:0 18px}.blocks th{font-weight:normal}.blocks td{white-space:nowrap}"
-    ".blocks th,.blocks td{vertical-align:baseline}"
-    ".blocks .group th{font-weight:bold;padding-top:4px}.blocks .part th{padding-left:1.2em}"
-    ".raw{color:var(--muted);font-size:12px}\n"
-    "svg text{font-size:11px;fill:var(--muted)}svg .title{font-size:12px;font-weight:bold;"
-    "fill:var(--ink)}\n"
-    ".frame{fill:#fbfbfc;stroke:var(--rule)}.zero{stroke:#9aa3b0;stroke-dasharray:2 3}\n"
-    ".line{fill:none;stroke-width:2;vector-effect:non-scaling-stroke}"
-    ".osc1{stroke:var(--osc1)}.osc2{stroke:var(--osc2);stroke-dasharray:7 4}\n";
+    "border-radius:8px;padding:0 6px}\n"
+    ".plots{display:grid;grid-template-columns:repeat(auto-fill,minmax(min(300px,100%),1fr));"
+    "gap:6px 14px}figure{margin:0}\n"
+    "figure svg{display:block;width:100%;height:90px;box-sizing:border-box;"
+    "border:1px solid var(--rule);background:linear-gradient(#9aa3b0,#9aa3b0) 0 50%/100% 1px "
+    "no-repeat #fbfbfc}\n"
+    "polyline{fill:none;stroke:var(--osc1);stroke-width:2;vector-effect:non-scaling-stroke;"
+    "transform:scale(1,-1)}.o2{stroke:var(--osc2);stroke-dasharray:7 4}\n"
+    "figcaption{font-size:12px;color:var(--muted)}figcaption b{color:var(--ink)}\n"
+    ".blocks{display:grid;grid-template-columns:repeat(auto-fill,minmax(min(340px,100%),1fr));"
+    "gap:0 18px;align-items:start}.blocks table{width:100%}.blocks th{font-weight:normal}"
+    ".blocks caption{font-weight:bold}\n"
+    ".blocks td+td,.two td+td+td{color:var(--muted);font-size:.85em}"
+    ".two td+td{color:inherit;font-size:inherit}\n"
+    "@media(max-width:600px){body{padding:8px}article,.kit{padding:6px 8px}}\n"
+    "@media print{body{background:none;max-width:none;padding:0;font-size:11px}"
+    "nav{break-after:page}.top{display:none}article,.kit{break-inside:avoid;"
+    "content-visibility:visible;border-color:#999}.grid td{background:none}tr{break-inside:avoid}"
+    "figure svg{background:linear-gradient(#999,#999) 0 50%/100% 1px no-repeat;"
+    "print-color-adjust:exact}}\n";
 
 // Writes one section's row: where it lies, its record count, and in a sentence how much of it
 // the file holds.
@@ -94,11 +108,18 @@ void print_page_head(const PageSections& sections)
     out_printf("<header>\n<h1>KORG PCG file <code>");
     html_text(sections.file->path);
     out_printf("</code></h1>\n");
+    // The file's technical state in a fold, open where a listing would end early or a program
+    // asked for is missing, so that a player finds the programs first.
+    const int status = expected_status(sections);
+    const bool whole = status == exit_complete && !sections.program_missing;
+    out_printf(
+        "<details class=\"state\"%s>\n<summary>The file's size, sections and exit "
+        "status</summary>\n",
+        whole ? "" : " open");
     if (sections.file_size >= 0)
         out_printf("<p>%lld bytes.", static_cast<long long>(sections.file_size));
     else
         out_printf("<p>The file's size cannot be told.");
-    const int status = expected_status(sections);
     out_printf(" <strong id=\"status\">Exit status %d: %s", status,
                status == exit_incomplete ? "a listing would end early"
                : status == exit_complete ? "the report would be complete"
@@ -126,13 +147,13 @@ void print_page_head(const PageSections& sections)
     }
     out_printf(".</strong></p>\n");
     out_printf(
-        "<table class=\"sections\">\n<caption>The file's sections</caption>\n"
+        "<div class=\"wide\"><table class=\"sections\">\n<caption>The file's sections</caption>\n"
         "<thead><tr><th>Section</th><th>Offset</th><th>Size</th><th>Records</th>"
         "<th>State</th></tr></thead>\n<tbody>\n");
     print_section_row(sections.names);
     print_section_row(sections.drums);
     print_section_row(sections.programs);
-    out_printf("</tbody>\n</table>\n</header>\n");
+    out_printf("</tbody>\n</table></div>\n</details>\n</header>\n");
 }
 
 }  // namespace pcgdump

@@ -78,14 +78,23 @@ void print_page_head(const PageSections& sections);
 // when the chosen name listing ended early.
 bool print_glance(const PageSections& sections, const Selection& selection);
 
+// The legend: how to read the panels and the drum tables, and what each of their settings is.
+void print_legend(const Selection& selection);
+
 // A panel for every chosen program; answers false when the program data ended early.
 bool print_program_panels(const PageSections& sections, const Selection& selection);
 
-// One program's panel: its heading, its plots, its settings block by block.
-void print_program_panel(std::int32_t index, const std::uint8_t* record);
+// One program's panel: its heading, its links to its kit and back to the glance, its plots, its
+// settings block by block.
+void print_program_panel(const PageSections& sections, std::int32_t index,
+                         const std::uint8_t* record);
 
 // The pitch, filter and amplifier envelopes of one program.
-void print_envelope_plots(std::int32_t index, const std::uint8_t* record, ProgramKind kind);
+void print_envelope_plots(const std::uint8_t* record, ProgramKind kind);
+
+// Answers whether a field is one of the times and levels that the plots draw and their captions
+// say in words.
+bool plotted_field(const Field& field);
 
 // A table for every drum kit; answers false when the drum kits ended early.
 bool print_drum_kits(const PageSections& sections, const Selection& selection);

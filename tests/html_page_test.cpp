@@ -49,9 +49,11 @@ TEST(HtmlPage, TheDemoPageIsWhatTheToolMakes)
     EXPECT_TRUE(first.out == second.out) << "two runs made two different pages";
     EXPECT_TRUE(first.out == read_whole(here + "/examples/demo.html"))
         << "examples/demo.html is not what `pcgdump --html examples/demo.pcg` makes now";
-    EXPECT_EQ(occurrences(first.out, "<article class=\"program "), 66);
-    EXPECT_EQ(occurrences(first.out, "<figure class=\"plot "), 3 * 66);
+    EXPECT_EQ(occurrences(first.out, "<article class="), 66);
+    EXPECT_EQ(occurrences(first.out, "<figure><svg "), 3 * 66);
     EXPECT_EQ(occurrences(first.out, "<section class=\"kit\""), 2);
+    // The page weighs at most 20 times the file: what is said of every row is said once.
+    EXPECT_LE(first.out.size(), 20 * read_whole(here + "/examples/demo.pcg").size());
 }
 
 TEST(HtmlPage, EscapesEveryTextOfTheFileAndOfThePath)
@@ -82,14 +84,14 @@ TEST(HtmlPage, EscapesEveryTextOfTheFileAndOfThePath)
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("<title>KORG PCG file " + shown + "</title>"), std::string::npos);
     EXPECT_NE(run.out.find("<h1>KORG PCG file <code>" + shown + "</code></h1>"), std::string::npos);
-    EXPECT_NE(run.out.find("<span class=\"num\">D11</span><span class=\"name\">&lt;script&gt;"),
+    EXPECT_NE(run.out.find("<span class=\"num\">D11</span> <span class=\"name\">&lt;script&gt;"),
               std::string::npos);
     EXPECT_NE(run.out.find("<span class=\"name\">&quot;&gt;&lt;img src</span>"), std::string::npos);
     // A control byte and a C1 byte are no characters of the page; 0xE9 is Latin-1's e-acute.
     EXPECT_NE(run.out.find("<span class=\"name\">a\xEF\xBF\xBD\xC3\xA9\xEF\xBF\xBD</span>"),
               std::string::npos);
     EXPECT_NE(
-        run.out.find("<h3><span class=\"num\">D11</span><span class=\"name\">&lt;/script&gt;"),
+        run.out.find("<h3><span class=\"num\">D11</span> <span class=\"name\">&lt;/script&gt;"),
         std::string::npos);
     EXPECT_EQ(run.out.find("<script"), std::string::npos);
     EXPECT_EQ(run.out.find("<img"), std::string::npos);
@@ -98,8 +100,7 @@ TEST(HtmlPage, EscapesEveryTextOfTheFileAndOfThePath)
                            "'none'\">"),
               std::string::npos);
     // The pitch envelope: from S, AT to A, DT to 0, held for 50, RT to R.
-    EXPECT_NE(run.out.find("<polyline class=\"line osc1\" points=\"0,-10 20,100 50,0 100,0 "
-                           "140,-20\"/>"),
+    EXPECT_NE(run.out.find("<polyline points=\"0,-10 20,100 50,0 100,0 140,-20\"/>"),
               std::string::npos);
 }
 
@@ -135,8 +136,8 @@ TEST(HtmlPage, TheHeadSaysWhichSectionsAreWhole)
     };
     for (const char* piece : expected) EXPECT_NE(run.out.find(piece), std::string::npos) << piece;
     // The kit's table holds the one entry there is.
-    EXPECT_NE(run.out.find("<tr><td>00</td><td>---</td><td>C-1</td><td>+00</td><td>+00</td>"
-                           "<td>---</td><td>L15</td><td>C=0  D=0</td></tr>\n</tbody>"),
+    EXPECT_NE(run.out.find("<tr><th>00<td>---<td><td>C-1<td>+00<td>+00<td>---<td>L15<td>C=0  "
+                           "D=0<td>00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n</table>"),
               std::string::npos);
     EXPECT_EQ(occurrences(run.out, "<p class=\"ended\""), 2);
     EXPECT_EQ(run.out.substr(run.out.size() - 16), "</body>\n</html>\n");
@@ -331,11 +332,11 @@ TEST(HtmlPage, ShowsOnlyWhatTheSelectionChose)
     int status = -1;
     const std::string html = page_of(image.bytes, selection, status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(occurrences(html, "<article class=\"program "), 1);
-    EXPECT_NE(html.find("<article class=\"program single\" id=\"program-1\">"), std::string::npos);
-    EXPECT_NE(html.find("<td><a href=\"#program-1\"><span class=\"num\">D12</span><span "
+    EXPECT_EQ(occurrences(html, "<article class="), 1);
+    EXPECT_NE(html.find("<article class=single id=program-1>"), std::string::npos);
+    EXPECT_NE(html.find("<td><a href=\"#program-1\"><span class=\"num\">D12</span> <span "
                         "class=\"name\">Two</span></a></td><td class=\"none\"><span "
-                        "class=\"num\">D13</span><span class=\"name\">Three</span></td>"),
+                        "class=\"num\">D13</span> <span class=\"name\">Three</span></td>"),
               std::string::npos);
     EXPECT_NE(html.find("The file holds 27 of its 1000 drum entries. The page does not show this "
                         "section."),
@@ -366,8 +367,14 @@ TEST(HtmlPage, ShowsOnlyWhatTheSelectionChose)
     first.label_chosen[0] = true;  // D11
     const std::string one = page_of(drums.bytes, first, status);
     EXPECT_EQ(status, 0);
-    EXPECT_NE(one.find("<h3>Drum programs</h3>\n<p>None.</p>\n"), std::string::npos);
-    EXPECT_EQ(occurrences(one, "<article class=\"program "), 1);
+    EXPECT_NE(
+        one.find("<h3>Drum programs</h3>\n<p>The file's drum programs were not chosen.</p>\n"),
+        std::string::npos);
+    EXPECT_EQ(occurrences(one, "<article class="), 1);
+    // A file without drum programs has none to choose.
+    const std::string none =
+        page_of(PcgImage().add_section(programs_entry, program_bytes("One")).bytes, first, status);
+    EXPECT_NE(none.find("<h3>Drum programs</h3>\n<p>None.</p>\n"), std::string::npos);
     EXPECT_EQ(tidy_complaints(one), "");
 }
 
@@ -407,8 +414,9 @@ TEST(HtmlPage, TheHeadSaysInASentenceHowMuchOfEachSectionTheFileHolds)
          "-10, is negative: it holds no program names.</td></tr>\n"},
         {"more names than programs",
          PcgImage().add_section(names_entry, name_records(seventy_names)).bytes,
-         "<tr><th>Program names</th><td>88</td><td>700</td><td>70</td><td>The file holds the "
-         "first 64 of its 70 program names, all that are listed.</td></tr>\n"},
+         "<tr><th>Program names</th><td>88</td><td>700</td><td>70</td><td>All 64 names of the "
+         "normal programs are here. The section has room for 70; names after the 64th are not "
+         "listed.</td></tr>\n"},
         {"a record behind the file's end",
          PcgImage().section(programs_entry, pcg_header_size, program_record_size).bytes,
          "<tr class=\"short\"><th>Program data</th><td>88</td><td>164</td><td>1</td><td><a "
@@ -437,72 +445,67 @@ TEST(HtmlPage, TheHeadSaysInASentenceHowMuchOfEachSectionTheFileHolds)
 #endif
 }
 
-TEST(HtmlPage, ShowsEverySettingByItsNameAndABitFieldsPartsAsRowsOfTheirOwn)
+TEST(HtmlPage, ShowsEverySettingByItsNameAndABitFieldsPartsInItsRow)
 {
     constexpr int osc1 = 40;  // the first oscillator's block in the record
+    constexpr int osc2 = 87;  // the second's
     PcgImage image;
-    image.add_section(programs_entry,
-                      program_bytes("Named", {{11, 0x03},         // mono, hold on
-                                              {12, 11},           // PianoPad 1
-                                              {29, 0xA1},         // SAW UP, OSC on, SYNC
-                                              {osc1 + 11, 60},    // C3 in VDF 1
-                                              {osc1 + 38, 0x13},  // AT -, DT +, ST 0, RT 0
-                                              {osc1 + 42, 0x21},  // C=1, D=2
-                                              {osc1 + 46, 15},    // CNT
-                                              {143, 0x08}}));     // effect 2 alone on
+    Bytes records = program_bytes("Named", {{11, 0x03},                  // mono, hold on
+                                            {12, 11},                    // PianoPad 1
+                                            {29, 0xA1},                  // SAW UP, OSC on, SYNC
+                                            {osc1 + 11, 60},             // C3 in VDF 1
+                                            {osc1 + 38, 0x13},           // AT -, DT +, ST 0, RT 0
+                                            {osc1 + 42, 0x21},           // C=1, D=2
+                                            {osc1 + 46, 15},             // CNT
+                                            {143, 0x08}});               // effect 2 alone on
+    const Bytes double_record = program_bytes("Two", {{10, 1},           // double
+                                                      {osc1 + 10, 40},   // cutoff 40
+                                                      {osc2 + 10, 50},   // cutoff 50
+                                                      {osc1 + 46, 15},   // CNT
+                                                      {osc2 + 46, 0}});  // L15
+    records.insert(records.end(), double_record.begin(), double_record.end());
+    image.add_section(programs_entry, records);
     int status = -1;
     const std::string html = page_of(image.bytes, Selection{}, status);
     EXPECT_EQ(status, 0);
     const char* const expected[] = {
-        "<h4>1: OSCILLATOR</h4>\n<table><tbody>\n"
-        "<tr><th title=\"0 one oscillator, else two; not consulted for drum programs\">Oscillator "
-        "mode</th><td>Single</td><td class=\"raw\">00 (0x00)</td></tr>\n"
-        "<tr class=\"bits\"><th colspan=\"2\" title=\"bit 0 monophonic, bit 1 hold\">Voice</th>"
-        "<td class=\"raw\">0x03</td></tr>\n"
-        "<tr class=\"part\"><th title=\"monophonic (else polyphonic)\">Mono/Poly</th><td>Mono</td>"
-        "<td class=\"raw\">1 (bit 0)</td></tr>\n"
-        "<tr class=\"part\"><th title=\"hold on\">Hold</th><td>On</td><td class=\"raw\">1 (bit 1)"
-        "</td></tr>\n"
-        "<tr><th title=\"oscillator 1&#39;s sound number\">Oscillator 1 sound</th><td>PianoPad 1"
-        "</td><td class=\"raw\">011 (0x0B 0x00)</td></tr>\n"
-        "<tr><th title=\"oscillator envelope level S\">Pitch envelope level S</th><td>+00</td>"
-        "<td class=\"raw\">0x00</td></tr>\n",
-        "<tbody>\n<tr class=\"group\"><th colspan=\"3\" title=\"oscillator 1&#39;s block\">"
-        "Oscillator 1</th></tr>\n"
-        "<tr><th title=\"pitch-envelope intensity\">Pitch envelope intensity</th><td>+00</td>"
-        "<td class=\"raw\">0x00</td></tr>\n"
-        "<tr><th title=\"oscillator level\">Level</th><td>00</td><td class=\"raw\">0x00</td>"
-        "</tr>\n"
-        "<tr class=\"bits\"><th title=\"output pair: C in bits 0-3, D in bits 4-7\">Output pair"
-        "</th><td>C=1  D=2</td><td class=\"raw\">0x21</td></tr>\n"
-        "<tr class=\"part\"><th title=\"the value after &quot;C=&quot;\">Output C</th><td>1</td>"
-        "<td class=\"raw\">bits 0-3</td></tr>\n"
-        "<tr class=\"part\"><th title=\"the value after &quot;D=&quot;\">Output D</th><td>2</td>"
-        "<td class=\"raw\">bits 4-7</td></tr>\n"
-        "<tr><th title=\"pan position of the oscillator\">Pan</th><td>CNT</td><td class=\"raw\">"
-        "15 (0x0F)</td></tr>\n</tbody>\n</table>\n</section>\n",
-        "<tr><th title=\"filter keyboard-tracking key, a note\">Keyboard tracking key</th><td>C3"
-        "</td><td class=\"raw\">60 (0x3C)</td></tr>\n",
-        "<tr class=\"bits\"><th colspan=\"2\" title=\"signs of the filter keyboard-tracking time "
-        "modulation\">Keyboard tracking time signs</th><td class=\"raw\">0x13</td></tr>\n"
-        "<tr class=\"part\"><th title=\"sign for envelope time AT\">AT sign</th><td>-</td>"
-        "<td class=\"raw\">bits 0 and 4</td></tr>\n"
-        "<tr class=\"part\"><th title=\"sign for envelope time DT\">DT sign</th><td>+</td>"
-        "<td class=\"raw\">bits 1 and 5</td></tr>\n"
-        "<tr class=\"part\"><th title=\"sign for envelope time ST\">ST sign</th><td>0</td>"
-        "<td class=\"raw\">bits 2 and 6</td></tr>\n",
-        "<tr class=\"part\"><th title=\"modulation-generator waveform\">MG waveform</th>"
-        "<td>SAW UP</td><td class=\"raw\">1 (bits 0-4)</td></tr>\n"
-        "<tr class=\"part\"><th title=\"&quot;OSC&quot; switch on\">MG OSC switch</th><td>ON</td>"
-        "<td class=\"raw\">1 (bit 5)</td></tr>\n"
-        "<tr class=\"part\"><th title=\"&quot;SYNC&quot; switch on\">MG SYNC switch</th>"
-        "<td>SYNC</td><td class=\"raw\">1 (bit 7)</td></tr>\n",
-        "<tr class=\"part\"><th title=\"effect 1 on (bit 0 or 1)\">Effect 1 on</th><td>OFF</td>"
-        "<td class=\"raw\">0 (bits 0-1)</td></tr>\n"
-        "<tr class=\"part\"><th title=\"effect 2 on (bit 2 or 3)\">Effect 2 on</th><td>ON</td>"
-        "<td class=\"raw\">1 (bits 2-3)</td></tr>\n",
+        // The record's own rows: a bit field's parts in its row, the number behind a label and
+        // a bit field's byte in the quieter cell; the plotted times and levels are left to the
+        // plots' captions.
+        "<table><caption>Oscillator (1)</caption>\n"
+        "<tr><th>Oscillator mode<td>Single<td>00\n"
+        "<tr><th>Voice<td>Mono/Poly Mono, Hold On<td>03\n"
+        "<tr><th>Oscillator 1 sound<td>PianoPad 1<td>011\n"
+        "<tr><th>Pitch envelope value T<td>+00\n"
+        "<tr><th>Pitch envelope value L<td>+00\n"
+        "</table>\n"
+        "<table><caption>Level and output (1)</caption>\n"
+        "<tr><th>Pitch envelope intensity<td>+00\n"
+        "<tr><th>Level<td>00\n"
+        "<tr><th>Output pair<td>C=1  D=2<td>21\n"
+        "<tr><th>Pan<td>CNT<td>15\n"
+        "</table>\n",
+        "<tr><th>Keyboard tracking key<td>C3<td>60\n",
+        "<tr><th>Keyboard tracking time signs<td>AT -, DT +, ST 0, RT 0<td>13\n",
+        "<tr><th>Modulation generator<td>MG waveform SAW UP, MG OSC switch ON, MG SYNC switch "
+        "SYNC<td>A1\n",
+        "<tr><th>Effect switches<td>Effect 1 on OFF, Effect 2 on ON<td>08\n",
+        // The double program's oscillators side by side, each label its own.
+        "<table class=two><caption>Levels and outputs (1)</caption>\n<tr><td><th>Osc 1<th>Osc 2\n",
+        "<tr><th>Pan<td>CNT<td>L15<td>15<td>00\n",
+        "<table class=two><caption>Filter, VDF (2 and 3)</caption>\n<tr><td><th>Osc 1<th>Osc 2\n"
+        "<tr><th>Cutoff<td>40<td>50\n",
+        "<caption>Amplifier, VDA (4 and 5)</caption>",
+        // What each setting is, in the legend.
+        "<dt>Voice<dd>bit 0 monophonic, bit 1 hold\n<dt>Mono/Poly<dd>monophonic (else "
+        "polyphonic)\n",
+        "<dt>Pan<dd>pan position of the oscillator\n",
     };
     for (const char* piece : expected) EXPECT_NE(html.find(piece), std::string::npos) << piece;
+    // Each explanation once: no tooltip on a row, a description said once in the legend.
+    EXPECT_EQ(html.find("<th title"), std::string::npos);
+    EXPECT_EQ(occurrences(html, "<dt>AT sign<dd>sign for envelope time AT\n"), 1);
+    EXPECT_EQ(occurrences(html, "<details class=\"legend\""), 1);
     // No setting is shown by the model's name for it or by the report's joined labels.
     for (const char* internal :
          {">voice_flags", "mono: ", "Hold, Mono/Polyphonic", "VDFMG, OSC", "FX1 :ON", "fx1_on"})
@@ -520,15 +523,15 @@ TEST(HtmlPage, EscapesTheDrumProgramsLabelsAndShowsNamesOfBlanks)
     const std::string html = page_of(programs_file(names), Selection{}, status);
     EXPECT_EQ(status, 0);
     const char* const expected[] = {
-        "<li><a href=\"#program-69\"><span class=\"num\">Dr&lt;</span><span class=\"name\">P"
+        "<li><a href=\"#program-69\"><span class=\"num\">Dr&lt;</span> <span class=\"name\">P"
         "</span></a></li>\n",
         "<li><a href=\"#program-79\"><span class=\"num\">Dr&gt;</span>",
-        "<article class=\"program drum\" id=\"program-77\">\n<h3><span class=\"num\">Dr&lt;</span>",
-        "<title>Pitch envelope of Dr&gt;: from S +00",
-        "<tr><th title=\"0 one oscillator, else two; not consulted for drum programs\">Oscillator "
-        "mode</th><td>Drum</td><td class=\"raw\">00 (0x00)</td></tr>\n",
-        "<h3><span class=\"num\">D11</span><span class=\"name\" title=\"3 blanks\"><wbr>   </span>",
-        "<h3><span class=\"num\">D12</span><span class=\"name\" title=\"1 blank\"><wbr> </span>",
+        "<article class=drum id=program-77>\n<h3><span class=\"num\">Dr&lt;</span>",
+        "<figcaption><b>Pitch envelope</b> S +00, AT 00, A +00, DT 00, RT 00, R +00</figcaption>",
+        "<tr><th>Oscillator mode<td>Drum<td>00\n",
+        "<h3><span class=\"num\">D11</span> <span class=\"name\" title=\"3 blanks\"><wbr>   "
+        "</span>",
+        "<h3><span class=\"num\">D12</span> <span class=\"name\" title=\"1 blank\"><wbr> </span>",
     };
     for (const char* piece : expected) EXPECT_NE(html.find(piece), std::string::npos) << piece;
     // Two links and two headings of each; never the label unescaped.
@@ -536,6 +539,9 @@ TEST(HtmlPage, EscapesTheDrumProgramsLabelsAndShowsNamesOfBlanks)
     EXPECT_EQ(occurrences(html, "<span class=\"num\">Dr&gt;</span>"), 4);
     EXPECT_EQ(html.find("Dr<"), std::string::npos);
     EXPECT_EQ(html.find("Dr>"), std::string::npos);
+    // No drum kit shares these labels: a drum program links to a kit only where the page has
+    // its table.
+    EXPECT_EQ(html.find("href=\"#kit-"), std::string::npos);
     EXPECT_EQ(tidy_complaints(html), "");
 }
 
