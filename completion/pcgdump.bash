@@ -1,6 +1,7 @@
 # bash completion for pcgdump: its options before the file, the program numbers after
-# --program (in the case typed: the tool takes labels in any case), PCG files (*.pcg) for the
-# file and for both files after --diff, JSON documents (*.json) for the document after -r, any
+# --program and --swap (in the case typed: the tool takes labels in any case), a program number
+# and its dot after --set, PCG files (*.pcg) for the file, for --copy's bank and for both files
+# after --diff, JSON documents (*.json) for the document after -r, any
 # file for -o's and for the database and every path after --catalog, with folders and "-"
 # (standard input) offered beside the files; folder names after an option that takes a folder.
 # Installed as share/bash-completion/completions/pcgdump. Its test holds the options below to
@@ -25,8 +26,8 @@ _pcgdump_files()
 _pcgdump()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local options='--json --html --diff -r --revert -o --output --catalog --prune --rehash --names --drums
-        --programs --program -h --help --version'
+    local options='--json --html --diff -r --revert --set --copy --swap -o --output --catalog
+        --prune --rehash --names --drums --programs --program -h --help --version'
     # The options whose argument is a folder; an option that takes a folder joins this list.
     local folder_options=''
     # The program numbers whose characters the shell takes as they stand.
@@ -38,7 +39,7 @@ _pcgdump()
 
     # "--program=D2" reaches here as the words --program, = and D2.
     if [[ $prev == = && $COMP_CWORD -ge 2 ]]; then prev=${COMP_WORDS[COMP_CWORD - 2]}; fi
-    if [[ $prev == --program ]]; then
+    if [[ $prev == --program || $prev == --swap ]]; then
         # The labels that begin with what is typed, in any case, completed in the case typed.
         local label
         IFS=$' \t\n'
@@ -46,6 +47,18 @@ _pcgdump()
         for label in $labels; do
             if [[ ${label,,} == "${cur,,}"* ]]; then COMPREPLY+=("$cur${label:${#cur}}"); fi
         done
+        return
+    fi
+    if [[ $prev == --set ]]; then
+        # A program's number and the dot before its field's name, which the user types on.
+        IFS=$' \t\n'
+        compopt -o nospace 2>/dev/null
+        # shellcheck disable=SC2207  # the labels hold no blanks
+        COMPREPLY=($(compgen -W "$labels" -S . -- "$cur"))
+        return
+    fi
+    if [[ $prev == --copy ]]; then
+        _pcgdump_files "$cur" pcg
         return
     fi
     # Any file for the output file of -r and for the database of --catalog.
@@ -72,7 +85,7 @@ _pcgdump()
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
         -- | -) break ;;
-        --program | -o | --output | --catalog) ((i++)) ;;
+        --program | -o | --output | --catalog | --set | --copy | --swap) ((i++)) ;;
         -* | =) ;;
         *) [[ ${COMP_WORDS[i - 1]} == = ]] || break ;;
         esac

@@ -13,6 +13,7 @@
 #include "listing/listing.h"
 #include "output/out.h"
 #include "output/terminal.h"
+#include "revert/edit.h"
 #include "revert/revert.h"
 
 namespace pcgdump {
@@ -114,7 +115,7 @@ int dump_input(const Options& options)
 bool prints_text(const Options& options)
 {
     if (options.action != Action::dump) return true;
-    if (options.revert) return false;
+    if (options.revert || options.edit_count > 0) return false;
     return options.form == OutputForm::report;
 }
 
@@ -130,6 +131,8 @@ int run(const Options& options)
     case Action::dump: break;
     }
     if (options.revert) return revert_file(options.path, options.output_path, json_record_text);
+    if (options.edit_count > 0)
+        return edit_file(options.path, options.output_path, options.edits, options.edit_count);
     out_masks_control_bytes = stdout_is_terminal();
     if (options.catalog != nullptr) {
         CatalogRequest request;

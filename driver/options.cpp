@@ -74,11 +74,21 @@ bool revert_document(Options& options, const char* /*argument*/)
     return true;
 }
 
-// Names the file that -r writes.
+// Names the file that -r or the edits write; "-" is standard output.
 bool write_to(Options& options, const char* path)
 {
     if (path[0] == '\0') return false;
-    options.output_path = path;
+    options.output_path = std::strcmp(path, "-") == 0 ? nullptr : path;
+    options.output_given = true;
+    return true;
+}
+
+// Adds an edit of the file, in its order among the others.
+template <EditKind kind>
+bool add_edit(Options& options, const char* argument)
+{
+    if (options.edit_count == max_edit_steps) return false;
+    options.edits[options.edit_count++] = EditStep{kind, argument};
     return true;
 }
 
@@ -141,8 +151,14 @@ constexpr OptionRow option_rows[] = {
      compare_files, nullptr, "json"},
     {"revert", 'r', nullptr, "turn DOC, a document of --json, back into the PCG file",
      revert_document, nullptr, ""},
-    {"output", 'o', "OUT", "with -r, write the file to OUT instead of standard output", write_to,
-     "invalid output file", nullptr},
+    {"set", '\0', "PLACE=VALUE", "write FILE with a field set, such as D23.osc1.vdf_cutoff=60",
+     add_edit<EditKind::set>, "more than 256 edits, at", "copy swap"},
+    {"copy", '\0', "BANK:LABEL=LABEL", "write FILE with a program of BANK put in a slot of it",
+     add_edit<EditKind::copy>, "more than 256 edits, at", "set swap"},
+    {"swap", '\0', "LABEL,LABEL", "write FILE with two programs changing places",
+     add_edit<EditKind::swap>, "more than 256 edits, at", "set copy"},
+    {"output", 'o', "OUT", "with -r or an edit, write the file to OUT (- standard output)",
+     write_to, "invalid output file", nullptr},
     {"catalog", '\0', "DB", "add every PCG file among the PATHs to the SQLite database DB",
      catalog_into, "invalid database name", ""},
     {"prune", '\0', nullptr, "with --catalog, remove the rows of files no longer there",
@@ -297,8 +313,16 @@ Options take_files(Options options, int argc, char** argv, int at)
         return wrong(options);
     }
     options.path = argv[at];
-    if (options.output_path != nullptr && !options.revert) {
-        (void)std::fprintf(stderr, "pcgdump: -o is for -r; try 'pcgdump --help'\n");
+    if (options.output_given && !options.revert && options.edit_count == 0) {
+        (void)std::fprintf(stderr,
+                           "pcgdump: -o is for -r, --set, --copy and --swap; try 'pcgdump "
+                           "--help'\n");
+        return wrong(options);
+    }
+    if (options.edit_count > 0 && options.listing_chosen) {
+        (void)std::fprintf(stderr,
+                           "pcgdump: --set, --copy and --swap write the whole file and take no "
+                           "listing; try 'pcgdump --help'\n");
         return wrong(options);
     }
     if (options.revert && options.listing_chosen) {
@@ -431,6 +455,7 @@ void print_help()
         "Usage: pcgdump [OPTION]... FILE\n"
         "  or:  pcgdump --diff [OPTION]... OLD NEW\n"
         "  or:  pcgdump -r [-o OUT] DOC\n"
+        "  or:  pcgdump --set PLACE=VALUE [--set ...] [-o OUT] FILE\n"
         "  or:  pcgdump --catalog DB [--prune] [--rehash] PATH...\n"
         "Print a plain-text report of FILE, an arranger keyboard's PCG file, or what changed\n"
         "between two of them. With FILE -, read standard input. With --catalog, add every\n"
@@ -446,7 +471,11 @@ void print_help()
             const std::size_t used = std::strlen(column);
             (void)format_into(column + used, sizeof column - used, "=%s", row.argument);
         }
-        out_printf("  %-24s%s\n", column, row.help);
+        // A column too wide for its room puts the help on a line of its own, below it.
+        if (std::strlen(column) >= 24)
+            out_printf("  %s\n  %-24s%s\n", column, "", row.help);
+        else
+            out_printf("  %-24s%s\n", column, row.help);
     }
     out_printf(
         "  --                      end the options: the next argument is the file\n"
@@ -459,7 +488,8 @@ void print_help()
         "Exit status: 0 complete, 1 no report, 2 usage error, 3 a listing ended early,\n"
         "4 a program asked for is not in the file. With --diff, as diff's: 0 the same,\n"
         "1 differences, 2 trouble. With -r: 0 written, 1 the document could not be read or\n"
-        "the file written, 2 usage error or a document refused. With --catalog: 0 every\n"
+        "the file written, 2 usage error or a document refused; the same with --set,\n"
+        "--copy and --swap, 2 also for an edit refused. With --catalog: 0 every\n"
         "file complete, 3 some file damaged, incomplete or unreadable (it is in the\n"
         "database with its status), 1 the database cannot be opened or written, or a PATH\n"
         "cannot be read.\n");

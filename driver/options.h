@@ -3,6 +3,7 @@
 #pragma once
 
 #include "format/selection.h"
+#include "revert/edit.h"
 
 namespace pcgdump {
 
@@ -24,9 +25,11 @@ enum class Action {
 struct Options {
     const char* path = nullptr;  // the file as the user typed it; "-" is standard input
     const char* new_path = nullptr;
-    const char* output_path = nullptr;  // -o: where -r writes the file; standard output if none
-    const char* catalog = nullptr;      // --catalog: the database that the paths go into
-    char** paths = nullptr;             // with --catalog, every argument after the options
+    // -o: where -r or the edits write the file; standard output if none, or for "-o -"
+    const char* output_path = nullptr;
+    bool output_given = false;      // -o was given, "-" too
+    const char* catalog = nullptr;  // --catalog: the database that the paths go into
+    char** paths = nullptr;         // with --catalog, every argument after the options
     int path_count = 0;
     Action action = Action::dump;
     OutputForm form = OutputForm::report;
@@ -36,6 +39,9 @@ struct Options {
     bool revert = false;          // -r: path is a JSON document to turn back into the file
     bool prune = false;           // --prune: the catalogue drops files no longer there
     bool rehash = false;          // --rehash: the catalogue reads every file again
+    // --set, --copy and --swap, in the order given: path is written again with them made.
+    EditStep edits[max_edit_steps] = {};
+    int edit_count = 0;
 };
 
 // Reads the arguments after the program name: the options, up to "--" or the first argument

@@ -52,8 +52,8 @@ public:
         if (!fits(json_escape_most * word.size() + 4)) return;
         *at_++ = '"';
         // NOLINTNEXTLINE(*-reinterpret-cast): the text's characters are read as the bytes they are
-        at_ =
-            json_put_escaped(at_, reinterpret_cast<const std::uint8_t*>(word.data()), word.size());
+        const auto* const bytes = reinterpret_cast<const std::uint8_t*>(word.data());
+        at_ = json_put_escaped(at_, bytes, word.size());
         *at_++ = '"';
     }
 

@@ -654,4 +654,33 @@ void close_scratch(int fd)
 
 #endif
 
+bool copy_file_bytes(int from, int to, std::int64_t size)
+{
+    std::int64_t at = 0;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    // In the kernel, with no trip of the bytes through the process.
+    while (at < size) {
+        off_t in = static_cast<off_t>(at);
+        off_t out = static_cast<off_t>(at);
+        const ssize_t copied =
+            copy_file_range(from, &in, to, &out, static_cast<std::size_t>(size - at), 0);
+        if (copied < 0 && errno == EINTR) continue;
+        if (copied <= 0) break;
+        at += copied;
+    }
+#endif
+    // The rest through the buffer: where the system has no such copy, or refuses it here.
+    while (at < size) {
+        const std::int64_t left = size - at;
+        const std::size_t want = left < static_cast<std::int64_t>(copy_buffer_size)
+                                     ? static_cast<std::size_t>(left)
+                                     : copy_buffer_size;
+        errno = EIO;
+        const std::size_t got = read_at(from, copy_buffer, want, at);
+        if (got == 0 || !write_at(to, copy_buffer, got, at)) return false;
+        at += static_cast<std::int64_t>(got);
+    }
+    return true;
+}
+
 }  // namespace pcgdump

@@ -56,6 +56,11 @@ bool open_output(OutputTarget& target, const char* out_path);
 // cannot.
 bool write_at(int fd, const std::uint8_t* bytes, std::size_t count, std::int64_t offset);
 
+// Copies the first size bytes of the descriptor `from` into `to`, at the same offsets from the
+// start of both, through the system's own copy of a file's bytes where it has one; answers
+// false, with errno set, when it cannot.
+bool copy_file_bytes(int from, int to, std::int64_t size);
+
 // Sets the size of the file on the descriptor.
 bool set_file_size(int fd, std::int64_t size);
 

@@ -79,6 +79,13 @@ expect 'pcgdump --names o' 'other.pcg'
 expect 'pcgdump --program D11 ' "$pcg_files"$'\n-'
 expect 'pcgdump --json O' 'OLD.PCG'
 expect 'pcgdump --html n' ''
+# The edits: a program's number and its dot after --set, numbers after --swap, the bank after
+# --copy, and the options and the file after each edit.
+expect 'pcgdump --set D2' $'D21.\nD22.\nD23.\nD24.\nD25.\nD26.\nD27.\nD28.'
+expect 'pcgdump --swap Dr' $'Dr7\nDr8'
+expect 'pcgdump --copy ban' $'bank one.pcg\nbank2.pcg\nbanks'
+expect 'pcgdump --set D11.name=x --sw' '--swap'
+expect 'pcgdump --set D11.name=x o' 'other.pcg'
 # After --diff both files are completed, and "-" as either.
 expect 'pcgdump --diff ban' $'bank one.pcg\nbank2.pcg\nbanks'
 expect 'pcgdump --diff --json bank2.pcg o' 'other.pcg'

@@ -523,7 +523,7 @@ def output_file():
                 b"redirect standard output\n"):
             fail("a terminal", f"status {result.returncode}: {result.stderr!r}")
     for args, message in (
-            (["-o", out, doc], "pcgdump: -o is for -r; try 'pcgdump --help'\n"),
+            (["-o", out, doc], "pcgdump: -o is for -r, --set, --copy and --swap; try 'pcgdump --help'\n"),
             (["-r", "--json", doc], "pcgdump: options '--revert' and '--json' exclude each other; "
              "try 'pcgdump --help'\n"),
             (["-r", "--names", doc], "pcgdump: -r writes the whole file and takes no listing; try "
