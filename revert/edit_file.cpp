@@ -367,7 +367,7 @@ int edit_into(PcgFile& input, OutputTarget& target, const EditStep* steps, int c
     file.fd = target.fd;
     *size = file.size;
     if (file.size < 0 || !copy_file_bytes(stream_descriptor(input.stream), target.fd, file.size)) {
-        (void)std::fprintf(stderr, "pcgdump: cannot write the file: %s\n", std::strerror(errno));
+        report_write_error(target);
         return edit_failed;
     }
     for (int i = 0; i < count; ++i) {
@@ -375,8 +375,7 @@ int edit_into(PcgFile& input, OutputTarget& target, const EditStep* steps, int c
         if (result == EditResult::refused) return edit_refused;
         if (result == EditResult::unread) return edit_failed;
         if (result == EditResult::failed) {
-            (void)std::fprintf(stderr, "pcgdump: cannot write the file: %s\n",
-                               std::strerror(errno));
+            report_write_error(target);
             return edit_failed;
         }
     }
@@ -393,6 +392,13 @@ int edit_file(const char* path, const char* out_path, const EditStep* steps, int
         (void)std::fprintf(stderr,
                            "pcgdump: the PCG file is binary and is not written to a terminal; "
                            "use -o OUT or redirect standard output\n");
+        return edit_refused;
+    }
+    if (out_path != nullptr && is_terminal_path(out_path)) {
+        (void)std::fprintf(stderr,
+                           "pcgdump: %s is a terminal; the PCG file is binary and is not "
+                           "written to one\n",
+                           shown_text(out_path).text);
         return edit_refused;
     }
     if (out_path == nullptr && !from_stdin && is_same_file(path, 1)) {

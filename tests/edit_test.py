@@ -209,9 +209,15 @@ def outputs():
     try:
         result = subprocess.run([pcgdump] + edit + ["a.pcg"], stdout=follower,
                                 stderr=subprocess.PIPE, cwd=work)
+        terminal = os.ttyname(follower)
+        named = run(edit + ["-o", terminal, "a.pcg"])
     finally:
         os.close(follower)
         os.close(leader)
+    if named.returncode != 2 or named.stderr.decode() != (
+            f"pcgdump: {terminal} is a terminal; the PCG file is binary and is not written to "
+            "one\n"):
+        fail("-o a terminal", f"status {named.returncode}, said {named.stderr!r}")
     if result.returncode != 2 or result.stderr != (
             b"pcgdump: the PCG file is binary and is not written to a terminal; use -o OUT or "
             b"redirect standard output\n"):
