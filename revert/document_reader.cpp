@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "format/field_model.h"
+#include "format/kit_grouping.h"
+#include "format/program_label.h"
 #include "output/out_format.h"
 #include "output/terminal.h"
 #include "output/utf8.h"
@@ -31,8 +33,10 @@ constexpr std::size_t key_max = 40;
 // The most bytes one entry of "outside" may hold.
 constexpr std::size_t outside_max = 4096;
 
-// The largest size a document may give the file.
-constexpr std::int64_t size_max = std::int64_t{1} << 40;
+// The largest size a document may give the file, and the largest offset of a run outside the
+// records: the header's 32-bit offsets and sizes reach 2^32 - 2 bytes at most, and the document
+// may give as many again behind the sections.
+constexpr std::int64_t size_max = std::int64_t{1} << 33;
 
 // What a frame of the document is.
 enum class Ctx : std::uint8_t {
@@ -244,6 +248,8 @@ public:
         stopped_ = false;
         failed_ = false;
         unedited_ = false;
+        kind_given_ = false;
+        short_kit_ = -1;
     }
 
     bool on_null() override { return wrong_type(begin_value(), "null"); }
@@ -275,6 +281,11 @@ private:
 
     bool refuse(bool member, const char* format, ...) __attribute__((format(printf, 3, 4)));
     bool refuse_unnamed(std::int64_t value, const char* label);
+    bool check_place(const Frame& f, std::int64_t value);
+    bool check_label(const Frame& f, const char* text, std::size_t length);
+    bool check_kind(const Frame& f);
+    [[nodiscard]] std::int64_t record_place(const Frame& f) const;
+    [[nodiscard]] std::int64_t parent_items() const { return frames_[depth_ - 2].items; }
     bool refuse_no_value(bool labelled);
     bool refuse_with(bool member, const char* format, va_list args);
     bool fail_write();
@@ -304,6 +315,9 @@ private:
     bool stopped_ = false;
     bool failed_ = false;
     bool unedited_ = false;  // a record was taken whole at its opening brace; its brace closes next
+    bool kind_given_ = false;      // a program record's "kind", checked at its end
+    char kind_[16] = {};           // that kind, cut to fit
+    std::int64_t short_kit_ = -1;  // the entries of the kit before, when it held fewer than 60
     RecordInput record_;
     std::uint8_t bytes_[program_record_size] = {};
     std::int64_t outside_offset_ = 0;
@@ -630,7 +644,9 @@ bool DocumentHandler::store_integer(Frame& f, std::int64_t value)
         return true;
     case Ctx::record: {
         if (f.member == extra_base + extra_size) plan_->size = value;
-        if (f.member >= extra_base) return true;  // indexes and counts follow from the places
+        if (f.member == extra_base + extra_index || f.member == extra_base + extra_slot)
+            return check_place(f, value);
+        if (f.member >= extra_base) return true;  // the header's counts follow from the sizes
         FieldInput& in = field_of(record_, f.place, f.member);
         in.has_value = true;
         in.value = value;
@@ -728,6 +744,9 @@ bool DocumentHandler::on_string(const char* text, std::size_t length)
     Frame& f = begin_value();
     // A field's label, the most frequent string but for bytes, kept at once.
     if ((f.ctx == Ctx::field || f.ctx == Ctx::part) && f.member == 1) {
+        // A label is a word of the tool's own: what a NUL would end early is no part of it.
+        if (std::memchr(text, '\0', length) != nullptr)
+            return refuse(true, "expected a label, found a text with U+0000 in it");
         f.has_label = true;
         keep_text(f.label, input_label_max, text, length);
         return true;
@@ -735,12 +754,7 @@ bool DocumentHandler::on_string(const char* text, std::size_t length)
     const Expect e = expect(f);
     const std::size_t size = length;
     switch (e.kind) {
-    case Expect::string:
-        if ((f.ctx == Ctx::field || f.ctx == Ctx::part) && f.member == 1) {
-            f.has_label = true;
-            keep_text(f.label, input_label_max, text, size);
-        }
-        return true;
+    case Expect::string: return check_label(f, text, size);
     case Expect::sign: {
         if (size != 1 || std::strchr("0+-?", text[0]) == nullptr) {
             char wanted[96];
@@ -856,7 +870,7 @@ bool DocumentHandler::take_unedited(const Frame& f)
     if (ready < index_key.size() || std::memcmp(text, index_key.data(), index_key.size()) != 0)
         return false;
     const char* at = read_count(text + index_key.size(), end, &index);
-    if (at == nullptr) return false;
+    if (at == nullptr || index != plan_->sections[section].records) return false;
     const auto rest = static_cast<std::size_t>(end - at);
     // The bytes: a name record's are its name's, the others' their "raw".
     const auto size = static_cast<std::size_t>(section_record_sizes[section]);
@@ -865,7 +879,7 @@ bool DocumentHandler::take_unedited(const Frame& f)
         if (rest < slot_key.size() || std::memcmp(at, slot_key.data(), slot_key.size()) != 0)
             return false;
         at = read_count(at + slot_key.size(), end, &slot);
-        if (at == nullptr || slot >= drums_per_kit) return false;
+        if (at == nullptr || slot != f.items - 1) return false;
     }
     // A name can hold a member's text of its own only with its quotation marks escaped, so the
     // first match is the member's; it lies among the record's first characters.
@@ -890,6 +904,12 @@ bool DocumentHandler::take_unedited(const Frame& f)
 bool DocumentHandler::on_start_object()
 {
     Frame& f = begin_value();
+    if (f.ctx == Ctx::entries && f.items > drums_per_kit)
+        return refuse(true, "a kit holds at most 60 entries");
+    if (f.ctx == Ctx::kits && short_kit_ >= 0)
+        return refuse(true,
+                      "only the last kit may hold fewer than 60 entries; the kit before holds %lld",
+                      static_cast<long long>(short_kit_));
     if ((f.ctx == Ctx::records || f.ctx == Ctx::entries) && record_text_ != nullptr &&
         take_unedited(f))
         return true;
@@ -1033,6 +1053,13 @@ bool DocumentHandler::on_start_array()
 
 bool DocumentHandler::on_end_array()
 {
+    const Frame& f = top();
+    if (f.ctx == Ctx::entries) {
+        // The entries are written one after another: a kit of no entry, or of fewer than 60
+        // before another kit, would move the entries behind it into other kits.
+        if (f.items == 0) return refuse(false, "a kit holds 1 to 60 entries, found none");
+        if (f.items < drums_per_kit) short_kit_ = f.items;
+    }
     --depth_;
     return true;
 }
@@ -1163,6 +1190,7 @@ bool DocumentHandler::end_record(Frame& f)
     if (wrong != nullptr)
         return refuse(false, "the part \"%s\" of %s disagrees with the field's value",
                       wrong->parts[static_cast<std::size_t>(part)].name, wrong->name);
+    if (f.kind == RecordKind::program && !check_kind(f)) return false;
     if (f.kind == RecordKind::header) {
         // The tool writes PCG files only: an edited magic would make a file that no form reads.
         if (std::memcmp(bytes_, pcg_magic, sizeof pcg_magic - 1) != 0)
@@ -1195,6 +1223,72 @@ bool DocumentHandler::end_field(Frame& f)
     for (std::size_t i = 0; i < field.parts.size(); ++i) parts = parts || in.parts[i].has_value;
     if (in.has_value || parts) return true;
     return refuse_no_value(field.label != LabelKind::none);
+}
+
+// Answers the place of the record being read: its index among its section's records (for a
+// drum entry, among all the section's entries), which is how many came before it.
+std::int64_t DocumentHandler::record_place(const Frame& f) const
+{
+    return plan_->sections[f.section].records;
+}
+
+// Checks a record's "index", or a drum entry's "slot", against where the record stands.
+bool DocumentHandler::check_place(const Frame& f, std::int64_t value)
+{
+    if (f.member == extra_base + extra_slot) {
+        const std::int64_t slot = parent_items() - 1;
+        if (value == slot) return true;
+        return refuse(true, "expected %lld, the entry's place in its kit, found %lld",
+                      static_cast<long long>(slot), static_cast<long long>(value));
+    }
+    const std::int64_t place = record_place(f);
+    if (value == place) return true;
+    return refuse(true, "expected %lld, the record's place in its section, found %lld",
+                  static_cast<long long>(place), static_cast<long long>(value));
+}
+
+// Takes a string the document gives where the record or kit has a label of its own: a field's
+// label is kept; a record's "program" and a kit's "kit" must be the label of where it stands; a
+// program record's "kind" is kept, to be checked against the record at its end.
+bool DocumentHandler::check_label(const Frame& f, const char* text, std::size_t length)
+{
+    char expected[16] = {};
+    if (f.ctx == Ctx::kit && f.member == 0) {
+        const std::int64_t kit = parent_items() - 1;
+        (void)format_into(expected, sizeof expected, "Dr%lld",
+                          static_cast<long long>(kit + first_drum_kit));
+    } else if (f.ctx == Ctx::record && f.member == extra_base + extra_program) {
+        (void)format_into(expected, sizeof expected, "%s",
+                          program_label(static_cast<std::int32_t>(record_place(f))));
+    } else if (f.ctx == Ctx::record && f.member == extra_base + extra_kind) {
+        kind_given_ = true;
+        keep_text(kind_, sizeof kind_ - 4, text, length);
+        if (std::memchr(text, '\0', length) != nullptr) kind_[0] = '\0';
+        return true;
+    } else {
+        return true;
+    }
+    if (std::strlen(expected) == length && std::memcmp(expected, text, length) == 0) return true;
+    char found[key_max + 8];
+    keep_text(found, key_max, text, length);
+    return refuse(true, "expected \"%s\", the label of %s place, found \"%s\"", expected,
+                  f.ctx == Ctx::kit ? "the kit's" : "the record's", found);
+}
+
+// Checks a program record's "kind" against what its bytes and its place make it.
+bool DocumentHandler::check_kind(const Frame& f)
+{
+    if (!kind_given_) return true;
+    kind_given_ = false;
+    const auto index = static_cast<std::int32_t>(record_place(f));
+    const char* const kind = program_kind_name(program_kind(index, bytes_));
+    if (std::strcmp(kind, kind_) == 0) return true;
+    if (index >= normal_program_count)
+        return refuse(false,
+                      "\"kind\" is \"%s\", but the record is \"%s\", a drum program by its place",
+                      kind_, kind);
+    return refuse(false, "\"kind\" is \"%s\", but the record is \"%s\" by its osc_mode", kind_,
+                  kind);
 }
 
 // Refuses a label given alone that names no value: a fallback label (-2), which several values
@@ -1289,6 +1383,19 @@ ReadResult read_document(int fd, const char* name, FilePlan& plan, RecordText re
         return ReadResult::failed;
     }
     if (handler.stopped()) return handler.failed() ? ReadResult::failed : ReadResult::refused;
+    if (json_input.was_cut()) {
+        char why[96];
+        (void)format_into(why, sizeof why, "a string longer than any member takes, %llu bytes",
+                          static_cast<unsigned long long>(json_string_max));
+        (void)handler.refuse_at(json_input.Tell(), true, why);
+        return ReadResult::refused;
+    }
+    if (result.error == nullptr && !json_input.at_end()) {
+        // The reader takes a NUL byte for the end: whatever follows it would be ignored.
+        (void)handler.refuse_at(json_input.Tell(), false,
+                                "not JSON: a NUL byte, which ends no document");
+        return ReadResult::refused;
+    }
     if (result.error != nullptr) {
         // The reader's own words, as a phrase: its first letter lower case, no full stop.
         char why[160] = {};

@@ -29,6 +29,7 @@ public:
         line_start_before_ = 0;
         at_end_ = false;
         ended_ = false;
+        cut_ = false;
         read_error_ = 0;
         refill();
     }
@@ -98,6 +99,26 @@ public:
 
     // The error of a read that failed, or 0.
     [[nodiscard]] int read_error() const { return read_error_; }
+
+    // Answers whether the input has ended: false where the reader stopped at a NUL byte within
+    // it, which it takes for the end.
+    [[nodiscard]] bool at_end() const { return at_end_; }
+
+    // Ends the input here, as if it had no more characters: the reader then stops at once, with
+    // Tell, line and column still at this place.
+    void cut()
+    {
+        forget(static_cast<std::size_t>(current_ - buffer_));
+        at_end_ = true;
+        ended_ = true;
+        cut_ = true;
+        current_ = buffer_;
+        buffer_[0] = '\0';
+        end_ = buffer_ + 1;
+    }
+
+    // Answers whether the input was cut.
+    [[nodiscard]] bool was_cut() const { return cut_; }
 
 private:
     // Answers the number of line ends from `from` to `to`: lines are long, so that the library's
@@ -187,6 +208,7 @@ private:
     std::size_t line_start_before_ = 0;  // the offset behind the last of them
     bool at_end_ = false;                // the input has ended; the block holds its '\0'
     bool ended_ = false;                 // a read found the input's end or failed
+    bool cut_ = false;                   // the input was ended early by cut
     int read_error_ = 0;
 };
 

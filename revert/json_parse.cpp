@@ -1,5 +1,7 @@
 #include "revert/json_parse.h"
 
+#include <cstdlib>
+
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
@@ -45,12 +47,42 @@ private:
     JsonEvents& events_;
 };
 
+// The reader's stack, where a string is gathered, as RapidJSON's allocator concept has it: it
+// starts with room for the longest string, and a string that needs more cuts the input, so
+// that the reader stops at the next character. The method names are those RapidJSON calls.
+class StringRoom {
+public:
+    static const bool kNeedFree = true;  // NOLINT(*-identifier-naming)
+
+    StringRoom() = default;
+    explicit StringRoom(JsonInput& input) : input_(&input) {}
+
+    static void* Malloc(std::size_t size)  // NOLINT(*-identifier-naming)
+    {
+        return size != 0 ? std::malloc(size) : nullptr;
+    }
+    void* Realloc(void* block, std::size_t old_size,
+                  std::size_t new_size)  // NOLINT(*-identifier-naming)
+    {
+        // The first room is the whole allowance: more is asked for only beyond it.
+        if (old_size != 0 && input_ != nullptr && !input_->was_cut()) input_->cut();
+        return std::realloc(block, new_size);
+    }
+    static void Free(void* block) { std::free(block); }  // NOLINT(*-identifier-naming)
+
+private:
+    JsonInput* input_ = nullptr;
+};
+
 }  // namespace
 
 JsonParseResult parse_json(JsonInput& input, JsonEvents& events)
 {
     Forward forward(events);
-    rapidjson::Reader reader;
+    StringRoom room(input);
+    // Room for the string and the NUL the reader puts behind it.
+    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, StringRoom> reader(
+        &room, json_string_max + 1);
     // The recursive reader, which is the quicker: its depth is the document's nesting, which the
     // handler bounds by refusing, at its start, any object or array deeper than the schema's.
     const rapidjson::ParseResult parsed = reader.Parse<rapidjson::kParseNoFlags>(input, forward);

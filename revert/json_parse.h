@@ -42,7 +42,13 @@ struct JsonParseResult {
     std::size_t error_offset = 0;  // where in the document the reader found it
 };
 
-// Reads one whole document from the input, handing each token to the events.
+// The longest string, or key, the reader takes, in bytes as it reads them: longer than the
+// longest any member holds (a path, bytes in hexadecimal), and held in memory whole. The reader
+// cuts the input as soon as a string passes it, so that memory stays flat and no length wraps.
+inline constexpr std::size_t json_string_max = std::size_t{64} * 1024;
+
+// Reads one whole document from the input, handing each token to the events. A string longer
+// than json_string_max cuts the input there (JsonInput::was_cut).
 JsonParseResult parse_json(JsonInput& input, JsonEvents& events);
 
 }  // namespace pcgdump

@@ -62,7 +62,7 @@ have=$(pcgdump --json b-new.pcg | jq -c '[(.names.records[], .programs.records[]
 bash -euo pipefail recipe3.sh || fail "the swap recipe failed"
 others=$(pcgdump --diff bank.pcg swapped.pcg | tr -d '\r' | sed '1,2d' | grep -v -E '^$|^DRUMKIT Dr[78]$|^Dr[78] #' || true)
 [ -z "$others" ] || fail "the swap recipe changed more than the two kits: $others"
-pcgdump --json swapped.pcg | jq '.drums.kits |= [.[1], .[0]] + .[2:]' | pcgdump -r - | cmp - bank.pcg ||
+pcgdump --json swapped.pcg | jq '.drums.kits |= ([.[1], .[0]] + .[2:] | to_entries | map(.key as $k | .value | .kit = "Dr\($k + 7)" | .entries |= map(.index = 60 * $k + .slot)))' | pcgdump -r - | cmp - bank.pcg ||
     fail "swapping back does not give the bank again"
 
 # The release: every change is a vda_eg_rt, 10 more than it was or 255, in every program.

@@ -262,6 +262,12 @@ TEST_P(RevertEdit, ChangesThatFieldAlone)
         holder[edit.member] = edit.value;
     else
         holder[edit.member][edit.part] = edit.value;
+    // A normal program's kind follows its osc_mode, and the document must say it.
+    if (edit.section == "programs" && edit.member == "osc_mode") {
+        const bool single = edit.value.contains("label") ? edit.value["label"] == "Single"
+                                                         : edit.value["value"] == 0;
+        record["kind"] = single ? "single" : "double";
+    }
     const std::string dumped = document.dump();
     const Bytes text(dumped.begin(), dumped.end());
     const TempFile doc(text);

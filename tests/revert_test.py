@@ -143,6 +143,8 @@ def laid_out_again():
             + programs + trailer)
     doc = json.loads(run(["--json", write("gappy.pcg", data)]).stdout)
     del doc["programs"]["records"][0]
+    # The record behind it moves to its place, and says so.
+    doc["programs"]["records"][0].update(index=0, program="D11")
     result = run(["-r", "-"], json.dumps(doc).encode())
     expected = (header([(93, 30), (123, 44), (167, 171)]) + before + names + drums
                 + programs[164:] + between + after + trailer)
@@ -254,7 +256,7 @@ EDIT_REFUSALS = [
     ("a version to come", [("/version", 3)], '"version": 3',
      "/version: expected an integer from 1 to 2, found 3"),
     ("a negative offset of outside", [("/outside", [{"offset": -1, "bytes": ""}])],
-     '"offset": -1', "/outside/0/offset: expected an integer from 0 to 1099511627776, found -1"),
+     '"offset": -1', "/outside/0/offset: expected an integer from 0 to 8589934592, found -1"),
 ]
 
 
@@ -392,9 +394,13 @@ def unedited_records():
     delay = edited(3, old_delay, '"delay":99,')
     delayed = bytearray(demo)
     delayed[3388 + 164 * 3 + 20] = 99
+    # Each record of the two swapped renumbered to its new place, as -r wants it.
     swapped = list(lines)
-    swapped[program_line(1)], swapped[program_line(2)] = (lines[program_line(2)].rstrip(",") + ",",
-                                                          lines[program_line(1)].rstrip(",") + ",")
+    swapped[program_line(1)], swapped[program_line(2)] = (
+        lines[program_line(2)].rstrip(",").replace('{"index":2,"program":"D13",',
+                                                   '{"index":1,"program":"D12",') + ",",
+        lines[program_line(1)].rstrip(",").replace('{"index":1,"program":"D12",',
+                                                   '{"index":2,"program":"D13",') + ",")
     swapped_file = with_program(with_program(demo, 1, program(demo, 2)), 2, program(demo, 1))
     # The first record, a name's, is the first the comparison looks ahead over.
     first_line = next(n for n, line in enumerate(lines) if line.startswith('      {"index":0,'))
@@ -402,7 +408,7 @@ def unedited_records():
     block = 256 * 1024 - 1
     for what, document, expected in [
         ("an edit among unedited records", delay, bytes(delayed)),
-        ("two records swapped, each with its own index", "\n".join(swapped), swapped_file),
+        ("two records swapped, each renumbered to its place", "\n".join(swapped), swapped_file),
     ] + [
         # Blanks behind the document's first brace bring the first record's opening brace, or
         # its closing one, to a block's end.

@@ -1,0 +1,284 @@
+#!/usr/bin/env python3
+"""pcgdump -r refuses a document that does not say what it would write: a record's "index",
+"slot", "program" and "kind" and a kit's "kit" that disagree with where the record stands and
+what it is, kits of no entry, of more than 60, or of fewer before another kit; a label with a
+NUL in it and anything behind a NUL byte; a string longer than any member takes; a size or an
+offset beyond the reach of the header's 32-bit fields. Each case is a change to the demo's
+document, its message typed here, with its place: status 2, nothing written, -o's file as it
+was. The documents that follow the rules (records renumbered after a removal, kits swapped with
+their labels and places) are written, and read back as they say.
+
+    revert_shape_test.py PCGDUMP SOURCE_DIR
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+pcgdump, source_dir = sys.argv[1:3]
+failures = []
+work = tempfile.mkdtemp(prefix="pcgdump-revert-shape-")
+
+
+def fail(what, message):
+    failures.append(f"{what}: {message}")
+
+
+def run(args, data=None):
+    result = subprocess.run([pcgdump] + args, input=data, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+    result.stderr = result.stderr.replace(b"\r\n", b"\n")
+    return result
+
+
+demo_path = os.path.join(source_dir, "examples", "demo.pcg")
+with open(demo_path, "rb") as f:
+    demo = f.read()
+base = json.loads(run(["--json", demo_path]).stdout)
+
+
+def copy():
+    return json.loads(json.dumps(base))
+
+
+def record_end(text, opening):
+    """The column of the closing brace of the object that begins with `opening`, which the
+    one-line text holds once."""
+    start = text.index(opening)
+    assert text.count(opening) == 1, opening
+    _, end = json.JSONDecoder().raw_decode(text, start)
+    return end
+
+
+def at(needle):
+    """The place is the last character of needle, which the text holds once."""
+    return ("needle", needle)
+
+
+def at_end_of(opening):
+    """The place is the closing brace of the object that begins with opening."""
+    return ("object", opening)
+
+
+def edit(changes):
+    def apply(d):
+        changes(d)
+        return json.dumps(d)
+    return apply
+
+
+def set_kind(index, kind):
+    def change(d):
+        d["programs"]["records"][index]["kind"] = kind
+    return change
+
+
+def programs(d):
+    return d["programs"]["records"]
+
+
+def kits(d):
+    return d["drums"]["kits"]
+
+
+def program_opening(index, program, kind):
+    return f'{{"index": {index}, "program": "{program}", "kind": "{kind}"'
+
+
+def nul_label(d):
+    programs(d)[0]["osc1"]["pan"] = {"label": "R03\u0000junk"}
+
+
+LONG = "a" * (128 * 1024) + "XYZ"
+
+# Each case: what, the document's text made from the demo's, where the message points, and the
+# message behind the place.
+CASES = [
+    ("a kind that is none", edit(set_kind(0, "banana")),
+     at_end_of(program_opening(0, "D11", "banana")),
+     '/programs/records/0: "kind" is "banana", but the record is "single" by its osc_mode'),
+    ("double where osc_mode is 0", edit(set_kind(0, "double")),
+     at_end_of(program_opening(0, "D11", "double")),
+     '/programs/records/0: "kind" is "double", but the record is "single" by its osc_mode'),
+    ("single where osc_mode is 1", edit(set_kind(1, "single")),
+     at_end_of(program_opening(1, "D12", "single")),
+     '/programs/records/1: "kind" is "single", but the record is "double" by its osc_mode'),
+    ("a drum program called single", edit(set_kind(64, "single")),
+     at_end_of(program_opening(64, "Dr7", "single")),
+     '/programs/records/64: "kind" is "single", but the record is "drum", a drum program by '
+     'its place'),
+    ("a kit label that is none", edit(lambda d: kits(d)[0].update(kit="nonsense")),
+     at('"kit": "nonsense"'),
+     '/drums/kits/0/kit: expected "Dr7", the label of the kit\'s place, found "nonsense"'),
+    ("kits swapped with their labels", edit(lambda d: d["drums"].update(kits=kits(d)[::-1])),
+     at('"kit": "Dr8"'),
+     '/drums/kits/0/kit: expected "Dr7", the label of the kit\'s place, found "Dr8"'),
+    ("a kit of 120 entries",
+     edit(lambda d: kits(d).__setitem__(0, {"kit": "Dr7", "entries": kits(d)[0]["entries"]
+                                            + kits(d)[1]["entries"]})),
+     ("nth", '{"index": 60, "slot": 0,', 0, 1),
+     "/drums/kits/0/entries/60: a kit holds at most 60 entries"),
+    ("an empty kit", edit(lambda d: kits(d)[1].update(entries=[])), at('"entries": []'),
+     "/drums/kits/1/entries: a kit holds 1 to 60 entries, found none"),
+    ("a short kit before another",
+     edit(lambda d: kits(d)[0].update(entries=kits(d)[0]["entries"][:30])),
+     ("nth", '{"kit": "Dr8"', 0, 1),
+     "/drums/kits/1: only the last kit may hold fewer than 60 entries; the kit before holds 30"),
+    ("a program label that is none",
+     edit(lambda d: programs(d)[3].update(program="D99")), at('"program": "D99"'),
+     '/programs/records/3/program: expected "D14", the label of the record\'s place, found '
+     '"D99"'),
+    ("two names' indexes swapped",
+     edit(lambda d: (d["names"]["records"][0].update(index=1),
+                     d["names"]["records"][1].update(index=0))),
+     ("nth", '{"index": 1, "program": "D11"', 0, len('{"index": 1')),
+     "/names/records/0/index: expected 0, the record's place in its section, found 1"),
+    ("a record copied with its index",
+     edit(lambda d: programs(d).__setitem__(33, json.loads(json.dumps(programs(d)[0])))),
+     ("nth", '{"index": 0, "program": "D11", "kind"', 1, len('{"index": 0')),
+     "/programs/records/33/index: expected 33, the record's place in its section, found 0"),
+    ("a record copied with its program label",
+     edit(lambda d: programs(d).__setitem__(33, dict(programs(d)[0], index=33))),
+     at('{"index": 33, "program": "D11"'),
+     '/programs/records/33/program: expected "D52", the label of the record\'s place, found '
+     '"D11"'),
+    ("a slot edited",
+     edit(lambda d: kits(d)[0]["entries"][3].update(slot=4)), at('{"index": 3, "slot": 4'),
+     "/drums/kits/0/entries/3/slot: expected 3, the entry's place in its kit, found 4"),
+    ("an entry's index edited",
+     edit(lambda d: kits(d)[1]["entries"][0].update(index=0)),
+     ("nth", '{"index": 0, "slot": 0,', 1, len('{"index": 0')),
+     "/drums/kits/1/entries/0/index: expected 60, the record's place in its section, found 0"),
+    ("a label with a NUL in it", edit(nul_label), at('{"label": "R03\\u0000junk"'),
+     "/programs/records/0/osc1/pan/label: expected a label, found a text with U+0000 in it"),
+    ("garbage behind a NUL", lambda d: json.dumps(d) + "\0GARBAGE{{{", ("column", len(json.dumps(base)) + 1),
+     "not JSON: a NUL byte, which ends no document"),
+    ("a NUL alone behind the document", lambda d: json.dumps(d) + "\0",
+     ("column", len(json.dumps(base)) + 1), "not JSON: a NUL byte, which ends no document"),
+    # The reader holds 65,536 bytes of a string and its NUL; it cuts the input as it takes the
+    # 65,538th.
+    ("a string longer than any member",
+     edit(lambda d: d["names"]["records"][0].update(name=LONG)),
+     ("after", '"name": "aaaaaaaaaa', len('"name": "'), 65538),
+     "/names/records/0/name: a string longer than any member takes, 65536 bytes"),
+    ("a key longer than any member", lambda d: json.dumps({LONG: 1, **d}),
+     ("after", '{"aaaaaaaaaa', len('{"'), 65538),
+     "a string longer than any member takes, 65536 bytes"),
+    ("a size beyond the header's reach", edit(lambda d: d["header"].update(size=2**40)),
+     at('"size": 1099511627776'),
+     "/header/size: expected an integer from 88 to 8589934592, found 1099511627776"),
+    ("an offset beyond the header's reach",
+     edit(lambda d: d["outside"].append({"offset": 2**40, "bytes": "FF"})),
+     at('"offset": 1099511627776'),
+     "/outside/0/offset: expected an integer from 0 to 8589934592, found 1099511627776"),
+]
+
+
+def column_of(text, place):
+    kind = place[0]
+    if kind == "needle":
+        needle = place[1]
+        assert text.count(needle) == 1, needle
+        return text.index(needle) + len(needle)
+    if kind == "object":
+        return record_end(text, place[1])
+    if kind == "nth":
+        _, needle, n, length = place
+        start = -1
+        for _ in range(n + 1):
+            start = text.index(needle, start + 1)
+        return start + length
+    if kind == "after":
+        # The place behind `count` characters of a string whose first lies `skip` into needle.
+        _, needle, skip, count = place
+        return text.index(needle) + skip + count + 1
+    return place[1]
+
+
+def refusals():
+    existing = os.path.join(work, "existing.pcg")
+    doc = os.path.join(work, "doc.json")
+    for what, make, place, message in CASES:
+        text = make(copy())
+        with open(existing, "wb") as f:
+            f.write(b"what was there")
+        with open(doc, "w", encoding="utf-8") as f:
+            f.write(text)
+        column = column_of(text, place)
+        for args, name in ((["-r", "-"], "(standard input)"),
+                           (["-r", doc, "-o", existing], doc)):
+            result = run(args, text.encode() if args[1] == "-" else None)
+            expected = f"pcgdump: {name}:1:{column}: {message}\n"
+            err = result.stderr.decode("utf-8", "replace")
+            if result.returncode != 2 or err != expected or result.stdout:
+                fail(what, f"{args[1]}: status {result.returncode}, said {err!r}, expected "
+                     f"{expected!r}")
+        with open(existing, "rb") as f:
+            if f.read() != b"what was there":
+                fail(what, "-o's file was changed")
+        left = [n for n in os.listdir(work) if n not in ("existing.pcg", "doc.json")]
+        if left:
+            fail(what, f"left {left}")
+
+
+def places(records):
+    """The records renumbered to where they stand, each with its place's label."""
+    for i, record in enumerate(records):
+        record["index"] = i
+        record["program"] = (f"D{i // 8 + 1}{i % 8 + 1}" if i < 64 else "Dr" + chr(55 + i % 8))
+    return records
+
+
+def accepted():
+    """Documents that say what is written: the file read back gives their values."""
+    def removed(d):
+        del d["names"]["records"][5]
+        del programs(d)[5]
+        places(d["names"]["records"])
+        places(programs(d))
+        # The first drum program moves below the 65th place, where a record is a normal
+        # program again, single or double as its osc_mode says.
+        programs(d)[63]["kind"] = "double" if programs(d)[63]["osc_mode"]["value"] else "single"
+
+    def swapped(d):
+        d["drums"]["kits"] = kits(d)[::-1]
+        for k, kit in enumerate(kits(d)):
+            kit["kit"] = f"Dr{k + 7}"
+            for s, entry in enumerate(kit["entries"]):
+                entry["index"] = 60 * k + s
+    for what, change in (("a record removed, the others renumbered", removed),
+                         ("the kits swapped, with their labels and places", swapped)):
+        document = copy()
+        change(document)
+        result = run(["-r", "-"], json.dumps(document).encode())
+        if result.returncode != 0:
+            fail(what, f"status {result.returncode}: {result.stderr!r}")
+            continue
+        back = os.path.join(work, "back.pcg")
+        with open(back, "wb") as f:
+            f.write(result.stdout)
+        again = json.loads(run(["--json", back]).stdout)
+        os.unlink(back)
+        for section in ("names", "programs"):
+            if [r.get("raw", r.get("name_raw")) for r in again[section]["records"]] != \
+                    [r.get("raw", r.get("name_raw")) for r in document[section]["records"]]:
+                fail(what, f"the {section} read back are not the document's")
+            if [(r["index"], r["program"], r.get("kind")) for r in again[section]["records"]] != \
+                    [(r["index"], r["program"], r.get("kind")) for r in document[section]["records"]]:
+                fail(what, f"the {section}' places read back are not the document's")
+        if [[e["raw"] for e in k["entries"]] for k in kits(again)] != \
+                [[e["raw"] for e in k["entries"]] for k in kits(document)]:
+            fail(what, "the kits read back are not the document's")
+
+
+try:
+    refusals()
+    accepted()
+finally:
+    shutil.rmtree(work)
+for failure in failures:
+    print("FAILED:", failure)
+print(f"{len(failures)} failures")
+sys.exit(1 if failures else 0)
