@@ -1,8 +1,8 @@
 # bash completion for pcgdump: its options before the file, the program numbers after
 # --program and --swap (in the case typed: the tool takes labels in any case), a program number
-# and its dot after --set, PCG files (*.pcg) for the file, for --copy's bank and for both files
-# after --diff, JSON documents (*.json) for the document after -r, any
-# file for -o's and for the database and every path after --catalog, with folders and "-"
+# and its dot after --set, PCG files (*.pcg) for the file, for --copy's bank, for both files
+# after --diff and for every file after --json, JSON documents (*.json) for the document after
+# -r, any file for -o's and for the database and every path after --catalog, with folders and "-"
 # (standard input) offered beside the files; folder names after an option that takes a folder.
 # Installed as share/bash-completion/completions/pcgdump. Its test holds the options below to
 # those that `pcgdump --help` lists.
@@ -26,8 +26,9 @@ _pcgdump_files()
 _pcgdump()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local options='--json --html --diff -r --revert --set --copy --swap -o --output --catalog
-        --prune --rehash --names --drums --programs --program -h --help --version'
+    local options='--json --html --diff --stat --label --textconv --git-diff -r --revert --set
+        --copy --swap -o --output --catalog --prune --rehash --names --drums --programs --program -h
+        --help --version'
     # The options whose argument is a folder; an option that takes a folder joins this list.
     local folder_options=''
     # The program numbers whose characters the shell takes as they stand.
@@ -79,13 +80,13 @@ _pcgdump()
     for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
         case $word in
         -r | --revert) extension=json ;;
-        --catalog | --catalog=*) extension='' ;;
+        --catalog | --catalog=* | --git-diff) extension='' ;;
         esac
     done
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
         -- | -) break ;;
-        --program | -o | --output | --catalog | --set | --copy | --swap) ((i++)) ;;
+        --program | -o | --output | --catalog | --set | --copy | --swap | --label) ((i++)) ;;
         -* | =) ;;
         *) [[ ${COMP_WORDS[i - 1]} == = ]] || break ;;
         esac

@@ -182,7 +182,7 @@ void change_part(const ChangeSite& site, const FieldView& was, const FieldView& 
     char path[64];
     field_path(path, sizeof path, was.block, f, &part);
     json_field_members(path, view_offset(was), block_title(f.block, site_place(was.block)),
-                       f.report_label);
+                       part.report_label);
     json_spaced_key("old");
     json_part_value(was, part);
     json_spaced_key("new");

@@ -64,6 +64,7 @@ struct ChangePrinter {
 
 extern const ChangePrinter text_change_printer;
 extern const ChangePrinter json_change_printer;
+extern const ChangePrinter stat_change_printer;
 
 // ---- What both printers say about a site ------------------------------------------------------
 
@@ -74,6 +75,15 @@ const char* section_key(DiffSection section);
 // "Dr7 #05", "D23", "programs tail"; from index 72 on, where the program labels repeat, the
 // index follows the label ("Dr7/72").
 void site_where(char* buffer, std::size_t size, const ChangeSite& site);
+
+// Writes bytes of a record's text, printable ASCII as it stands and every other byte, the
+// quotation mark and the backslash escaped (\x0A, \"), so that a line holds no control
+// characters.
+void escape_text(char* buffer, std::size_t size, const std::uint8_t* bytes, int length);
+
+// Writes the name of a name record or a program record as escape_text writes it, the record
+// as the site shows it; nothing for any other site.
+void site_name(char* buffer, std::size_t size, const ChangeSite& site);
 
 // Writes the program label of a name or program record, with the index from 72 on.
 void site_program(char* buffer, std::size_t size, std::int32_t index);

@@ -4,6 +4,7 @@
 #include "diff/change_printer.h"
 #include "format/kit_grouping.h"
 #include "format/program_label.h"
+#include "format/record_walk.h"
 
 namespace pcgdump {
 
@@ -11,6 +12,10 @@ namespace {
 
 // From this index on, the program labels repeat every eight records.
 constexpr std::int32_t first_repeated_label = 72;
+
+// The names of a name record and of a program record.
+constexpr const Field& name_record_name = model_field(name_record_layout, "name");
+constexpr const Field& program_record_name = model_field(program_record_layout, "name");
 
 }  // namespace
 
@@ -23,6 +28,31 @@ const char* section_key(DiffSection section)
     case DiffSection::outside: return "outside";
     default: return "programs";
     }
+}
+
+void escape_text(char* buffer, std::size_t size, const std::uint8_t* bytes, int length)
+{
+    std::size_t at = 0;
+    for (int i = 0; i < length && at + 5 < size; ++i) {
+        const std::uint8_t b = bytes[i];
+        if (b == '"' || b == '\\')
+            at += format_into(buffer + at, size - at, "\\%c", static_cast<char>(b));
+        else if (b < 0x20 || b > 0x7E)
+            at += format_into(buffer + at, size - at, "\\x%02X", b);
+        else
+            buffer[at++] = static_cast<char>(b);
+    }
+    buffer[at] = '\0';
+}
+
+void site_name(char* buffer, std::size_t size, const ChangeSite& site)
+{
+    buffer[0] = '\0';
+    if (site.tail || (site.section != DiffSection::names && site.section != DiffSection::programs))
+        return;
+    const std::uint8_t* const record = site_record(site);
+    const Field& name = site.section == DiffSection::names ? name_record_name : program_record_name;
+    escape_text(buffer, size, record, text_length(name, record));
 }
 
 void site_program(char* buffer, std::size_t size, std::int32_t index)

@@ -39,23 +39,6 @@ TextState text_state;
 // Room for a value's text: a name of ten bytes, each shown as up to four characters, quoted.
 constexpr std::size_t value_room = 64;
 
-// Writes bytes of a record's text, printable ASCII as it stands and every other byte, the
-// quotation mark and the backslash escaped, so that a line holds no control characters.
-void escape_text(char* buffer, std::size_t size, const std::uint8_t* bytes, int length)
-{
-    std::size_t at = 0;
-    for (int i = 0; i < length && at + 5 < size; ++i) {
-        const std::uint8_t b = bytes[i];
-        if (b == '"' || b == '\\')
-            at += format_into(buffer + at, size - at, "\\%c", static_cast<char>(b));
-        else if (b < 0x20 || b > 0x7E)
-            at += format_into(buffer + at, size - at, "\\x%02X", b);
-        else
-            buffer[at++] = static_cast<char>(b);
-    }
-    buffer[at] = '\0';
-}
-
 // Writes a label without the blanks that some labels carry to keep the report's columns.
 void trimmed(char* buffer, std::size_t size, const char* label)
 {
@@ -232,7 +215,7 @@ void text_part(const ChangeSite& site, const FieldView& was, const FieldView& no
     const Field& f = was.field;
     char path[64];
     field_path(path, sizeof path, was.block, f, &part);
-    finish_line(path, block_title(f.block, site_place(was.block)), f.report_label, old_text,
+    finish_line(path, block_title(f.block, site_place(was.block)), part.report_label, old_text,
                 new_text);
 }
 

@@ -274,21 +274,41 @@ void compare_unsectioned(const PcgFile (&files)[2], const Selection& selection,
         outcome.differ = true;
 }
 
+// Stands for a side that holds no file: a bank of a header alone, whose sections hold no
+// record, with no stream, since nothing of it is ever read.
+bool open_absent_file(PcgFile& file, const char* path)
+{
+    file.path = path;
+    file.header = PcgHeader{};
+    std::memcpy(file.header.bytes, pcg_magic, std::strlen(pcg_magic));
+    file.stream = nullptr;
+    return true;
+}
+
 }  // namespace
 
-int diff_paths(const char* old_path, const char* new_path, const Selection& selection, bool as_json)
+int diff_paths(const char* old_path, const char* new_path, const Selection& selection, bool as_json,
+               const DiffRequest& request)
 {
     PcgFile files[2];
     // Both files are checked, so that each trouble is told at once.
-    const bool old_ok = open_pcg_file(files[0], old_path, old_read_buffer, sizeof old_read_buffer);
-    const bool new_ok = open_pcg_file(files[1], new_path, new_read_buffer, sizeof new_read_buffer);
+    const bool old_ok = request.old_absent ? open_absent_file(files[0], old_path)
+                                           : open_pcg_file(files[0], old_path, old_read_buffer,
+                                                           sizeof old_read_buffer);
+    const bool new_ok = request.new_absent ? open_absent_file(files[1], new_path)
+                                           : open_pcg_file(files[1], new_path, new_read_buffer,
+                                                           sizeof new_read_buffer);
+    const bool both_present = !request.old_absent && !request.new_absent;
 
     int status = diff_trouble;
     if (old_ok && new_ok) {
-        const ChangePrinter& printer = as_json ? json_change_printer : text_change_printer;
+        const ChangePrinter& printer = as_json        ? json_change_printer
+                                       : request.stat ? stat_change_printer
+                                                      : text_change_printer;
         DiffOutcome outcome{};
-        printer.begin(old_path, new_path);
-        if (whole_file(selection)) {
+        printer.begin(request.old_label != nullptr ? request.old_label : old_path,
+                      request.new_label != nullptr ? request.new_label : new_path);
+        if (whole_file(selection) && both_present) {
             const ChangeSite site{DiffSection::header, 0, false, files[0].header.bytes,
                                   files[1].header.bytes};
             if (compare_record(header_layout, site, printer)) outcome.differ = true;
@@ -296,14 +316,14 @@ int diff_paths(const char* old_path, const char* new_path, const Selection& sele
         for (const SectionKind* kind : {&names_kind, &drums_kind, &programs_kind})
             if (out_error == 0 && section_chosen(selection, kind->section))
                 compare_section(files, *kind, selection, printer, outcome);
-        compare_unsectioned(files, selection, printer, outcome);
+        if (both_present) compare_unsectioned(files, selection, printer, outcome);
         printer.end(outcome);
         status = outcome.differ ? diff_differ : diff_same;
         if (program_in_neither(selection, files)) status = diff_trouble;
     }
     // The files were only read: closing them can lose nothing. Standard input named twice is
     // one stream, closed once.
-    if (files[1].stream == files[0].stream) files[1].stream = nullptr;
+    if (files[1].stream == files[0].stream) files[1].stream = nullptr;  // null for an absent side
     for (PcgFile& file : files) close_pcg_file(file);
 
     const int write_error = out_flush();

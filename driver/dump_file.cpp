@@ -41,7 +41,8 @@ constexpr FormWriter form_writers[] = {
 // Answers the writer of an output form.
 FormWriter form_writer(OutputForm form) { return form_writers[static_cast<int>(form)]; }
 
-// Says on standard error, once for each section shown, which one did not end whole.
+}  // namespace
+
 void say_sections(const PcgFile& file, const FileOutcome& outcome)
 {
     char text[3 * (sizeof(ShownText) + 128)];
@@ -50,7 +51,24 @@ void say_sections(const PcgFile& file, const FileOutcome& outcome)
     (void)std::fputs(text, stderr);
 }
 
-}  // namespace
+bool open_input(PcgFile& file, const char* path)
+{
+    return open_pcg_file(file, path, input_read_buffer, sizeof input_read_buffer);
+}
+
+int with_missing_programs(const Selection& selection, const PcgFile& file,
+                          const FileOutcome& outcome, int status)
+{
+    // The programs shown are the records read of their section, which may be fewer than the
+    // header counts where the section ended early.
+    const std::int32_t count = program_count(file.header);
+    std::int32_t read = count;
+    if (outcome.programs_shown && !complete(outcome.programs) && outcome.programs.read < count)
+        read = outcome.programs.read;
+    if (report_missing_programs(selection, file.path, count, read) && status == exit_complete)
+        return exit_missing_program;
+    return status;
+}
 
 int dump_file(PcgFile& file, OutputForm form)
 {
@@ -66,10 +84,6 @@ int dump_file(PcgFile& file, OutputForm form)
     return run_status(form_writer(form)(file, Selection{}, outcome), false);
 }
 
-namespace {
-
-// Hands what is left of the output to standard output and answers the status, which becomes
-// exit_no_report when some of the output could not be written.
 int finish_output(int status)
 {
     const int write_error = out_flush();
@@ -80,14 +94,15 @@ int finish_output(int status)
     return exit_no_report;
 }
 
+namespace {
+
 // The whole run for one input: open, check, print in the chosen form, close, flush. Every
 // program asked for and not in the file is named, whatever else became of the run; a listing
 // that ended early and a write error both outweigh a missing program.
 int dump_input(const Options& options)
 {
     PcgFile file;
-    const bool is_pcg =
-        open_pcg_file(file, options.path, input_read_buffer, sizeof input_read_buffer);
+    const bool is_pcg = open_input(file, options.path);
     int status = exit_no_report;
     FileOutcome outcome;
     if (is_pcg) {
@@ -97,16 +112,7 @@ int dump_input(const Options& options)
     close_pcg_file(file);
     status = finish_output(status);
     if (!is_pcg) return status;
-    // The programs shown are the records read of their section, which may be fewer than the
-    // header counts where the section ended early.
-    const std::int32_t count = program_count(file.header);
-    std::int32_t read = count;
-    if (outcome.programs_shown && !complete(outcome.programs) && outcome.programs.read < count)
-        read = outcome.programs.read;
-    if (report_missing_programs(options.selection, options.path, count, read) &&
-        status == exit_complete)
-        status = exit_missing_program;
-    return status;
+    return with_missing_programs(options.selection, file, outcome, status);
 }
 
 // Answers whether the run prints text, which Windows writes with its own line ends (CR LF): the
@@ -150,9 +156,17 @@ int run(const Options& options)
                            shown_text(options.path).text, shown_text(options.new_path).text);
         return exit_usage;
     }
-    if (options.compare)
+    if (options.git_diff) return run_git_diff(options);
+    if (options.textconv) return run_textconv(options);
+    if (options.compare) {
+        DiffRequest request;
+        request.old_label = options.labels[0];
+        request.new_label = options.labels[1];
+        request.stat = options.stat;
         return diff_paths(options.path, options.new_path, options.selection,
-                          options.form == OutputForm::json);
+                          options.form == OutputForm::json, request);
+    }
+    if (options.path_count > 0) return dump_json_lines(options);
     return dump_input(options);
 }
 

@@ -67,6 +67,35 @@ bool compare_files(Options& options, const char* /*argument*/)
     return true;
 }
 
+// Names the next of the two files of a comparison in its heading, in place of its path.
+bool label_file(Options& options, const char* label)
+{
+    if (options.label_count == 2) return false;
+    options.labels[options.label_count++] = label;
+    return true;
+}
+
+// Makes the comparison a line for each record that changed, and a line of counts.
+bool show_stat(Options& options, const char* /*argument*/)
+{
+    options.stat = true;
+    return true;
+}
+
+// Makes the run print the report as git's textconv filter wants it.
+bool convert_text(Options& options, const char* /*argument*/)
+{
+    options.textconv = true;
+    return true;
+}
+
+// Makes the run compare two files as git's external diff driver, from git's arguments.
+bool diff_for_git(Options& options, const char* /*argument*/)
+{
+    options.git_diff = true;
+    return true;
+}
+
 // Makes the run turn a JSON document back into the file instead of printing one.
 bool revert_document(Options& options, const char* /*argument*/)
 {
@@ -149,6 +178,14 @@ constexpr OptionRow option_rows[] = {
      print_as<OutputForm::html>, nullptr, ""},
     {"diff", '\0', nullptr, "compare FILE, the old file, with the file after it, NEW",
      compare_files, nullptr, "json"},
+    {"stat", '\0', nullptr, "with --diff, a line for each record changed, and counts", show_stat,
+     nullptr, nullptr},
+    {"label", '\0', "NAME", "with --diff, name OLD, then NEW, in the heading", label_file,
+     "a third --label", nullptr, "--label names OLD, then NEW"},
+    {"textconv", '\0', nullptr, "print the report for git's textconv, status 0", convert_text,
+     nullptr, ""},
+    {"git-diff", '\0', nullptr, "compare as git's external diff driver; git's arguments follow",
+     diff_for_git, nullptr, ""},
     {"revert", 'r', nullptr, "turn DOC, a document of --json, back into the PCG file",
      revert_document, nullptr, ""},
     {"set", '\0', "PLACE=VALUE", "write FILE with a field set, such as D23.osc1.vdf_cutoff=60",
@@ -308,6 +345,30 @@ Options take_files(Options options, int argc, char** argv, int at)
         options.path_count = argc - at;
         return options;
     }
+    if ((options.stat || options.label_count > 0) && !options.compare && !options.git_diff) {
+        (void)std::fprintf(stderr, "pcgdump: %s goes with --diff; try 'pcgdump --help'\n",
+                           options.stat ? "--stat" : "--label");
+        return wrong(options);
+    }
+    if (options.stat && options.form == OutputForm::json) {
+        (void)std::fprintf(stderr,
+                           "pcgdump: --stat is a form of the text comparison and does not go "
+                           "with --json; try 'pcgdump --help'\n");
+        return wrong(options);
+    }
+    if (options.git_diff) {
+        // git hands an external diff driver seven arguments, and nine for a file it renamed.
+        if (options.label_count > 0 || (argc - at != 7 && argc - at != 9)) {
+            (void)std::fprintf(stderr,
+                               "pcgdump: --git-diff takes git's arguments: PATH OLD-FILE "
+                               "OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE; try 'pcgdump "
+                               "--help'\n");
+            return wrong(options);
+        }
+        options.paths = argv + at;
+        options.path_count = argc - at;
+        return options;
+    }
     if (at == argc) {
         (void)std::fprintf(stderr, "pcgdump: no file named; try 'pcgdump --help'\n");
         return wrong(options);
@@ -324,6 +385,13 @@ Options take_files(Options options, int argc, char** argv, int at)
                            "pcgdump: --set, --copy and --swap write the whole file and take no "
                            "listing; try 'pcgdump --help'\n");
         return wrong(options);
+    }
+    // --json of several files: a document for each, one to a line.
+    if (options.form == OutputForm::json && !options.compare && !options.revert &&
+        options.edit_count == 0 && at + 1 < argc) {
+        options.paths = argv + at;
+        options.path_count = argc - at;
+        return options;
     }
     if (options.revert && options.listing_chosen) {
         (void)std::fprintf(stderr,
@@ -443,6 +511,12 @@ Options parse_options(int argc, char** argv)
             break;
         }
         if (!take_option(options, forms, argc, argv, at)) return options;
+        // git's arguments follow, whatever they look like: a path may begin with '-'.
+        if (options.git_diff) {
+            ++at;
+            options_ended = true;
+            break;
+        }
     }
     if (options.revert && at < argc)
         return take_document(options, forms, argc, argv, at, options_ended);
@@ -454,11 +528,15 @@ void print_help()
     out_printf(
         "Usage: pcgdump [OPTION]... FILE\n"
         "  or:  pcgdump --diff [OPTION]... OLD NEW\n"
+        "  or:  pcgdump --json [OPTION]... FILE...\n"
+        "  or:  pcgdump --textconv FILE\n"
+        "  or:  pcgdump --git-diff PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE\n"
         "  or:  pcgdump -r [-o OUT] DOC\n"
         "  or:  pcgdump --set PLACE=VALUE [--set ...] [-o OUT] FILE\n"
         "  or:  pcgdump --catalog DB [--prune] [--rehash] PATH...\n"
         "Print a plain-text report of FILE, an arranger keyboard's PCG file, or what changed\n"
-        "between two of them. With FILE -, read standard input. With --catalog, add every\n"
+        "between two of them. With FILE -, read standard input. --json of several files\n"
+        "prints a document of each, one to a line (JSON Lines). With --catalog, add every\n"
         "PCG file among the PATHs (folders are walked for *.pcg) to an SQLite database.\n"
         "\n");
     for (const OptionRow& row : option_rows) {

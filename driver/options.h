@@ -29,8 +29,12 @@ struct Options {
     const char* output_path = nullptr;
     bool output_given = false;      // -o was given, "-" too
     const char* catalog = nullptr;  // --catalog: the database that the paths go into
-    char** paths = nullptr;         // with --catalog, every argument after the options
+    char** paths = nullptr;  // with --catalog, every argument after the options; with --json,
+                             // every file, when there are several (JSON Lines); with --git-diff,
+                             // git's arguments
     int path_count = 0;
+    const char* labels[2] = {};  // --label: the names of the old and the new file in the heading
+    int label_count = 0;
     Action action = Action::dump;
     OutputForm form = OutputForm::report;
     Selection selection;          // what the run shows of the file
@@ -42,6 +46,9 @@ struct Options {
     // --set, --copy and --swap, in the order given: path is written again with them made.
     EditStep edits[max_edit_steps] = {};
     int edit_count = 0;
+    bool stat = false;      // --stat: the comparison as a line for each record changed
+    bool textconv = false;  // --textconv: the report as git's textconv filter wants it
+    bool git_diff = false;  // --git-diff: the comparison as git's external diff driver
 };
 
 // Reads the arguments after the program name: the options, up to "--" or the first argument

@@ -90,6 +90,7 @@ struct FieldPart {
     std::uint8_t shift;
     LabelKind label;
     const char* description;
+    const char* report_label;  // the report's text for the part alone, as its field's names it
 };
 
 struct RecordLayout;
@@ -134,48 +135,66 @@ struct RecordLayout {
 
 inline constexpr FieldPart voice_flags_parts[] = {
     {"mono", "Mono/Poly", PartKind::flag, 0x01, 0, LabelKind::mono_poly,
-     "monophonic (else polyphonic)"},
-    {"hold", "Hold", PartKind::flag, 0x02, 1, LabelKind::hold, "hold on"},
+     "monophonic (else polyphonic)", "Mono/Polyphonic"},
+    {"hold", "Hold", PartKind::flag, 0x02, 1, LabelKind::hold, "hold on", "Hold"},
 };
 
 inline constexpr FieldPart mg_flags_parts[] = {
     {"wave", "MG waveform", PartKind::number, 0x1F, 0, LabelKind::mg_wave,
-     "modulation-generator waveform"},
-    {"osc", "MG OSC switch", PartKind::flag, 0x20, 5, LabelKind::on_off, "\"OSC\" switch on"},
-    {"sync", "MG SYNC switch", PartKind::flag, 0x80, 7, LabelKind::sync, "\"SYNC\" switch on"},
+     "modulation-generator waveform", "VDFMG"},
+    {"osc", "MG OSC switch", PartKind::flag, 0x20, 5, LabelKind::on_off, "\"OSC\" switch on",
+     "OSC:"},
+    {"sync", "MG SYNC switch", PartKind::flag, 0x80, 7, LabelKind::sync, "\"SYNC\" switch on",
+     "S:"},
 };
 
 inline constexpr FieldPart fx_switches_parts[] = {
     {"fx1_on", "Effect 1 on", PartKind::flag, 0x03, 0, LabelKind::on_off,
-     "effect 1 on (bit 0 or 1)"},
+     "effect 1 on (bit 0 or 1)", "FX1 :ON"},
     {"fx2_on", "Effect 2 on", PartKind::flag, 0x0C, 2, LabelKind::on_off,
-     "effect 2 on (bit 2 or 3)"},
+     "effect 2 on (bit 2 or 3)", "FX2 :ON"},
 };
 
 inline constexpr FieldPart kbd_track_modes_parts[] = {
     {"vdf_mode", "VDF tracking mode", PartKind::number, 0x03, 0, LabelKind::kbd_track_low,
-     "filter keyboard-tracking mode"},
+     "filter keyboard-tracking mode", "KBD Track: mode"},
     {"vda_mode", "VDA tracking mode", PartKind::number, 0x03, 4, LabelKind::kbd_track_high,
-     "amplifier keyboard-tracking mode"},
+     "amplifier keyboard-tracking mode", "KBD Track: mode"},
 };
 
-inline constexpr FieldPart time_signs_parts[] = {
-    {"at", "AT sign", PartKind::sign, 0x11, 0, LabelKind::time_sign, "sign for envelope time AT"},
-    {"dt", "DT sign", PartKind::sign, 0x22, 1, LabelKind::time_sign, "sign for envelope time DT"},
-    {"st", "ST sign", PartKind::sign, 0x44, 2, LabelKind::time_sign, "sign for envelope time ST"},
-    {"rt", "RT sign", PartKind::sign, 0x88, 3, LabelKind::time_sign, "sign for envelope time RT"},
+// The same parts for keyboard tracking and for velocity sensitivity, each under its own label.
+inline constexpr FieldPart kbd_time_signs_parts[] = {
+    {"at", "AT sign", PartKind::sign, 0x11, 0, LabelKind::time_sign, "sign for envelope time AT",
+     "KBD Track: Time AT:"},
+    {"dt", "DT sign", PartKind::sign, 0x22, 1, LabelKind::time_sign, "sign for envelope time DT",
+     "KBD Track: Time DT:"},
+    {"st", "ST sign", PartKind::sign, 0x44, 2, LabelKind::time_sign, "sign for envelope time ST",
+     "KBD Track: Time ST:"},
+    {"rt", "RT sign", PartKind::sign, 0x88, 3, LabelKind::time_sign, "sign for envelope time RT",
+     "KBD Track: Time RT:"},
+};
+
+inline constexpr FieldPart vel_time_signs_parts[] = {
+    {"at", "AT sign", PartKind::sign, 0x11, 0, LabelKind::time_sign, "sign for envelope time AT",
+     "Vel.Sense: Time AT:"},
+    {"dt", "DT sign", PartKind::sign, 0x22, 1, LabelKind::time_sign, "sign for envelope time DT",
+     "Vel.Sense: Time DT:"},
+    {"st", "ST sign", PartKind::sign, 0x44, 2, LabelKind::time_sign, "sign for envelope time ST",
+     "Vel.Sense: Time ST:"},
+    {"rt", "RT sign", PartKind::sign, 0x88, 3, LabelKind::time_sign, "sign for envelope time RT",
+     "Vel.Sense: Time RT:"},
 };
 
 // A drum's output pair: C in the high nibble.
 inline constexpr FieldPart cd_pair_parts[] = {
-    {"c", "Output C", PartKind::number, 0x0F, 4, LabelKind::none, "the value after \"C=\""},
-    {"d", "Output D", PartKind::number, 0x0F, 0, LabelKind::none, "the value after \"D=\""},
+    {"c", "Output C", PartKind::number, 0x0F, 4, LabelKind::none, "the value after \"C=\"", "C="},
+    {"d", "Output D", PartKind::number, 0x0F, 0, LabelKind::none, "the value after \"D=\"", "D="},
 };
 
 // An oscillator's output pair: C in the low nibble.
 inline constexpr FieldPart outputs_parts[] = {
-    {"c", "Output C", PartKind::number, 0x0F, 0, LabelKind::none, "the value after \"C=\""},
-    {"d", "Output D", PartKind::number, 0x0F, 4, LabelKind::none, "the value after \"D=\""},
+    {"c", "Output C", PartKind::number, 0x0F, 0, LabelKind::none, "the value after \"C=\"", "C="},
+    {"d", "Output D", PartKind::number, 0x0F, 4, LabelKind::none, "the value after \"D=\"", "D="},
 };
 
 // ---- The header's directory -------------------------------------------------------------------
@@ -383,22 +402,22 @@ inline constexpr Field osc_block_fields[] = {
      .block = ReportBlock::vdf, .report_label = "KBD Track: Time AT: DT: ST: RT:",
      .description = "signs of the filter keyboard-tracking time modulation",
      .title = "Keyboard tracking time signs",
-     .parts = time_signs_parts},
+     .parts = kbd_time_signs_parts},
     {.name = "vdf_vel_time_signs", .offset = 39, .width = 1, .type = FieldType::bits,
      .block = ReportBlock::vdf, .report_label = "Vel.Sense: Time AT: DT: ST: RT:",
      .description = "signs of the filter velocity-sensitivity time modulation",
      .title = "Velocity sensitivity time signs",
-     .parts = time_signs_parts},
+     .parts = vel_time_signs_parts},
     {.name = "vda_kbd_time_signs", .offset = 40, .width = 1, .type = FieldType::bits,
      .block = ReportBlock::vda, .report_label = "KBD Track: Time AT: DT: ST: RT:",
      .description = "signs of the amplifier keyboard-tracking time modulation",
      .title = "Keyboard tracking time signs",
-     .parts = time_signs_parts},
+     .parts = kbd_time_signs_parts},
     {.name = "vda_vel_time_signs", .offset = 41, .width = 1, .type = FieldType::bits,
      .block = ReportBlock::vda, .report_label = "Vel.Sense: Time AT: DT: ST: RT:",
      .description = "signs of the amplifier velocity-sensitivity time modulation",
      .title = "Velocity sensitivity time signs",
-     .parts = time_signs_parts},
+     .parts = vel_time_signs_parts},
     {.name = "outputs", .offset = 42, .width = 1, .type = FieldType::bits,
      .label = LabelKind::outputs, .block = ReportBlock::oscillator, .report_label = "C= D=",
      .description = "output pair: C in bits 0-3, D in bits 4-7",

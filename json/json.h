@@ -17,6 +17,10 @@ namespace pcgdump {
 // every chosen listing is complete. Bad files and output errors are the caller's to report.
 bool write_json(const PcgFile& file, const Selection& selection, FileOutcome& outcome);
 
+// Prints the same document as write_json, compact, on one line and with no indent: a line of
+// JSON Lines, one for each file of a run over many.
+bool write_json_line(const PcgFile& file, const Selection& selection, FileOutcome& outcome);
+
 // The room json_record_text needs: the longest record's text, a few kilobytes, and the room the
 // writer's calls ask for ahead of what they write, with a wide margin.
 inline constexpr std::size_t json_record_room = std::size_t{64} * 1024;

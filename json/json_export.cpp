@@ -12,9 +12,9 @@
 #include "format/section_reader.h"
 #include "json/json.h"
 #include "json/json_outside.h"
-#include "output/json_writer.h"
 #include "json/model_keys.h"
 #include "json/value_texts.h"
+#include "output/json_writer.h"
 #include "output/out.h"
 
 namespace pcgdump {
@@ -261,13 +261,14 @@ void write_entry(std::int32_t index, std::int32_t slot, const std::uint8_t* byte
 // its kit of 60; the program records the selection chooses), then the bytes outside the records.
 class DocumentPrinter {
 public:
-    DocumentPrinter(const PcgFile& input, const Selection& chosen) : file(input), selection(chosen)
+    DocumentPrinter(const PcgFile& input, const Selection& chosen, bool compact)
+        : file(input), selection(chosen), compact_(compact)
     {
     }
 
     void begin() const
     {
-        json_begin();
+        json_begin(compact_);
         json_outside_begin();
         json_open_object();
         json_key("version", true);
@@ -352,6 +353,7 @@ public:
 private:
     const PcgFile& file;
     const Selection& selection;
+    bool compact_;     // the document on one line
     bool any = false;  // the section has shown a record or a kit
 };
 
@@ -378,8 +380,16 @@ std::size_t json_record_text(int section, std::int32_t index, std::int32_t slot,
 
 bool write_json(const PcgFile& file, const Selection& selection, FileOutcome& outcome)
 {
-    DocumentPrinter printer(file, selection);
+    DocumentPrinter printer(file, selection, false);
     outcome = print_sections(file, selection, json_block, printer);
+    return complete(outcome);
+}
+
+bool write_json_line(const PcgFile& file, const Selection& selection, FileOutcome& outcome)
+{
+    DocumentPrinter printer(file, selection, true);
+    outcome = print_sections(file, selection, json_block, printer);
+    json_line_breaks = 1;
     return complete(outcome);
 }
 

@@ -92,4 +92,8 @@ void print_effect_block(const ProgramRecord& record);
 // printed listing's outcome in outcome and answers whether every one is complete.
 bool write_report(const PcgFile& file, const Selection& selection, FileOutcome& outcome);
 
+// Prints the report as write_report does, with a title that names no path ("KORG PCG file"):
+// git's textconv hands the tool a temporary file of its own for one side of a change.
+bool write_report_untitled(const PcgFile& file, const Selection& selection, FileOutcome& outcome);
+
 }  // namespace pcgdump

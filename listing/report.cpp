@@ -16,10 +16,14 @@ SectionBlock section_block;
 // and the blocks of each program chosen.
 class ReportPrinter {
 public:
-    explicit ReportPrinter(const PcgFile& input) : file(input) {}
+    ReportPrinter(const PcgFile& input, bool with_path) : file(input), titled(with_path) {}
 
     void begin() const
     {
+        if (!titled) {
+            out_printf("\nKORG PCG file\n\n");
+            return;
+        }
         // The path is the user's text, which a terminal is shown as safely as the file's.
         if (out_masks_control_bytes)
             out_printf("\nKORG PCG file %s\n\n", shown_text(file.path).text);
@@ -67,17 +71,30 @@ public:
 
 private:
     const PcgFile& file;
+    bool titled;  // the title names the file's path
 };
+
+// Prints the report, its title with the file's path or without.
+bool print_report(const PcgFile& file, const Selection& selection, FileOutcome& outcome,
+                  bool titled)
+{
+    // Every chosen listing runs, whatever became of the one before it; only the 64 normal
+    // programs are named, the drum programs' names skipped.
+    ReportPrinter printer(file, titled);
+    outcome = print_sections(file, selection, section_block, printer, normal_program_count);
+    return complete(outcome);
+}
 
 }  // namespace
 
 bool write_report(const PcgFile& file, const Selection& selection, FileOutcome& outcome)
 {
-    // Every chosen listing runs, whatever became of the one before it; only the 64 normal
-    // programs are named, the drum programs' names skipped.
-    ReportPrinter printer(file);
-    outcome = print_sections(file, selection, section_block, printer, normal_program_count);
-    return complete(outcome);
+    return print_report(file, selection, outcome, true);
+}
+
+bool write_report_untitled(const PcgFile& file, const Selection& selection, FileOutcome& outcome)
+{
+    return print_report(file, selection, outcome, false);
 }
 
 }  // namespace pcgdump

@@ -10,6 +10,7 @@ namespace pcgdump {
 
 int json_depth = 0;
 bool json_first[json_max_depth + 1] = {};
+std::size_t json_line_breaks = 1;
 
 namespace {
 
@@ -18,8 +19,9 @@ constexpr std::size_t json_chunk = 1024;
 
 }  // namespace
 
-void json_begin()
+void json_begin(bool compact)
 {
+    json_line_breaks = compact ? 0 : 1;
     json_depth = 0;
     json_first[0] = true;
 }

@@ -72,6 +72,10 @@ struct JsonKey {
 extern int json_depth;
 extern bool json_first[json_max_depth + 1];
 
+// 1 while the document breaks its lines and indents them, 0 while it is compact, on one line
+// (a line of JSON Lines): a line break then takes no room, with no branch on it.
+extern std::size_t json_line_breaks;
+
 // The blanks of the deepest indent, laid down in one move whatever the depth.
 inline constexpr char json_indent[2 * json_max_depth + 1] = "                ";
 
@@ -79,12 +83,13 @@ inline constexpr char json_indent[2 * json_max_depth + 1] = "                ";
 inline constexpr std::size_t json_new_line_room = 1 + 2 * json_max_depth;
 inline constexpr std::size_t json_separator_room = 1 + json_new_line_room;
 
-// Lays down a line break and the indent of a depth at `at`; answers the end.
+// Lays down a line break and the indent of a depth at `at`; answers the end, which is `at`
+// itself in a compact document, where the next character covers what was laid down.
 OUT_INLINE char* json_put_new_line(char* at, int depth)
 {
     *at = '\n';
     std::memcpy(at + 1, json_indent, std::size_t{2} * json_max_depth);
-    return at + 1 + 2 * static_cast<std::size_t>(depth);
+    return at + json_line_breaks * (1 + 2 * static_cast<std::size_t>(depth));
 }
 
 // Lays down the comma before every member or element but the first of its object or array,
@@ -121,8 +126,9 @@ OUT_INLINE void json_close(char c, bool new_line)
     out_advance(at);
 }
 
-// Starts a document: no open object.
-void json_begin();
+// Starts a document: no open object; compact, on one line, or with its lines broken and
+// indented.
+void json_begin(bool compact = false);
 
 // Opens an object or an array, as a value (after a key, an item, or at the top).
 OUT_INLINE void json_open_object() { json_open('{'); }

@@ -89,6 +89,10 @@ expect 'pcgdump --set D11.name=x o' 'other.pcg'
 # After --diff both files are completed, and "-" as either.
 expect 'pcgdump --diff ban' $'bank one.pcg\nbank2.pcg\nbanks'
 expect 'pcgdump --diff --json bank2.pcg o' 'other.pcg'
+# A label is the argument of --label, not the file: options still follow it.
+expect 'pcgdump --diff --label old --st' '--stat'
+# After --json every file is completed.
+expect 'pcgdump --json bank2.pcg o' 'other.pcg'
 expect 'pcgdump --diff bank2.pcg ' "$pcg_files"$'\n-'
 expect 'pcgdump --diff bank2.pcg -' '-'
 # After -r, documents; -o's file and the paths of --catalog are any file.

@@ -12,8 +12,8 @@
 #include "format/pcg_format.h"
 #include "format/selection.h"
 #include "json/json.h"
-#include "output/json_writer.h"
 #include "listing/listing.h"
+#include "output/json_writer.h"
 #include "output/out.h"
 #include "tests/pcg_image.h"
 #include "tests/run_tool.h"
@@ -491,16 +491,30 @@ TEST(Json, OptionsComeBeforeTheFile)
         std::string err;
     };
     const std::string path = demo_path();
+    // The document on one line: every line break and the indent behind it gone.
+    std::string lines;
+    for (std::size_t at = 0; at < json.out.size(); ++at) {
+        if (json.out[at] != '\n') {
+            lines += json.out[at];
+            continue;
+        }
+        while (at + 1 < json.out.size() && json.out[at + 1] == ' ') ++at;
+    }
+    lines +=
+        "\n{\"path\":\"--json\",\"status\":1,\"error\":\"--json: No such file or directory\"}\n"
+        "{\"path\":\"other\",\"status\":1,\"error\":\"other: No such file or directory\"}\n";
     const Case cases[] = {
         // Arguments after the file are ignored, options among them, and named.
         {{path, "--json"},
          &report.out,
          exit_complete,
          "pcgdump: arguments after the file are ignored: '--json'\n"},
+        // With --json, every argument after the first file is a file of its own, one that looks
+        // like an option too: a line for each (JSON Lines).
         {{"--json", path, "--json", "other"},
-         &json.out,
-         exit_complete,
-         "pcgdump: arguments after the file are ignored: '--json' 'other'\n"},
+         &lines,
+         exit_no_report,
+         "--json: No such file or directory\nother: No such file or directory\n"},
         {{"--json", "--json", path}, &json.out, exit_complete, ""},
         // "--" ends the options.
         {{"--json", "--", path}, &json.out, exit_complete, ""},
