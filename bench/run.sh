@@ -15,10 +15,12 @@
 #      to turn xxd's dump of the same file back, the same two ways, and its peak resident set;
 #      and, for what an edit costs, the time from a copy of the document with a blank added in
 #      every record, which -r then reads member by member instead of taking it whole.
-#   6. the web page (BENCH_SITE, make web's folder): the report of the 1.44 MB file made in the
+#   6. pcgdump --set of one field of the 64 MB file, with -o and through standard output into a
+#      file, against cp of the file, and its peak resident set;
+#   7. the web page (BENCH_SITE, make web's folder): the report of the 1.44 MB file made in the
 #      page in headless Chromium (bench/web_page.py), against the native tool's time on it, and
 #      the folder's size, whole and gzipped;
-#   7. the page in a browser: what the page (--html) of the demo and of the 1.44 MB file weighs
+#   8. the page in a browser: what the page (--html) of the demo and of the 1.44 MB file weighs
 #      against the file, and the time headless Chromium takes to open it from disk, to its load
 #      event (bench/html_open.py), where chromium is installed.
 # Start-up and memory are measured with standard output to /dev/null, the comparison into a
@@ -370,6 +372,42 @@ printf '  %-22s %8s s %8s MB/s of JSON %6s MB   x%s\n' "every record edited" \
 printf '  %-22s %8s s\n' "xxd -r FILE" "$(calc '%.2f' "$(median xxd_r_file)")"
 printf '  %-22s %8s s\n' "cat FILE | xxd -r" "$(calc '%.2f' "$(median xxd_r_pipe)")"
 
+# ---- Edits on the command line ----------------------------------------------------------------
+# pcgdump --set of one field of the 64 MB file, into a file with -o (written whole beside it and
+# renamed over it, its bytes on the disk first) and through standard output into a file, against
+# cp of the same file; both run under a shell that removes the copy first, so that each writes a
+# new file.
+edited=$work/64mb-edited.pcg
+"$pcgdump" --set D23.osc1.vdf_cutoff=60 -o "$edited" "$big" || fail "" "$pcgdump" --set
+[ "$(cmp -l "$big" "$edited" | wc -l)" -eq 1 ] || fail "--set changed more than one byte" \
+    "$pcgdump" --set D23.osc1.vdf_cutoff=60 -o "$edited" "$big"
+printf 'pcgdump --set round' >&2
+progress_open=1
+for ((round = 1; round <= rounds; ++round)); do
+    printf ' %d' "$round" >&2
+    # shellcheck disable=SC2016  # the inner shells expand their own arguments
+    sample set_file 1 sh -c 'rm -f "$3"; "$1" --set D23.osc1.vdf_cutoff=60 -o "$3" "$2"' sh \
+        "$pcgdump" "$big" "$edited"
+    # shellcheck disable=SC2016
+    sample set_stdout 1 sh -c 'rm -f "$3"; "$1" --set D23.osc1.vdf_cutoff=60 "$2" >"$3"' sh \
+        "$pcgdump" "$big" "$edited"
+    # shellcheck disable=SC2016
+    sample cp_file 1 sh -c 'rm -f "$2"; cp "$1" "$2"' sh "$big" "$edited"
+done
+end_progress
+rm -f "$edited"
+set_x=$(calc '%.2f' "$(median set_file) / $(median cp_file)")
+set_stdout_x=$(calc '%.2f' "$(median set_stdout) / $(median cp_file)")
+set_kib=$(median_of "${peak_kib[set_file]}")
+echo
+echo "pcgdump --set of one field of the 64 MB file, against cp of the file; x: its time over cp's"
+printf '  %-26s %8s s %6s MB   x%s\n' "--set ... -o OUT FILE" \
+    "$(calc '%.3f' "$(median set_file)")" "$(mb "$set_kib")" "$set_x"
+printf '  %-26s %8s s %6s MB   x%s\n' "--set ... FILE >OUT" \
+    "$(calc '%.3f' "$(median set_stdout)")" "$(mb "$(median_of "${peak_kib[set_stdout]}")")" \
+    "$set_stdout_x"
+printf '  %-26s %8s s\n' "cp FILE OUT" "$(calc '%.3f' "$(median cp_file)")"
+
 json_pipe=$(ratio "64 MB --json" pipe "$big")
 json_null=$(ratio "64 MB --json" null "$big")
 html_pipe=$(ratio "64 MB --html" pipe "$big")
@@ -450,6 +488,8 @@ printf '  %-11s %-41s %s\n' --diff "under 4 MB, as fast as cmp -l, 64 MB" \
     "$(verdict "$diff_peak < 4096 && $diff_t <= $cmp_t")"
 printf '  %-11s %-41s %s\n' -r "as fast as xxd -r both ways, under 16 MB" \
     "$(verdict "$revert_x_file >= 1 && $revert_x_pipe >= 1 && $revert_kib < 16384 && $revert_pipe_kib < 16384")"
+printf '  %-11s %-41s %s\n' --set "at most x2 cp's, 64 MB, -o and stdout" \
+    "$(verdict "$set_x <= 2 && $set_stdout_x <= 2")"
 if [ -n "$page_summary" ]; then
     printf '  %-11s %-41s %s\n' "page" "at most x20 the file, the demo" \
         "$(verdict "$demo_weight <= 20")"
@@ -467,6 +507,7 @@ echo "json x$json_pipe xxd (x$json_null to /dev/null), $(mb "$json_kib") MB |" \
     "(cmp -l $cmp_ms ms), $(mb "$diff_peak") MB"
 echo "random records: report x$random_pipe xxd, json x$random_json, html x$random_html, through a pipe"
 echo "-r x$revert_x_file xxd -r from the file, x$revert_x_pipe through a pipe, $(mb "$revert_kib") MB"
+echo "--set x$set_x cp with -o, x$set_stdout_x through standard output, $(mb "$set_kib") MB"
 echo "throughput x$throughput xxd through a pipe (x$throughput_null to /dev/null) |" \
     "start-up x$startup cat | memory $(mb "$demo_kib") MB demo, $(mb "$big_kib") MB 64 MB ($growth%)," \
     "$(mb "$pipe_kib") MB pipe"

@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/sendfile.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -30,10 +33,23 @@ namespace {
 constexpr std::size_t copy_buffer_size = std::size_t{64} * 1024;
 std::uint8_t copy_buffer[copy_buffer_size];
 
-// Copies the first size bytes of the scratch file to the descriptor.
+// Copies the first size bytes of the scratch file to the descriptor, at its position.
 bool copy_out(int from, int to, std::int64_t size)
 {
-    for (std::int64_t at = 0; at < size;) {
+    std::int64_t at = 0;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    // In the kernel, into a file or a pipe alike; a descriptor it does not take (one opened to
+    // append, say) is written through the buffer below.
+    while (at < size) {
+        off_t offset = static_cast<off_t>(at);
+        const ssize_t sent = sendfile(to, from, &offset, static_cast<std::size_t>(size - at));
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && errno == EPIPE) return false;
+        if (sent <= 0) break;
+        at += sent;
+    }
+#endif
+    while (at < size) {
         const std::int64_t left = size - at;
         const std::size_t want = left < static_cast<std::int64_t>(copy_buffer_size)
                                      ? static_cast<std::size_t>(left)
