@@ -363,6 +363,35 @@ constexpr FixedColumn fixed_columns[] = {
     {"programs", "sound_sha256_hex", "the digest of the record's sound in hexadecimal", nullptr},
 };
 
+// Writes one row of the table of columns; a null range or source is NULL.
+bool add_column_row(sqlite3_stmt* statement, const char* table, const char* column,
+                    const char* meaning, const char* range, const char* source)
+{
+    (void)sqlite3_bind_text(statement, 1, table, -1, SQLITE_STATIC);
+    (void)sqlite3_bind_text(statement, 2, column, -1, SQLITE_TRANSIENT);
+    (void)sqlite3_bind_text(statement, 3, meaning, -1, SQLITE_TRANSIENT);
+    (void)sqlite3_bind_text(statement, 4, range, -1, SQLITE_TRANSIENT);
+    (void)sqlite3_bind_text(statement, 5, source, -1, SQLITE_STATIC);
+    const bool done = sqlite3_step(statement) == SQLITE_DONE;
+    (void)sqlite3_reset(statement);
+    return done;
+}
+
+// Writes what a field column means at `to`: the field's or part's description, said of its
+// label or its bytes where the column holds those.
+void column_meaning(const Column& c, char* to, std::size_t room)
+{
+    const char* const described = c.part != nullptr ? c.part->description : c.field->description;
+    if (c.label)
+        (void)format_into(to, room, "the report's label of: %s", described);
+    else if (std::strcmp(c.name.suffix, "raw") == 0)
+        (void)format_into(to, room, "the bytes of: %s", described);
+    else if (std::strcmp(c.name.field, "sound") == 0)
+        (void)format_into(to, room, "the sound number as the report shows it; NULL for no sound");
+    else
+        (void)format_into(to, room, "%s", described);
+}
+
 // Fills the table of columns: the fixed ones, then each field column as the walk names it.
 bool describe_columns()
 {
@@ -371,42 +400,20 @@ bool describe_columns()
                            nullptr) != SQLITE_OK)
         return false;
     bool ok = true;
-    const auto add = [statement, &ok](const char* table, const char* column, const char* meaning,
-                                      const char* range, const char* source) {
-        (void)sqlite3_bind_text(statement, 1, table, -1, SQLITE_STATIC);
-        (void)sqlite3_bind_text(statement, 2, column, -1, SQLITE_TRANSIENT);
-        (void)sqlite3_bind_text(statement, 3, meaning, -1, SQLITE_TRANSIENT);
-        if (range != nullptr)
-            (void)sqlite3_bind_text(statement, 4, range, -1, SQLITE_TRANSIENT);
-        else
-            (void)sqlite3_bind_null(statement, 4);
-        if (source != nullptr)
-            (void)sqlite3_bind_text(statement, 5, source, -1, SQLITE_STATIC);
-        else
-            (void)sqlite3_bind_null(statement, 5);
-        if (sqlite3_step(statement) != SQLITE_DONE) ok = false;
-        (void)sqlite3_reset(statement);
-    };
-    for (const FixedColumn& c : fixed_columns) add(c.table, c.column, c.meaning, c.range, nullptr);
+    for (const FixedColumn& c : fixed_columns)
+        ok = add_column_row(statement, c.table, c.column, c.meaning, c.range, nullptr) && ok;
     for (const TableInfo& info : tables) {
-        visit_columns(*info.layout, zero_record, [&add, &info](const Column& c) {
+        visit_columns(*info.layout, zero_record, [statement, &ok, &info](const Column& c) {
             char name[128];
             (void)column_name(name, sizeof name, c.name);
-            const char* described = c.part != nullptr ? c.part->description : c.field->description;
             char meaning[256];
-            if (c.label)
-                (void)format_into(meaning, sizeof meaning, "the report's label of: %s", described);
-            else if (std::strcmp(c.name.suffix, "raw") == 0)
-                (void)format_into(meaning, sizeof meaning, "the bytes of: %s", described);
-            else if (std::strcmp(c.name.field, "sound") == 0)
-                (void)format_into(meaning, sizeof meaning,
-                                  "the sound number as the report shows it; NULL for no sound");
-            else
-                (void)format_into(meaning, sizeof meaning, "%s", described);
+            column_meaning(c, meaning, sizeof meaning);
             char range[64];
             const LabelKind kind = c.part != nullptr ? c.part->label : c.field->label;
-            add(info.name, name, meaning, column_range(c, range, sizeof range),
-                c.label ? label_source(kind) : nullptr);
+            ok = add_column_row(statement, info.name, name, meaning,
+                                column_range(c, range, sizeof range),
+                                c.label ? label_source(kind) : nullptr) &&
+                 ok;
         });
     }
     (void)sqlite3_finalize(statement);

@@ -89,7 +89,8 @@ public:
         return reader.outcome;
     }
 
-    bool ok = true;  // every row so far was written
+    // Answers whether every row so far was written.
+    [[nodiscard]] bool written() const { return ok; }
 
 private:
     void keep(RecordTable table, std::int32_t index, const std::uint8_t* bytes)
@@ -98,6 +99,7 @@ private:
     }
 
     std::int64_t file_id;
+    bool ok = true;
 };
 
 // Answers the facts the files table keeps of a section's reading.
@@ -195,7 +197,7 @@ FileResult catalogue_stream(const PcgFile& file, const FileTarget& target)
 
     RecordRows rows(file_id);
     FileOutcome outcome = print_sections(file, Selection{}, catalogue_block, rows);
-    if (!rows.ok) return result;
+    if (!rows.written()) return result;
     row.names = facts_of(outcome.names, pcg_section(header, names_entry), program_name_size);
     row.drums = facts_of(outcome.drums, pcg_section(header, drums_entry), drum_entry_size);
     row.programs =

@@ -208,6 +208,21 @@ def check_tree():
         equal(sql(db, "SELECT message FROM files WHERE given_path LIKE 'tree/bad %'"),
               [{"message": "tree/bad \ufffd text.pcg is not a KORG pcg file"}],
               "the message of a file named with a byte that is no UTF-8")
+        # The table of columns describes every column of the record tables, and no other.
+        for table in ("names", "drum_entries", "programs"):
+            have = {c["name"] for c in sql(db, f"PRAGMA table_xinfo({table})")}
+            described = {r["column"] for r in sql(db, 'SELECT "column" FROM columns WHERE '
+                                                      f'"table" = \'{table}\'')}
+            equal(sorted(have ^ described), [], f"{table}: columns not both in the table and "
+                  "described in columns")
+        equal(sql(db, 'SELECT "column", range, label_source FROM columns WHERE "table" = '
+                      "'programs' AND \"column\" IN ('voice_flags_mono', 'osc1_pan_label', "
+                      "'interval') ORDER BY \"column\""),
+              [{"column": "interval", "range": "-128 to 127", "label_source": None},
+               {"column": "osc1_pan_label", "range": None,
+                "label_source": "pan positions as the report shows them"},
+               {"column": "voice_flags_mono", "range": "0 or 1", "label_source": None}],
+              "three columns described")
         # The three cases the report and the JSON judge apart, by hand.
         by_path = {bytes.fromhex(f["path_bytes"])[len(here):]: f for f in files}
         names70 = by_path[b"tree/Sub/deeper/names70.pcg"]
