@@ -4,7 +4,7 @@
 # run, bench/catalog_json.py (pcgdump --json per file, the records inserted with Python's
 # sqlite3 module). It quotes files and rows per second, the peak resident set, the time of the
 # second, incremental run (which reads no file), and the ratio of the two ways' times, whose
-# target is at least 10. With BENCH_LONG=1 it also catalogues 100,000 files (about 8 GB of
+# target is at least 15. With BENCH_LONG=1 it also catalogues 100,000 files (about 8 GB of
 # database), the order of every bank ever published, with its incremental run and the time of
 # the README's questions on it, but not the script, which would take hours.
 #
@@ -101,8 +101,8 @@ ratio=$(calc '%.1f' "$baseline_seconds / $first_seconds")
 printf '  --json and Python %7.2f s  %7.0f files/s                     peak %.1f MB\n' \
     "$baseline_seconds" "$(calc '%f' "$files / $baseline_seconds")" \
     "$(calc '%f' "$baseline_kib / 1024")"
-verdict=$(awk "BEGIN { print ($ratio >= 10) ? \"met\" : \"missed\" }")
-echo "  x$ratio the script's speed (target: at least 10): $verdict"
+verdict=$(awk "BEGIN { print ($ratio >= 15) ? \"met\" : \"missed\" }")
+echo "  x$ratio the script's speed (target: at least 15): $verdict"
 rm -rf "$work/json.db" "$last_tree"
 
 if [ "${BENCH_LONG:-0}" = 1 ]; then

@@ -182,35 +182,63 @@ void append(SqlText& sql, const char* text, std::size_t length)
 
 void append(SqlText& sql, const char* text) { append(sql, text, std::strlen(text)); }
 
-// Makes the schema's text: schema.sql with each table's field columns, each a comma, a new
-// line, its quoted name and type, where its "-- fields of" line stands. Answers false when it
-// does not fit its buffer, which every test would have shown.
+// Appends a table's field columns to the schema where its marker stood: in the table, each a
+// comma, a new line, its quoted name and type; in its text view, each a comma, a new line and
+// its quoted name, a BLOB as its hexadecimal text under the same name.
+void append_field_columns(SqlText& sql, const TableInfo& info, bool as_text)
+{
+    visit_columns(*info.layout, zero_record, [&sql, as_text](const Column& c) {
+        char name[128];
+        const std::size_t length = column_name(name, sizeof name, c.name);
+        if (length >= sizeof name) sql.fits = false;
+        if (!as_text) {
+            append(sql, ",\n    \"");
+            append(sql, name);
+            append(sql, "\" ");
+            append(sql, sql_type(c.type));
+            return;
+        }
+        append(sql, ",\n       ");
+        if (c.type == ColumnType::blob) append(sql, "hex(");
+        append(sql, "\"");
+        append(sql, name);
+        append(sql, "\"");
+        if (c.type == ColumnType::blob) {
+            append(sql, ") AS \"");
+            append(sql, name);
+            append(sql, "\"");
+        }
+    });
+}
+
+// Makes the schema's text: schema.sql with each table's field columns where its "-- fields of"
+// line stands, and again in its text view where its "-- fields of ... as text" line stands.
+// Answers false when it does not fit its buffer, which every test would have shown.
 bool make_schema_text()
 {
     SqlText sql{schema_text, sizeof schema_text};
     const char* from = catalogue_schema_sql;
-    const char* const marker = "    -- fields of ";
+    const char* const marker = "-- fields of ";
+    const char* const text_suffix = " as text";
     for (;;) {
         const char* const found = std::strstr(from, marker);
         if (found == nullptr) break;
-        append(sql, from, static_cast<std::size_t>(found - from));
+        // The marker's line goes, with the blanks before it.
+        const char* line = found;
+        while (line > from && line[-1] == ' ') --line;
+        append(sql, from, static_cast<std::size_t>(line - from));
         const char* const table = found + std::strlen(marker);
         const char* const end = std::strchr(table, '\n');
         if (end == nullptr) return false;
-        const auto table_length = static_cast<std::size_t>(end - table);
+        auto table_length = static_cast<std::size_t>(end - table);
+        const std::size_t suffix_length = std::strlen(text_suffix);
+        const bool as_text = table_length > suffix_length &&
+                             std::strncmp(end - suffix_length, text_suffix, suffix_length) == 0;
+        if (as_text) table_length -= suffix_length;
         for (const TableInfo& info : tables) {
-            if (std::strlen(info.name) != table_length ||
-                std::strncmp(info.name, table, table_length) != 0)
-                continue;
-            visit_columns(*info.layout, zero_record, [&sql](const Column& c) {
-                char name[128];
-                const std::size_t length = column_name(name, sizeof name, c.name);
-                if (length >= sizeof name) sql.fits = false;
-                append(sql, ",\n    \"");
-                append(sql, name);
-                append(sql, "\" ");
-                append(sql, sql_type(c.type));
-            });
+            if (std::strlen(info.name) == table_length &&
+                std::strncmp(info.name, table, table_length) == 0)
+                append_field_columns(sql, info, as_text);
         }
         append(sql, "\n");
         from = end + 1;
@@ -339,16 +367,12 @@ constexpr FixedColumn fixed_columns[] = {
      "D11 to D88, Dr7..."},
     {"names", "raw", "the record's bytes", "10 bytes"},
     {"names", "sha256", "the SHA-256 digest of the record's bytes", "32 bytes"},
-    {"names", "raw_hex", "the record's bytes in hexadecimal", nullptr},
-    {"names", "sha256_hex", "the record's digest in hexadecimal", nullptr},
     {"drum_entries", "file_id", "the file's row in files", nullptr},
     {"drum_entries", "index", "the entry's place in its section", "from 0"},
     {"drum_entries", "kit", "the drum kit that holds the entry", "Dr7, Dr8..."},
     {"drum_entries", "slot", "the entry's place in its kit", "0 to 59"},
     {"drum_entries", "raw", "the entry's bytes", "15 bytes"},
     {"drum_entries", "sha256", "the SHA-256 digest of the entry's bytes", "32 bytes"},
-    {"drum_entries", "raw_hex", "the entry's bytes in hexadecimal", nullptr},
-    {"drum_entries", "sha256_hex", "the entry's digest in hexadecimal", nullptr},
     {"programs", "file_id", "the file's row in files", nullptr},
     {"programs", "index", "the record's place in its section", "from 0"},
     {"programs", "program", "the program number, repeating every eight records past D88",
@@ -358,9 +382,6 @@ constexpr FixedColumn fixed_columns[] = {
     {"programs", "sha256", "the SHA-256 digest of the record's bytes", "32 bytes"},
     {"programs", "sound_sha256", "the SHA-256 digest of the record's bytes after its name",
      "32 bytes"},
-    {"programs", "raw_hex", "the record's bytes in hexadecimal", nullptr},
-    {"programs", "sha256_hex", "the record's digest in hexadecimal", nullptr},
-    {"programs", "sound_sha256_hex", "the digest of the record's sound in hexadecimal", nullptr},
 };
 
 // Writes one row of the table of columns; a null range or source is NULL.

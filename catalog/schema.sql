@@ -67,9 +67,7 @@ CREATE TABLE names (
     "index" INTEGER NOT NULL,  -- the record's place in its section, from 0
     program TEXT NOT NULL,     -- the program number the report prints for it: D11 ... D88, Dr7 ...
     raw BLOB NOT NULL,         -- the record's bytes
-    sha256 BLOB NOT NULL,      -- of the record's bytes
-    raw_hex TEXT GENERATED ALWAYS AS (hex(raw)) VIRTUAL,
-    sha256_hex TEXT GENERATED ALWAYS AS (lower(hex(sha256))) VIRTUAL
+    sha256 BLOB NOT NULL       -- of the record's bytes
     -- fields of names
 );
 CREATE UNIQUE INDEX names_by_file ON names (file_id, "index");
@@ -81,9 +79,7 @@ CREATE TABLE drum_entries (
     kit TEXT NOT NULL,         -- Dr7, Dr8, ...
     slot INTEGER NOT NULL,     -- 0 to 59
     raw BLOB NOT NULL,
-    sha256 BLOB NOT NULL,
-    raw_hex TEXT GENERATED ALWAYS AS (hex(raw)) VIRTUAL,
-    sha256_hex TEXT GENERATED ALWAYS AS (lower(hex(sha256))) VIRTUAL
+    sha256 BLOB NOT NULL
     -- fields of drum_entries
 );
 CREATE UNIQUE INDEX drum_entries_by_file ON drum_entries (file_id, "index");
@@ -98,15 +94,11 @@ CREATE TABLE programs (
     kind TEXT NOT NULL,        -- single, double or drum
     raw BLOB NOT NULL,
     sha256 BLOB NOT NULL,
-    sound_sha256 BLOB NOT NULL,  -- of the record's bytes without its name: its sound
-    raw_hex TEXT GENERATED ALWAYS AS (hex(raw)) VIRTUAL,
-    sha256_hex TEXT GENERATED ALWAYS AS (lower(hex(sha256))) VIRTUAL,
-    sound_sha256_hex TEXT GENERATED ALWAYS AS (lower(hex(sound_sha256))) VIRTUAL
+    sound_sha256 BLOB NOT NULL  -- of the record's bytes without its name: its sound
     -- fields of programs
 );
 CREATE UNIQUE INDEX programs_by_file ON programs (file_id, "index");
 CREATE INDEX programs_by_bytes ON programs (sha256, file_id);
-CREATE INDEX programs_by_sound ON programs (sound_sha256, file_id);
 
 -- What every column of the record tables holds: its table and name, what it means, its unit or
 -- range, and where its label comes from (NULL for a column that is no label).
@@ -118,6 +110,24 @@ CREATE TABLE columns (
     label_source TEXT,
     PRIMARY KEY ("table", "column")
 );
+
+-- The record tables with every BLOB as hexadecimal text, for `sqlite3 -json` and `-csv`: the
+-- bytes in upper case, as the JSON document writes them, the digests in lower case.
+CREATE VIEW names_text AS
+SELECT file_id, "index", program, hex(raw) AS raw, lower(hex(sha256)) AS sha256
+       -- fields of names as text
+FROM names;
+
+CREATE VIEW drum_entries_text AS
+SELECT file_id, "index", kit, slot, hex(raw) AS raw, lower(hex(sha256)) AS sha256
+       -- fields of drum_entries as text
+FROM drum_entries;
+
+CREATE VIEW programs_text AS
+SELECT file_id, "index", program, kind, hex(raw) AS raw, lower(hex(sha256)) AS sha256,
+       lower(hex(sound_sha256)) AS sound_sha256
+       -- fields of programs as text
+FROM programs;
 
 -- A file's records go with its row, whatever the connection's foreign-key setting.
 CREATE TRIGGER files_records_go AFTER DELETE ON files BEGIN
@@ -140,7 +150,8 @@ WHERE programs.sha256 IN (SELECT sha256 FROM programs GROUP BY sha256
                           HAVING count(DISTINCT file_id) > 1);
 
 -- Programs whose sound (the record without its name) is in more than one place, under one name
--- or several: one row per program and file.
+-- or several: one row per program and file. No index serves it: an index of the sounds would
+-- cost every run a fifth of its time, and the view's one sort takes seconds on 100,000 files.
 CREATE VIEW shared_sounds AS
 SELECT lower(hex(programs.sound_sha256)) AS sound, programs.name, programs.program,
        files.path AS path, files.given_path AS given_path

@@ -208,6 +208,15 @@ def check_tree():
         equal(sql(db, "SELECT message FROM files WHERE given_path LIKE 'tree/bad %'"),
               [{"message": "tree/bad \ufffd text.pcg is not a KORG pcg file"}],
               "the message of a file named with a byte that is no UTF-8")
+        # The text views: every column of the record tables, a BLOB as its hexadecimal text.
+        for table in ("names", "drum_entries", "programs"):
+            tabled = sql(db, selectable(db, table, 'ORDER BY file_id, "index"'))
+            for row in tabled:
+                for digest in ("sha256", "sound_sha256"):
+                    if digest in row:
+                        row[digest] = row[digest].lower()
+            equal(sql(db, f'SELECT * FROM {table}_text ORDER BY file_id, "index"'), tabled,
+                  f"{table}_text against {table}, its blobs in hexadecimal")
         # The table of columns describes every column of the record tables, and no other.
         for table in ("names", "drum_entries", "programs"):
             have = {c["name"] for c in sql(db, f"PRAGMA table_xinfo({table})")}
