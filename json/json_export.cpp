@@ -181,20 +181,20 @@ void write_section_result(int section, PcgSection place, int record_size,
     json_note_covered(
         section, place.offset,
         std::int64_t{result.read} * record_size + static_cast<std::int64_t>(result.remainder_size));
-    json_key("read", true);
+    json_key(shape_key(section_result_members[section_read].key), true);
     json_int(result.read);
-    json_key("complete");
+    json_key(shape_key(section_result_members[section_complete].key));
     json_bool(complete(result.outcome));
-    json_key("remainder");
+    json_key(shape_key(section_result_members[section_remainder].key));
     json_hex(result.remainder, result.remainder_size);
 }
 
 void write_header(const PcgFile& file)
 {
     const PcgHeader& header = file.header;
-    json_key("header", true);
+    json_key(shape_key(top_members[top_header].key), true);
     json_open_object();
-    json_key("raw", true);
+    json_key(shape_key(record_extra_keys[extra_raw]), true);
     json_hex(header.bytes, pcg_header_size);
     // The magic, then one directory entry to a line, its offset first.
     write_fields(header_layout, header.bytes, true);
@@ -204,15 +204,18 @@ void write_header(const PcgFile& file)
         std::int32_t count = 0;
     };
     const Count counts[] = {
-        {"names_count", section_count(pcg_section(header, names_entry), program_name_size)},
-        {"drums_count", section_count(pcg_section(header, drums_entry), drum_entry_size)},
-        {"programs_count", section_count(pcg_section(header, programs_entry), program_record_size)},
+        {shape_key(record_extra_keys[extra_names_count]),
+         section_count(pcg_section(header, names_entry), program_name_size)},
+        {shape_key(record_extra_keys[extra_drums_count]),
+         section_count(pcg_section(header, drums_entry), drum_entry_size)},
+        {shape_key(record_extra_keys[extra_programs_count]),
+         section_count(pcg_section(header, programs_entry), program_record_size)},
     };
     for (const auto& [key, count] : counts) {
         json_key(key, true);
         json_int(count);
     }
-    json_key("size", true);
+    json_key(shape_key(record_extra_keys[extra_size]), true);
     json_int(static_cast<long long>(json_input_size(file.stream)));
     json_close_object(true);
 }
@@ -221,14 +224,14 @@ void write_header(const PcgFile& file)
 void write_record(int section, std::int32_t index, const std::uint8_t* bytes)
 {
     json_open_object();
-    json_key("index");
+    json_key(shape_key(record_extra_keys[extra_index]));
     json_int(index);
-    json_key("program");
+    json_key(shape_key(record_extra_keys[extra_program]));
     json_text(program_label(index));
     if (section == 2) {
-        json_key("kind");
+        json_key(shape_key(record_extra_keys[extra_kind]));
         json_text(program_kind_name(program_kind(index, bytes)));
-        json_key("raw");
+        json_key(shape_key(record_extra_keys[extra_raw]));
         json_hex(bytes, program_record_size);
         write_fields(program_record_layout, bytes);
     } else {
@@ -243,11 +246,11 @@ void write_entry(std::int32_t index, std::int32_t slot, const std::uint8_t* byte
     constexpr auto size = static_cast<std::size_t>(drum_entry_size);
     char* at = out_room(1 + 3 * json_key_room + 2 * json_int_room + 2 * size + 2);
     at = json_put_open(at, '{');
-    at = json_put_key(at, "index");
+    at = json_put_key(at, shape_key(record_extra_keys[extra_index]));
     at = json_put_int(at, index);
-    at = json_put_key(at, "slot");
+    at = json_put_key(at, shape_key(record_extra_keys[extra_slot]));
     at = json_put_int(at, slot);
-    at = json_put_key(at, "raw");
+    at = json_put_key(at, shape_key(record_extra_keys[extra_raw]));
     *at++ = '"';
     at = json_put_hex(at, bytes, size);
     *at++ = '"';
@@ -271,24 +274,25 @@ public:
         json_begin(compact_);
         json_outside_begin();
         json_open_object();
-        json_key("version", true);
+        json_key(shape_key(top_members[top_version].key), true);
         json_int(json_document_version);
-        json_key("path", true);
+        json_key(shape_key(top_members[top_path].key), true);
         json_path_text(file.path);
         write_header(file);
     }
 
     void section(const FormSection& section)
     {
-        static constexpr JsonKey section_keys[] = {"names", "drums", "programs"};
+        static constexpr JsonKey section_keys[] = {shape_key(top_members[section_members[0]].key),
+                                                   shape_key(top_members[section_members[1]].key),
+                                                   shape_key(top_members[section_members[2]].key)};
+        static constexpr JsonKey item_keys[] = {shape_key(section_item_members[0].key),
+                                                shape_key(section_item_members[1].key),
+                                                shape_key(section_item_members[2].key)};
         any = false;
         json_key(section_keys[section.number], true);
         json_open_object();
-        if (section.number == 1) {
-            json_key("kits", true);
-        } else {
-            json_key("records", true);
-        }
+        json_key(item_keys[section.number], true);
         json_open_array();
     }
 
@@ -309,9 +313,9 @@ public:
         (void)format_into(label, sizeof label, "Dr%d", kit);
         json_item(true);
         json_open_object();
-        json_key("kit");
+        json_key(shape_key(kit_members[kit_label].key));
         json_text(label);
-        json_key("entries");
+        json_key(shape_key(kit_members[kit_entries].key));
         json_open_array();
     }
 

@@ -5,6 +5,7 @@
 
 #include "format/pcg_file.h"
 #include "format/pcg_format.h"
+#include "json/model_keys.h"
 #include "output/json_writer.h"
 
 namespace pcgdump {
@@ -53,9 +54,9 @@ bool write_run(std::FILE* stream, std::int64_t begin, std::int64_t end, bool& fi
         json_item(true);
         first = false;
         json_open_object();
-        json_key("offset");
+        json_key(shape_key(outside_members[outside_offset].key));
         json_int(static_cast<long long>(at));
-        json_key("bytes");
+        json_key(shape_key(outside_members[outside_bytes].key));
         json_hex(bytes, got);
         json_close_object();
         if (got < want) return false;
@@ -85,7 +86,7 @@ std::int64_t json_input_size(std::FILE* stream)
 void write_outside(std::FILE* stream)
 {
     const std::int64_t size = json_input_size(stream);
-    json_key("outside", true);
+    json_key(shape_key(top_members[top_outside].key), true);
     json_open_array();
     bool first = true;
     std::int64_t at = 0;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 
+#include "format/document_shape.h"
 #include "format/field_model.h"
 #include "output/json_writer.h"
 
@@ -189,10 +190,10 @@ consteval JsonMember make_member(const Field& field, FieldPlace place)
         // The text's quotation marks and escaped bytes (one eight-byte move each, the last
         // reaching two characters past six a byte), then the raw key and the raw bytes.
         char raw_name[json_max_key + 1] = {};
-        const char suffix[] = "_raw";
+        constexpr std::size_t suffix = sizeof raw_suffix - 1;
         for (std::size_t at = 0; at < length; ++at) raw_name[at] = field.name[at];
-        for (std::size_t at = 0; at < 4; ++at) raw_name[length + at] = suffix[at];
-        member.raw_lead_length = put_lead(member.raw_lead, JsonKey(raw_name, length + 4));
+        for (std::size_t at = 0; at < suffix; ++at) raw_name[length + at] = raw_suffix[at];
+        member.raw_lead_length = put_lead(member.raw_lead, JsonKey(raw_name, length + suffix));
         member.kind = JsonValueKind::text;
         room += 1 + json_escape_most * width + 2 + 1 + json_lead_size + 2 * width + 2;
     } else if (field.type == FieldType::raw) {
@@ -218,6 +219,9 @@ consteval std::array<JsonMember, count> make_members(const Field (&table)[count]
 }
 
 }  // namespace model_keys
+
+// Answers the key of a member of the document's shape (format/document_shape.h) while compiling.
+consteval JsonKey shape_key(const char* key) { return JsonKey(key, model_keys::name_length(key)); }
 
 // The number of tables of kept texts of labelled numbers and of bit fields.
 inline constexpr std::size_t json_number_tables = model_keys::number_keys.count;

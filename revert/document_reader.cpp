@@ -9,6 +9,7 @@
 
 #include <string_view>
 
+#include "format/document_shape.h"
 #include "format/field_model.h"
 #include "format/kit_grouping.h"
 #include "format/program_label.h"
@@ -54,69 +55,67 @@ enum class Ctx : std::uint8_t {
     outside_item,  // one run of those bytes
 };
 
-// The kinds of record frame; each has its own members beside its fields.
-enum class RecordKind : std::uint8_t { header, name, drum, program, block };
-
-// The members of a record beside its fields, numbered from extra_base.
-enum Extra : std::uint8_t {
-    extra_index,
-    extra_program,
-    extra_kind,
-    extra_raw,
-    extra_slot,
-    extra_text_raw,  // the text field's bytes, under its name with "_raw"
-    extra_names_count,
-    extra_drums_count,
-    extra_programs_count,
-    extra_size,
-    extra_count,
-};
+// The members of a record beside its fields (format/document_shape.h), numbered from
+// extra_base.
 constexpr int extra_base = input_fields_max;
 static_assert(extra_base + extra_count <= 64);
-
-constexpr const char* extra_names[extra_count] = {
-    "index",       "program",     "kind",           "raw", "slot", "",
-    "names_count", "drums_count", "programs_count", "size"};
 
 // Answers the bit of a member.
 constexpr std::uint64_t bit(int member) { return std::uint64_t{1} << member; }
 
-// Answers the bits of the extras a record of this kind has; all of them are required.
-constexpr std::uint64_t extras_of(RecordKind kind)
+// Answers the layout of a kind of record; a block's is its field's.
+constexpr const RecordLayout* layout_of(RecordKind kind)
 {
     switch (kind) {
-    case RecordKind::header:
-        return bit(extra_base + extra_raw) | bit(extra_base + extra_text_raw) |
-               bit(extra_base + extra_names_count) | bit(extra_base + extra_drums_count) |
-               bit(extra_base + extra_programs_count) | bit(extra_base + extra_size);
-    case RecordKind::name:
-        return bit(extra_base + extra_index) | bit(extra_base + extra_program) |
-               bit(extra_base + extra_text_raw);
-    case RecordKind::drum:
-        return bit(extra_base + extra_index) | bit(extra_base + extra_slot) |
-               bit(extra_base + extra_raw);
-    case RecordKind::program:
-        return bit(extra_base + extra_index) | bit(extra_base + extra_program) |
-               bit(extra_base + extra_kind) | bit(extra_base + extra_raw) |
-               bit(extra_base + extra_text_raw);
-    default: return 0;
+    case RecordKind::header: return &header_layout;
+    case RecordKind::name: return &name_record_layout;
+    case RecordKind::drum: return &drum_entry_layout;
+    case RecordKind::program: return &program_record_layout;
+    default: return nullptr;
     }
 }
+
+// Answers the bits of the extras a record of this kind has, as the document's shape gives
+// them, the raw bytes of its text field among them; all of them are required.
+constexpr std::uint64_t extras_of(RecordKind kind)
+{
+    const RecordExtras extras = record_extras_of(kind);
+    std::uint64_t bits = 0;
+    for (int i = 0; i < extras.before_count; ++i) bits |= bit(extra_base + extras.before[i]);
+    for (int i = 0; i < extras.after_count; ++i) bits |= bit(extra_base + extras.after[i]);
+    const RecordLayout* const layout = layout_of(kind);
+    if (layout != nullptr)
+        for (const Field& field : layout->fields)
+            if (field.type == FieldType::text) bits |= bit(extra_base + extra_text_raw);
+    return bits;
+}
+
+// The keys of the members of the objects that are not records, in the order of their numbers.
+template <std::size_t count>
+constexpr std::array<const char*, count> keys_of(const DocumentMember (&members)[count])
+{
+    std::array<const char*, count> keys{};
+    for (std::size_t i = 0; i < count; ++i) keys[i] = members[i].key;
+    return keys;
+}
+
+// Answers the keys of a section's members: its records' (or kits') and what reading it came to.
+constexpr std::array<const char*, section_member_count> section_keys(int section)
+{
+    std::array<const char*, section_member_count> keys = keys_of(section_result_members);
+    keys[section_items] = section_item_members[section].key;
+    return keys;
+}
+
+constexpr auto top_keys = keys_of(top_members);
+constexpr std::array<std::array<const char*, section_member_count>, document_sections>
+    section_member_keys = {section_keys(0), section_keys(1), section_keys(2)};
+constexpr auto kit_keys = keys_of(kit_members);
+constexpr auto outside_keys = keys_of(outside_members);
 
 // How the messages name each kind of record, in the order of RecordKind.
 constexpr const char* record_titles[] = {"the header", "a name record", "a drum entry",
                                          "a program record", "an oscillator block"};
-
-// The members of the objects that are not records, in the order of their numbers.
-constexpr const char* top_members[] = {"path",     "header",  "names",  "drums",
-                                       "programs", "outside", "version"};
-constexpr const char* names_members[] = {"records", "read", "complete", "remainder"};
-constexpr const char* drums_members[] = {"kits", "read", "complete", "remainder"};
-constexpr const char* kit_members[] = {"kit", "entries"};
-constexpr const char* outside_members[] = {"offset", "bytes"};
-constexpr int top_header = 1;
-constexpr int top_outside = 5;
-constexpr int top_version = 6;
 
 // The sections' layouts, in their order.
 constexpr const RecordLayout* section_layouts[3] = {&name_record_layout, &drum_entry_layout,
@@ -332,16 +331,18 @@ const char* member_key(const Frame& f, char* buffer, std::size_t size)
     const int m = f.member;
     if (m < 0) return f.key;
     switch (f.ctx) {
-    case Ctx::top: return top_members[m];
-    case Ctx::section: return (f.section == 1 ? drums_members : names_members)[m];
-    case Ctx::kit: return kit_members[m];
-    case Ctx::outside_item: return outside_members[m];
+    case Ctx::top: return top_keys[static_cast<std::size_t>(m)];
+    case Ctx::section:
+        return section_member_keys[static_cast<std::size_t>(f.section)]
+                                  [static_cast<std::size_t>(m)];
+    case Ctx::kit: return kit_keys[static_cast<std::size_t>(m)];
+    case Ctx::outside_item: return outside_keys[static_cast<std::size_t>(m)];
     case Ctx::record:
         if (m < extra_base) return f.layout->fields[static_cast<std::size_t>(m)].name;
-        if (m != extra_base + extra_text_raw) return extra_names[m - extra_base];
+        if (m != extra_base + extra_text_raw) return record_extra_keys[m - extra_base];
         for (const Field& field : f.layout->fields)
             if (field.type == FieldType::text) {
-                (void)format_into(buffer, size, "%s_raw", field.name);
+                (void)format_into(buffer, size, "%s%s", field.name, raw_suffix);
                 return buffer;
             }
         return "";
@@ -507,23 +508,23 @@ Expect expect(const Frame& f)
     switch (f.ctx) {
     case Ctx::root: return Expect{Expect::object};
     case Ctx::top:
-        if (f.member == 0) return Expect{Expect::string};
+        if (f.member == top_path) return Expect{Expect::string};
         // Every version so far is read: the labels' padding is no matter to the reader.
         if (f.member == top_version) return expect_integer(1, json_document_version);
         return Expect{f.member == top_outside ? Expect::array : Expect::object};
     case Ctx::section:
         switch (f.member) {
-        case 0: return Expect{Expect::array};
-        case 1: return expect_integer(0, INT32_MAX);
-        case 2: return Expect{Expect::boolean};
+        case section_items: return Expect{Expect::array};
+        case section_read: return expect_integer(0, INT32_MAX);
+        case section_complete: return Expect{Expect::boolean};
         default: return Expect{Expect::hex_max, 0, 0, section_layouts[f.section]->size - 1};
         }
-    case Ctx::kit: return Expect{f.member == 0 ? Expect::string : Expect::array};
+    case Ctx::kit: return Expect{f.member == kit_label ? Expect::string : Expect::array};
     case Ctx::record: return expect_record_member(f);
     case Ctx::field:
     case Ctx::part: return expect_value_member(f);
     case Ctx::outside_item:
-        if (f.member == 0) return expect_integer(0, size_max);
+        if (f.member == outside_offset) return expect_integer(0, size_max);
         return Expect{Expect::hex_max, 0, 0, static_cast<int>(outside_max)};
     default: return Expect{Expect::object};  // the elements of every array are objects
     }
@@ -640,7 +641,7 @@ bool DocumentHandler::store_integer(Frame& f, std::int64_t value)
 {
     switch (f.ctx) {
     case Ctx::section:
-        if (f.member == 1) plan_->sections[f.section].read = value;
+        if (f.member == section_read) plan_->sections[f.section].read = value;
         return true;
     case Ctx::record: {
         if (f.member == extra_base + extra_size) plan_->size = value;
@@ -851,6 +852,44 @@ const char* find_member_value(const char* text, std::size_t size, std::string_vi
     return at == std::string_view::npos ? nullptr : text + at + key.size();
 }
 
+// A member's key as the writer lays it down, made while compiling from the document's shape:
+// the comma before it where it is not its object's first, the key in its quotation marks with a
+// suffix, the colon, and the quotation mark that opens a string value where it has one.
+struct WrittenKey {
+    char text[key_max] = {};
+    std::size_t length = 0;
+    [[nodiscard]] constexpr std::string_view view() const { return {text, length}; }
+};
+
+consteval WrittenKey written_key(const char* key, const char* suffix, bool comma, bool string)
+{
+    WrittenKey written;
+    const auto put = [&](char c) { written.text[written.length++] = c; };
+    if (comma) put(',');
+    put('"');
+    for (const char* c = key; *c != '\0'; ++c) put(*c);
+    for (const char* c = suffix; *c != '\0'; ++c) put(*c);
+    put('"');
+    put(':');
+    if (string) put('"');
+    return written;
+}
+
+// The writer's order of a record's first members, which the fast path below reads in place: the
+// index first, a drum entry's slot behind it; a name record's bytes are its name's raw bytes.
+static_assert(record_extras_of(RecordKind::name).before[0] == extra_index &&
+                  record_extras_of(RecordKind::program).before[0] == extra_index &&
+                  record_extras_of(RecordKind::drum).before[0] == extra_index &&
+                  record_extras_of(RecordKind::drum).before[1] == extra_slot,
+              "the fast path reads a record's index, and a drum entry's slot, where they stand");
+static_assert(name_record_fields[0].type == FieldType::text && std::size(name_record_fields) == 1,
+              "a name record's bytes are its one text field's");
+constexpr WrittenKey index_key = written_key(record_extra_keys[extra_index], "", false, false);
+constexpr WrittenKey slot_key = written_key(record_extra_keys[extra_slot], "", true, false);
+constexpr WrittenKey raw_key = written_key(record_extra_keys[extra_raw], "", false, true);
+constexpr WrittenKey name_raw_key =
+    written_key(name_record_fields[0].name, raw_suffix, false, true);
+
 // Takes a record whose text, from behind its opening brace, is exactly what pcgdump --json
 // writes for its bytes, with no look at its members one by one: its index, its kit's slot and
 // its bytes are read where the writer puts them, the record's text is written again from them
@@ -866,25 +905,25 @@ bool DocumentHandler::take_unedited(const Frame& f)
     const char* const end = text + ready;
     std::int32_t index = 0;
     std::int32_t slot = 0;
-    constexpr std::string_view index_key = "\"index\":";
-    if (ready < index_key.size() || std::memcmp(text, index_key.data(), index_key.size()) != 0)
+    const std::string_view index_text = index_key.view();
+    if (ready < index_text.size() || std::memcmp(text, index_text.data(), index_text.size()) != 0)
         return false;
-    const char* at = read_count(text + index_key.size(), end, &index);
+    const char* at = read_count(text + index_text.size(), end, &index);
     if (at == nullptr || index != plan_->sections[section].records) return false;
     const auto rest = static_cast<std::size_t>(end - at);
     // The bytes: a name record's are its name's, the others' their "raw".
     const auto size = static_cast<std::size_t>(section_record_sizes[section]);
     if (section == 1) {
-        constexpr std::string_view slot_key = ",\"slot\":";
-        if (rest < slot_key.size() || std::memcmp(at, slot_key.data(), slot_key.size()) != 0)
+        const std::string_view slot_text = slot_key.view();
+        if (rest < slot_text.size() || std::memcmp(at, slot_text.data(), slot_text.size()) != 0)
             return false;
-        at = read_count(at + slot_key.size(), end, &slot);
+        at = read_count(at + slot_text.size(), end, &slot);
         if (at == nullptr || slot != f.items - 1) return false;
     }
     // A name can hold a member's text of its own only with its quotation marks escaped, so the
     // first match is the member's; it lies among the record's first characters.
     const char* const hex = find_member_value(at, rest < record_head ? rest : record_head,
-                                              section == 0 ? "\"name_raw\":\"" : "\"raw\":\"");
+                                              section == 0 ? name_raw_key.view() : raw_key.view());
     if (hex == nullptr || static_cast<std::size_t>(end - hex) < 2 * size) return false;
     unchecked_hex(hex, size, bytes_);
     const std::size_t length =
@@ -904,7 +943,7 @@ bool DocumentHandler::take_unedited(const Frame& f)
 bool DocumentHandler::on_start_object()
 {
     Frame& f = begin_value();
-    if (f.ctx == Ctx::entries && f.items > drums_per_kit)
+    if (f.ctx == Ctx::entries && f.items > kit_entries_max)
         return refuse(true, "a kit holds at most 60 entries");
     if (f.ctx == Ctx::kits && short_kit_ >= 0)
         return refuse(true,
@@ -978,7 +1017,7 @@ bool DocumentHandler::open_object(Frame& f)
             clear_record_input(record_);
         } else {
             child.ctx = Ctx::section;
-            child.section = f.member - 2;
+            child.section = f.member - top_names;
         }
         break;
     case Ctx::records:
@@ -1058,7 +1097,7 @@ bool DocumentHandler::on_end_array()
         // The entries are written one after another: a kit of no entry, or of fewer than 60
         // before another kit, would move the entries behind it into other kits.
         if (f.items == 0) return refuse(false, "a kit holds 1 to 60 entries, found none");
-        if (f.items < drums_per_kit) short_kit_ = f.items;
+        if (f.items < kit_entries_max) short_kit_ = f.items;
     }
     --depth_;
     return true;
@@ -1088,12 +1127,13 @@ int record_member(Frame& f, const char* key, std::size_t length)
         if (e == extra_text_raw) {
             for (const Field& field : fields) {
                 const std::size_t name_length = std::strlen(field.name);
-                if (field.type == FieldType::text && length == name_length + 4 &&
+                constexpr std::size_t suffix = sizeof raw_suffix - 1;
+                if (field.type == FieldType::text && length == name_length + suffix &&
                     std::memcmp(key, field.name, name_length) == 0 &&
-                    std::memcmp(key + name_length, "_raw", 4) == 0)
+                    std::memcmp(key + name_length, raw_suffix, suffix) == 0)
                     return extra_base + e;
             }
-        } else if (is_key(extra_names[e], key, length)) {
+        } else if (is_key(record_extra_keys[e], key, length)) {
             return extra_base + e;
         }
     }
@@ -1123,13 +1163,14 @@ bool DocumentHandler::on_key(const char* text, std::size_t length)
     int member = -1;
     const char* title = "the document";
     switch (f.ctx) {
-    case Ctx::top: member = find_member(top_members, 7, text, size); break;
+    case Ctx::top: member = find_member(top_keys.data(), top_member_count, text, size); break;
     case Ctx::section:
-        member = find_member(f.section == 1 ? drums_members : names_members, 4, text, size);
+        member = find_member(section_member_keys[static_cast<std::size_t>(f.section)].data(),
+                             section_member_count, text, size);
         title = "a section";
         break;
     case Ctx::kit:
-        member = find_member(kit_members, 2, text, size);
+        member = find_member(kit_keys.data(), kit_member_count, text, size);
         title = "a kit";
         break;
     case Ctx::record:
@@ -1142,7 +1183,7 @@ bool DocumentHandler::on_key(const char* text, std::size_t length)
         title = f.ctx == Ctx::part ? "the part's object" : "the field's object";
         break;
     case Ctx::outside_item:
-        member = find_member(outside_members, 2, text, size);
+        member = find_member(outside_keys.data(), outside_member_count, text, size);
         title = "an entry of \"outside\"";
         break;
     default: break;
@@ -1171,11 +1212,11 @@ bool DocumentHandler::require(const Frame& f, std::uint64_t required, const char
         for (const Field& field : f.layout->fields)
             if (field.type == FieldType::text) {
                 char key[key_max];
-                (void)format_into(key, sizeof key, "%s_raw", field.name);
+                (void)format_into(key, sizeof key, "%s%s", field.name, raw_suffix);
                 return refuse(false, "missing member \"%s\"", key);
             }
     } else {
-        name = extra_names[member - extra_base];
+        name = record_extra_keys[member - extra_base];
     }
     return refuse(false, "missing member \"%s\"", name);
 }
@@ -1253,7 +1294,7 @@ bool DocumentHandler::check_place(const Frame& f, std::int64_t value)
 bool DocumentHandler::check_label(const Frame& f, const char* text, std::size_t length)
 {
     char expected[16] = {};
-    if (f.ctx == Ctx::kit && f.member == 0) {
+    if (f.ctx == Ctx::kit && f.member == kit_label) {
         const std::int64_t kit = parent_items() - 1;
         (void)format_into(expected, sizeof expected, "Dr%lld",
                           static_cast<long long>(kit + first_drum_kit));
@@ -1332,12 +1373,13 @@ bool DocumentHandler::end_part(Frame& f)
 bool DocumentHandler::end_top(const Frame& f)
 {
     if ((f.seen & bit(top_header)) == 0) return refuse(false, "missing member \"header\"");
-    constexpr std::uint64_t whole = bit(2) | bit(3) | bit(4) | bit(top_outside);
+    constexpr std::uint64_t whole =
+        bit(top_names) | bit(top_drums) | bit(top_programs) | bit(top_outside);
     if ((f.seen & whole) != whole)
         return refuse(false,
                       "the document holds only part of the file, as --names, --drums, "
                       "--programs or --program make it; -r needs the document of the whole file");
-    return require(f, bit(0), top_members);
+    return require(f, bit(top_path), top_keys.data());
 }
 
 bool DocumentHandler::on_end_object()
@@ -1350,13 +1392,16 @@ bool DocumentHandler::on_end_object()
     bool ok = true;
     switch (f.ctx) {
     case Ctx::top: ok = end_top(f); break;
-    case Ctx::section: ok = require(f, 0x0F, f.section == 1 ? drums_members : names_members); break;
-    case Ctx::kit: ok = require(f, 0x03, kit_members); break;
+    case Ctx::section:
+        ok = require(f, bit(section_member_count) - 1,
+                     section_member_keys[static_cast<std::size_t>(f.section)].data());
+        break;
+    case Ctx::kit: ok = require(f, bit(kit_member_count) - 1, kit_keys.data()); break;
     case Ctx::record: ok = end_record(f); break;
     case Ctx::field: ok = end_field(f); break;
     case Ctx::part: ok = end_part(f); break;
     case Ctx::outside_item:
-        ok = require(f, 0x03, outside_members) &&
+        ok = require(f, bit(outside_member_count) - 1, outside_keys.data()) &&
              (spool_outside(outside_offset_, outside_bytes_, outside_size_) || fail_write());
         break;
     default: break;
