@@ -216,6 +216,48 @@ for args, shown, programs in choices:
         if chosen != full:
             fail(what, f"its {name} differ from the whole document's")
 
+# The schema describes every document pcgdump -r takes, and none it refuses: the demo's
+# document with one edit, each typed here, is valid exactly where -r makes a file of it.
+def edited(pointer, value):
+    document = json.loads(json.dumps(whole_demo))
+    *parents, last = pointer.strip("/").split("/")
+    node = document
+    for key in parents:
+        node = node[int(key)] if isinstance(node, list) else node[key]
+    node[last] = value
+    return document
+
+
+E = "/drums/kits/0/entries/0"
+R = "/programs/records/0"
+merged_kit = dict(whole_demo["drums"]["kits"][0])
+merged_kit["entries"] = [entry for kit in whole_demo["drums"]["kits"] for entry in kit["entries"]]
+edits = [
+    ("a pan by its label alone", True, edited(E + "/pan", {"label": "CNT"})),
+    ("a key by its value alone", True, edited(E + "/key", {"value": 60})),
+    ("a key label in any case", True, edited(E + "/key", {"label": "c4"})),
+    ("a bit field by one part alone", True, edited(R + "/voice_flags", {"mono": {"label": "Mono"}})),
+    ("a flag part by its value alone", True, edited(R + "/voice_flags/hold", {"value": True})),
+    ("an output pair by its label alone", True, edited(R + "/osc1/outputs", {"label": "C=1  D=2"})),
+    ("a drum's output pair by one nibble", True, edited(E + "/cd_pair", {"c": 1})),
+    ("time signs by one sign", True, edited(R + "/osc1/vdf_kbd_time_signs", {"at": "+"})),
+    ("a labelled field with neither value nor label", False, edited(E + "/pan", {})),
+    ("a bit field with no member", False, edited(R + "/mg_flags", {})),
+    ("a name of eleven characters", False, edited("/names/records/0/name", "ABCDEFGHIJK")),
+    ("a number as an object", False, edited(R + "/delay", {"value": 3})),
+    ("a flag part's value as a number", False, edited(R + "/voice_flags/hold", {"value": 1})),
+    ("a kit of 120 entries", False,
+     edited("/drums/kits", [merged_kit] + whole_demo["drums"]["kits"][2:])),
+]
+for what, taken, document in edits:
+    valid = validator.is_valid(document)
+    result = subprocess.run([pcgdump, "-r", "-"], input=json.dumps(document).encode(),
+                            capture_output=True, check=False)
+    if valid != taken:
+        fail(what, f"the schema finds it {'valid' if valid else 'invalid'}")
+    if (result.returncode == 0) != taken:
+        fail(what, f"pcgdump -r answers {result.returncode}: {result.stderr.decode()!r}")
+
 for failure in failures:
     print("FAILED", failure)
 print(f"{len(files)} files checked, {len(failures)} failures")
