@@ -20,6 +20,8 @@ source_dir = sys.argv[1]
 SOURCE_DIRS = ["driver", "format", "json", "html", "diff", "listing", "output", "revert",
                "catalog", "vocab"]
 MAN_PAGE = os.path.join(source_dir, "docs", "pcgdump.1")
+# Programs of the build among the tool's sources, whose messages the tool never writes.
+BUILD_TOOLS = {os.path.join("json", "document_schema.cpp")}
 
 # Calls whose string literals are the reason that a message of the tool ends with.
 REASON_CALLS = [r"\brefuse\s*\(", r"\brefuse_at\s*\(", r"\brefused\s*\(", r"\bfailed\s*\(",
@@ -125,7 +127,7 @@ def messages():
     for sub in SOURCE_DIRS:
         folder = os.path.join(source_dir, sub)
         for name in sorted(os.listdir(folder)):
-            if not name.endswith((".cpp", ".h")):
+            if not name.endswith((".cpp", ".h")) or os.path.join(sub, name) in BUILD_TOOLS:
                 continue
             path = os.path.join(folder, name)
             with open(path, encoding="utf-8") as f:
