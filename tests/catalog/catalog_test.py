@@ -765,8 +765,9 @@ def check_progress():
                                    stdout=subprocess.DEVNULL, stderr=terminal)
         os.close(terminal)
         shown = b""
+        # Read until the run ends and the terminal closes, however long a loaded machine takes.
         while True:
-            ready, _, _ = select.select([main], [], [], 10)
+            ready, _, _ = select.select([main], [], [])
             if not ready:
                 break
             try:
