@@ -176,6 +176,107 @@ CASES = [
 ]
 
 
+def outside_runs(runs, size):
+    def change(d):
+        d["outside"] += runs
+        d["header"]["size"] = size
+    return change
+
+
+def header(sections):
+    """An 88-byte header with the magic and the directory (offset, size) of the three sections."""
+    h = bytearray(88)
+    h[0:4] = b"KORG"
+    for entry, (offset, size) in zip((24, 40, 56), sections):
+        h[entry:entry + 4] = offset.to_bytes(4, "little", signed=True)
+        h[entry + 4:entry + 8] = size.to_bytes(4, "little", signed=True)
+    return bytes(h)
+
+
+# A damaged file whose sections overlap: the second name record is the first program record's
+# name, which its bytes begin with.
+overlapping = (header([(88, 20), (262, 0), (98, 164)]) + b"Piano\0\0\0\0\0" + b"Pad"
+               + bytes(7) + bytes(range(154)))
+
+
+def overlapping_document():
+    path = os.path.join(work, "overlapping.pcg")
+    with open(path, "wb") as f:
+        f.write(overlapping)
+    document = json.loads(run(["--json", path]).stdout)
+    os.unlink(path)
+    return document
+
+
+def name_edited_in_overlap(_):
+    document = overlapping_document()
+    document["names"]["records"][1]["name"] = "Sad"
+    return json.dumps(document)
+
+
+def agreeing_runs():
+    document = copy()
+    outside_runs([{"offset": 14212, "bytes": "FF"}, {"offset": 14212, "bytes": "FF"}],
+                 14213)(document)
+    return json.dumps(document)
+
+
+def end_of_text(text):
+    """The refusals of the layout point behind the document's last character."""
+    return len(text) + 1
+
+
+# Bytes given twice, or not at all: the layout's refusals, at the document's end.
+GIVEN = [
+    ("a run outside over D11's name", edit(lambda d: d.update(outside=[{"offset": 88,
+                                                                         "bytes": "FFFF"}])),
+     "/outside/0: gives the byte at offset 88 the value 0xFF, where /names/records/0 gives it "
+     "0x41"),
+    ("the names section where the drums are",
+     edit(lambda d: d["header"].update(names_offset=d["header"]["drums_offset"])),
+     "/drums/kits/0/entries/0: gives the byte at offset 748 the value 0x47, where "
+     "/names/records/0 gives it 0x41"),
+    ("two runs outside at one offset",
+     edit(outside_runs([{"offset": 14212, "bytes": "FF"}, {"offset": 14212, "bytes": "FE"}],
+                       14213)),
+     "/outside/1: gives the byte at offset 14212 the value 0xFE, where /outside/0 gives it 0xFF"),
+    ("bytes no place gives", edit(outside_runs([{"offset": 14220, "bytes": "FF"}], 14221)),
+     "/outside: no place of the document gives the bytes from offset 14212 to 14219"),
+    ("a size far behind the bytes",
+     edit(outside_runs([{"offset": 2**32, "bytes": "FF"}], 2**32 + 1)),
+     "/outside: no place of the document gives the bytes from offset 14212 to 4294967295"),
+]
+
+
+def given_twice():
+    existing = os.path.join(work, "existing.pcg")
+    for what, make, message in GIVEN + [
+            ("a name edited that the programs' bytes also give", name_edited_in_overlap,
+             "/programs/records/0: gives the byte at offset 98 the value 0x50, where "
+             "/names/records/1 gives it 0x53")]:
+        text = make(copy())
+        with open(existing, "wb") as f:
+            f.write(b"what was there")
+        for args in (["-r", "-"], ["-r", "-", "-o", existing]):
+            result = run(args, text.encode())
+            expected = f"pcgdump: (standard input):1:{end_of_text(text)}: {message}\n"
+            err = result.stderr.decode("utf-8", "replace")
+            if result.returncode != 2 or err != expected or result.stdout:
+                fail(what, f"{args}: status {result.returncode}, said {err!r}, expected "
+                     f"{expected!r}")
+        with open(existing, "rb") as f:
+            if f.read() != b"what was there":
+                fail(what, "-o's file was changed")
+    # Where two places give the same bytes, the file holds them once.
+    for what, document, expected in (
+            ("two runs outside that agree", agreeing_runs(), demo + b"\xFF"),
+            ("a file whose sections overlap, unedited", json.dumps(overlapping_document()),
+             overlapping)):
+        result = run(["-r", "-"], document.encode())
+        if result.returncode != 0 or result.stdout != expected:
+            fail(what, f"status {result.returncode}, said {result.stderr!r}")
+
+
 def column_of(text, place):
     kind = place[0]
     if kind == "needle":
@@ -275,6 +376,7 @@ def accepted():
 
 try:
     refusals()
+    given_twice()
     accepted()
 finally:
     shutil.rmtree(work)
