@@ -77,7 +77,7 @@ constexpr const RecordLayout* layout_of(RecordKind kind)
 
 // Answers the bits of the extras a record of this kind has, as the document's shape gives
 // them, the raw bytes of its text field among them; all of them are required.
-constexpr std::uint64_t extras_of(RecordKind kind)
+constexpr std::uint64_t make_extras(RecordKind kind)
 {
     const RecordExtras extras = record_extras_of(kind);
     std::uint64_t bits = 0;
@@ -89,6 +89,14 @@ constexpr std::uint64_t extras_of(RecordKind kind)
             if (field.type == FieldType::text) bits |= bit(extra_base + extra_text_raw);
     return bits;
 }
+
+// The extras of each kind of record, in the order of RecordKind, made while compiling: a record
+// asks for them at every member that is not a field, and at its end.
+constexpr std::uint64_t record_extras[] = {
+    make_extras(RecordKind::header), make_extras(RecordKind::name), make_extras(RecordKind::drum),
+    make_extras(RecordKind::program), make_extras(RecordKind::block)};
+
+constexpr std::uint64_t extras_of(RecordKind kind) { return record_extras[static_cast<int>(kind)]; }
 
 // The keys of the members of the objects that are not records, in the order of their numbers.
 template <std::size_t count>
