@@ -260,6 +260,13 @@ bool program_in_neither(const Selection& selection, const PcgFile (&files)[2])
                            shown_text(files[0].path).text, shown_text(files[1].path).text);
         missing = true;
     }
+    for (int i = 0; i < selection.name_chosen_count; ++i) {
+        if (name_matched(i)) continue;
+        (void)std::fprintf(stderr, "pcgdump: no program named \"%s\" in %s or in %s\n",
+                           shown_text(selection.name_chosen[i]).text,
+                           shown_text(files[0].path).text, shown_text(files[1].path).text);
+        missing = true;
+    }
     return missing;
 }
 
@@ -302,6 +309,9 @@ int diff_paths(const char* old_path, const char* new_path, const Selection& sele
 
     int status = diff_trouble;
     if (old_ok && new_ok) {
+        // Programs chosen by name are those of that name in either file.
+        mark_named_programs(selection, files[0], false);
+        mark_named_programs(selection, files[1], true);
         const ChangePrinter& printer = as_json        ? json_change_printer
                                        : request.stat ? stat_change_printer
                                                       : text_change_printer;

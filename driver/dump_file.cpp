@@ -106,6 +106,7 @@ int dump_input(const Options& options)
     int status = exit_no_report;
     FileOutcome outcome;
     if (is_pcg) {
+        mark_named_programs(options.selection, file, false);
         status = run_status(form_writer(options.form)(file, options.selection, outcome), false);
         say_sections(file, outcome);
     }

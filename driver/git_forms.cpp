@@ -86,6 +86,7 @@ int run_textconv(const Options& options)
         // A listing that ended early is said as the report says it; the report still shows
         // what the file holds, and git goes on.
         FileOutcome outcome;
+        mark_named_programs(options.selection, file, false);
         (void)write_report_untitled(file, options.selection, outcome);
         say_sections(file, outcome);
         close_pcg_file(file);

@@ -67,6 +67,7 @@ int dump_line(const Options& options, const char* path)
     int status = exit_no_report;
     FileOutcome outcome;
     if (is_pcg) {
+        mark_named_programs(options.selection, file, false);
         status = run_status(write_json_line(file, options.selection, outcome), false);
         say_sections(file, outcome);
     } else {

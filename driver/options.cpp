@@ -34,13 +34,34 @@ bool show_listing(Options& options, const char* /*argument*/)
     return true;
 }
 
-// Adds a program, named by its label ("D23") or by its label and index ("Dr7/72"), to those the
-// program data shows.
+// Answers whether a text that is no program label looks like one gone wrong ("D19", "Dr?",
+// "Dr7/", "--names"), rather than like a program's name: a D and up to three more characters,
+// none a letter but the second, or a slash, or a leading '-', or nothing.
+bool looks_like_label(const char* text)
+{
+    if (text[0] == '\0' || text[0] == '-' || std::strchr(text, '/') != nullptr) return true;
+    const std::size_t length = std::strlen(text);
+    if (upper_case(text[0]) != 'D' || length > 4) return false;
+    for (std::size_t i = 2; i < length; ++i)
+        if (upper_case(text[i]) >= 'A' && upper_case(text[i]) <= 'Z') return false;
+    return true;
+}
+
+// Adds a program, named by its label ("D23"), by its label and index ("Dr7/72") or by its name
+// ("PipeOrgan", in any case), to those the program data shows.
 bool show_program(Options& options, const char* label)
 {
     const int slot = program_label_slot(label);
     const std::int32_t index = slot < 0 ? program_record_index(label) : -1;
-    if (slot < 0 && index < 0) return false;
+    if (slot < 0 && index < 0) {
+        if (looks_like_label(label)) return false;
+        Selection& selection = chosen_listings(options);
+        if (selection.name_chosen_count == max_chosen_names) return false;
+        selection.name_chosen[selection.name_chosen_count++] = label;
+        selection.programs = true;
+        selection.by_label = true;
+        return true;
+    }
     Selection& selection = chosen_listings(options);
     if (index >= 0 && !record_chosen(selection, index)) {
         if (selection.record_chosen_count == max_chosen_records) return false;
@@ -208,8 +229,8 @@ constexpr OptionRow option_rows[] = {
      nullptr},
     {"programs", '\0', nullptr, "show the program data", show_listing<&Selection::programs>,
      nullptr, nullptr},
-    {"program", '\0', "LABEL", "show the data of this program only; repeatable", show_program,
-     "invalid program label", nullptr,
+    {"program", '\0', "LABEL", "show only this program's data, by label or name; repeatable",
+     show_program, "invalid program label", nullptr,
      "a label is D11 to D88 or Dr7 to Dr>, in any case, or a label with its record's index as "
      "--diff writes it, such as Dr7/72"},
     {"help", 'h', nullptr, "print this help and exit", act<Action::help>, nullptr, nullptr},

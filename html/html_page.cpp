@@ -57,6 +57,7 @@ PageSections measure_sections(const PcgFile& file, const Selection& selection)
             missing = true;
     for (int i = 0; i < selection.record_chosen_count; ++i)
         if (selection.record_chosen[i] >= program_count(file.header)) missing = true;
+    if (name_unmatched(selection)) missing = true;
     return PageSections{
         .file = &file,
         .file_size = size,

@@ -45,7 +45,7 @@ const std::string usage_text =
     "      --names             show the program names\n"
     "      --drums             show the drum kits\n"
     "      --programs          show the program data\n"
-    "      --program=LABEL     show the data of this program only; repeatable\n"
+    "      --program=LABEL     show only this program's data, by label or name; repeatable\n"
     "  -h, --help              print this help and exit\n"
     "      --version           print the version and exit\n"
     "  --                      end the options: the next argument is the file\n"
