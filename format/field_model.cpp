@@ -1,6 +1,5 @@
 #include "format/field_model.h"
 
-#include "format/program_label.h"
 #include "output/out_format.h"
 
 namespace pcgdump {
@@ -43,13 +42,6 @@ const char* value_label(LabelKind label, std::int32_t value, int octave)
 
 }  // namespace
 
-ProgramKind program_kind(std::int32_t index, const std::uint8_t* record)
-{
-    // The programs behind the normal ones are the drum programs, whatever their records say.
-    if (index >= normal_program_count) return ProgramKind::drum;
-    return record[10] != 0 ? ProgramKind::double_osc : ProgramKind::single;
-}
-
 const char* program_kind_name(ProgramKind kind)
 {
     switch (kind) {
@@ -61,8 +53,7 @@ const char* program_kind_name(ProgramKind kind)
 
 FieldPlace block_place(const Field& block)
 {
-    return block.offset == static_cast<int>(offsetof(ProgramRecord, osc2)) ? FieldPlace::osc2
-                                                                           : FieldPlace::osc1;
+    return block.offset == osc2_offset ? FieldPlace::osc2 : FieldPlace::osc1;
 }
 
 std::size_t field_number_text(const Field& field, std::int32_t value, char* to, std::size_t room)
@@ -104,30 +95,18 @@ int part_value(const FieldPart& part, std::uint8_t byte)
 
 const char* part_label(const FieldPart& part, std::uint8_t byte)
 {
-    // Each label takes the bits as the report's printers hand them on.
+    // Each label takes the part's value, read by the part's own mask and shift.
+    const int value = part_value(part, byte);
     switch (part.label) {
-    case LabelKind::mono_poly: return (byte & 0x01) != 0 ? "Mono" : "Poly";
-    case LabelKind::hold: return (byte & 0x02) != 0 ? "On " : "Off";
-    case LabelKind::mg_wave: return mg_wave_label(byte & 0x1F);
-    case LabelKind::on_off: return on_off_label(byte & part.mask);
-    case LabelKind::sync: return sync_label((byte >> 7) & 1);
-    case LabelKind::kbd_track_low: return kbd_track_mode_label(byte & 3, 0);
-    case LabelKind::kbd_track_high: return kbd_track_mode_label(byte, 1);
-    case LabelKind::time_sign: return sign_text(eg_time_sign(byte, part.shift));
+    case LabelKind::mono_poly: return value != 0 ? "Mono" : "Poly";
+    case LabelKind::hold: return value != 0 ? "On " : "Off";
+    case LabelKind::mg_wave: return mg_wave_label(value);
+    case LabelKind::on_off: return on_off_label(value);
+    case LabelKind::sync: return sync_label(value);
+    case LabelKind::kbd_track_low:
+    case LabelKind::kbd_track_high: return kbd_track_mode_label(value, 0);
+    case LabelKind::time_sign: return sign_text(static_cast<char>(value));
     default: return nullptr;
-    }
-}
-
-const char* block_title(ReportBlock block, FieldPlace place)
-{
-    const bool second = place == FieldPlace::osc2;
-    switch (block) {
-    case ReportBlock::oscillator: return "1: OSCILLATOR";
-    case ReportBlock::vdf: return second ? "3: VDF 2" : "2: VDF 1";
-    case ReportBlock::vda: return second ? "5: VDA 2" : "4: VDA 1";
-    case ReportBlock::mg_js: return "7: VDF MG/JS";
-    case ReportBlock::effect: return "8: EFFECT";
-    default: return "";
     }
 }
 

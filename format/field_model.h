@@ -2,11 +2,10 @@
 // lies, how it is read, how the report labels it and what it means. The output forms that show
 // the file as data (the JSON document, the page, the comparison of two files, the catalogue)
 // walk these tables through the one walk of format/record_walk.h instead of knowing the layout;
-// the text report keeps its own printers, and a test holds the tables to the accessors of
-// format/pcg_format.h.
+// the text report's lines name the fields they print, read through format/model_read.h.
 //
-// Every routine here works on any buffer that holds a record's bytes, not only on the run's
-// program_record, so that two files can be read side by side.
+// Every routine here works on any buffer that holds a record's bytes, so that two files can be
+// read side by side.
 #pragma once
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <string_view>
 
 #include "format/pcg_format.h"
+#include "format/program_label.h"
 #include "output/out_format.h"
 
 namespace pcgdump {
@@ -48,10 +48,10 @@ enum class LabelKind : std::uint8_t {
     effect,          // effect_name
     mod_source,      // mod_source_label
     mg_wave,         // mg_wave_label of bits 0-4
-    on_off,          // on_off_label of the part's bits, in place
+    on_off,          // on_off_label of the part: ON when any of its bits is set
     sync,            // sync_label
-    kbd_track_low,   // kbd_track_mode_label(bits 0-1, 0)
-    kbd_track_high,  // kbd_track_mode_label(the whole byte, 1): bits 4-5
+    kbd_track_low,   // kbd_track_mode_label of the part's bits, 0-1
+    kbd_track_high,  // kbd_track_mode_label of the part's bits, 4-5 shifted down
     mono_poly,       // "Mono" or "Poly"
     hold,            // "On " or "Off"
     time_sign,       // eg_time_sign of the part's segment: "0", "+", "-" or "?"
@@ -558,10 +558,10 @@ inline constexpr Field program_record_fields[] = {
     {.name = "mg_js", .offset = 39, .width = 1, .type = FieldType::u8, .block = ReportBlock::mg_js,
      .report_label = "JS", .description = "modulation-generator value JS",
      .title = "MG value JS"},
-    {.name = "osc1", .offset = 40, .width = osc_block_size, .type = FieldType::block,
+    {.name = "osc1", .offset = osc1_offset, .width = osc_block_size, .type = FieldType::block,
      .description = "oscillator 1's block",
      .title = "Oscillator 1", .layout = &osc_block_layout},
-    {.name = "osc2", .offset = 87, .width = osc_block_size, .type = FieldType::block,
+    {.name = "osc2", .offset = osc2_offset, .width = osc_block_size, .type = FieldType::block,
      .double_only = true,
      .description = "oscillator 2's block, shown for double-oscillator programs",
      .title = "Oscillator 2",
@@ -608,9 +608,14 @@ inline constexpr RecordLayout program_record_layout{
 // The three kinds of program the report tells apart.
 enum class ProgramKind : std::uint8_t { single, double_osc, drum };
 
-// Answers the kind of the program record at this index: drum from index 64 on, whatever the
-// record says; otherwise double when osc_mode is not 0.
-ProgramKind program_kind(std::int32_t index, const std::uint8_t* record);
+// Answers the kind of the program record at this index: drum from index 64 on (the programs
+// behind the normal ones), whatever the record says; otherwise double when osc_mode is not 0.
+// Inline, since the report asks it of every program it prints.
+constexpr ProgramKind program_kind(std::int32_t index, const std::uint8_t* record)
+{
+    if (index >= normal_program_count) return ProgramKind::drum;
+    return record[10] != 0 ? ProgramKind::double_osc : ProgramKind::single;
+}
 
 // Answers "single", "double" or "drum".
 const char* program_kind_name(ProgramKind kind);
@@ -694,8 +699,20 @@ constexpr int field_octave(const Field& field, FieldPlace place)
 }
 
 // Answers the title of the report block that shows the field at this place, such as
-// "3: VDF 2", or "" for a field outside the program blocks.
-const char* block_title(ReportBlock block, FieldPlace place);
+// "3: VDF 2", or "" for a field outside the program blocks: the one text of each title, which
+// the report's headings print and the page and the comparison name a field's block by.
+constexpr const char* block_title(ReportBlock block, FieldPlace place)
+{
+    const bool second = place == FieldPlace::osc2;
+    switch (block) {
+    case ReportBlock::oscillator: return "1: OSCILLATOR";
+    case ReportBlock::vdf: return second ? "3: VDF 2" : "2: VDF 1";
+    case ReportBlock::vda: return second ? "5: VDA 2" : "4: VDA 1";
+    case ReportBlock::mg_js: return "7: VDF MG/JS";
+    case ReportBlock::effect: return "8: EFFECT";
+    default: return "";
+    }
+}
 
 // Answers whether the report shows the field at this place for a program of this kind: the
 // fields of osc2 and the double-only fields appear for double-oscillator programs only.

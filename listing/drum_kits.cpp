@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "format/model_read.h"
 #include "format/pcg_format.h"
 #include "listing/label_texts.h"
 #include "listing/listing.h"
@@ -24,34 +25,35 @@ constexpr std::size_t drum_line_room = 192;
 // buffer, since the drum kits are a third of a report's lines. Each of the four labels is
 // shorter than out_string_allowance for every code (the label library's buffers are that
 // small), so each is laid down in one move.
-void print_drum_line(const DrumEntry& entry, std::int32_t slot)
+void print_drum_line(const std::uint8_t* entry, std::int32_t slot)
 {
     // Bytes 6, 8 and 9 are shown above and are not repeated here; the others go out as one run.
     // Gathered byte by byte: a wide load across the stores that made the entry waits for them.
     std::uint8_t shown[15];
     for (std::size_t position = 0; position < sizeof shown; ++position)
-        shown[position] = entry.bytes[drum_shown_bytes[position]];
+        shown[position] = entry[drum_shown_bytes[position]];
 
-    const OutLabel note = note_text(key(entry), -1);
-    const OutLabel ex = ex_code_text(ex_code(entry));
-    const OutLabel side = pan_text(pan(entry));
-    const OutLabel outputs = cd_byte_text(cd_pair(entry), 0);
+    const OutLabel note = drum_field_text<"key">(entry);
+    const OutLabel ex = drum_field_text<"ex_code">(entry);
+    const OutLabel side = drum_field_text<"pan">(entry);
+    const OutLabel outputs = drum_field_text<"cd_pair">(entry);
+    const auto sound_plus_one = drum_field<"sound_plus_one">(entry);
 
     char* at = out_room(drum_line_room);
     *at = '#';
     at = out_put_two_digits(at + 1, static_cast<unsigned>(slot));
     at = out_put_literal(at, "  ");
-    if (sound_plus_one(entry) == 0)
+    if (sound_plus_one == 0)
         at = out_put_literal(at, "---");
     else
-        at = out_put_int_03(at, static_cast<std::int16_t>(sound_plus_one(entry) - 1));
+        at = out_put_int_03(at, static_cast<std::int16_t>(sound_plus_one - 1));
     at = out_put_literal(at, "   ");
     at = out_put_label_left<3>(at, note);
     // "%-04d" of -1: the minus flag overrides the zero flag.
     at = out_put_literal(at, "  -1   L");
-    at = out_put_signed_byte(at, level_offset(entry));
+    at = out_put_signed_byte(at, drum_field<"level_offset">(entry));
     at = out_put_literal(at, " D");
-    at = out_put_signed_byte(at, d_value(entry));
+    at = out_put_signed_byte(at, drum_field<"d_value">(entry));
     *at++ = ' ';
     // The plus flag has no effect on a string.
     at = out_put_label_right<3>(at, ex);
@@ -81,9 +83,9 @@ void print_kit_heading(std::int32_t kit) { out_printf("DRUMKIT Dr%d\n", kit); }
 
 void print_drum_entry(std::int32_t slot, const std::uint8_t* bytes)
 {
-    // The entry's bytes, aligned for the accessors.
-    DrumEntry held;
-    std::memcpy(held.bytes, bytes, drum_entry_size);
+    // The entry's bytes, held apart from the block the reader goes on filling.
+    std::uint8_t held[drum_entry_size];
+    std::memcpy(held, bytes, sizeof held);
     print_drum_line(held, slot);
 }
 

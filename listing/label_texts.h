@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "format/field_model.h"
+#include "format/model_read.h"
 #include "output/kept_text.h"
 #include "output/out_format.h"
 #include "vocab/vocab.h"
@@ -127,6 +129,65 @@ OUT_INLINE TimeSigns time_signs(int flags)
     if (flags < 0 || flags > 255 || time_sign_memo[flags].sign[0] == '\0')
         return remember_time_signs(flags);
     return time_sign_memo[flags];
+}
+
+// Answers the label of a value of the read field or part, as the model labels it at this place:
+// the label routine is the field's own, a note's octave offset the field's own for the place.
+template <ModelRead R>
+OUT_INLINE OutLabel model_label_text(int code, FieldPlace place)
+{
+    constexpr LabelKind kind = R.label;
+    if constexpr (kind == LabelKind::note)
+        return note_text(code, place == FieldPlace::osc2 ? R.octave_osc2 : R.octave);
+    else if constexpr (kind == LabelKind::sound)
+        return sound_text(code);
+    else if constexpr (kind == LabelKind::pan)
+        return pan_text(code);
+    else if constexpr (kind == LabelKind::ex_code)
+        return ex_code_text(code);
+    else if constexpr (kind == LabelKind::cd_pair)
+        return cd_byte_text(code, 0);
+    else if constexpr (kind == LabelKind::outputs)
+        // The first oscillator's form; the second's is its parts as numbers.
+        return cd_byte_text(code, 1);
+    else if constexpr (kind == LabelKind::effect)
+        return effect_text(code);
+    else if constexpr (kind == LabelKind::mod_source)
+        return mod_source_text(code);
+    else if constexpr (kind == LabelKind::mg_wave)
+        return mg_wave_text(code);
+    else if constexpr (kind == LabelKind::on_off)
+        return on_off_text(code);
+    else if constexpr (kind == LabelKind::sync)
+        return sync_text(code);
+    else {
+        static_assert(kind == LabelKind::kbd_track_low || kind == LabelKind::kbd_track_high,
+                      "the report shows no label of this kind through a memo");
+        return kbd_track_mode_text(code, 0);
+    }
+}
+
+// Answers the label of the named field or part of a program record, of an oscillator block at
+// its place, or of a drum entry.
+template <FieldName Name>
+OUT_INLINE OutLabel program_field_text(const std::uint8_t* record)
+{
+    constexpr ModelRead read = model_read(program_record_layout, Name.field(), Name.part());
+    return model_label_text<read>(read_model<read>(record), FieldPlace::record);
+}
+
+template <FieldName Name>
+OUT_INLINE OutLabel osc_field_text(const std::uint8_t* block, FieldPlace place)
+{
+    constexpr ModelRead read = model_read(osc_block_layout, Name.field(), Name.part());
+    return model_label_text<read>(read_model<read>(block), place);
+}
+
+template <FieldName Name>
+OUT_INLINE OutLabel drum_field_text(const std::uint8_t* entry)
+{
+    constexpr ModelRead read = model_read(drum_entry_layout, Name.field(), Name.part());
+    return model_label_text<read>(read_model<read>(entry), FieldPlace::record);
 }
 
 }  // namespace pcgdump

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "format/field_model.h"
 #include "format/pcg_file.h"
 #include "format/pcg_format.h"
 #include "format/program_label.h"
@@ -42,9 +43,8 @@ void print_drum_entry(std::int32_t slot, const std::uint8_t* bytes);
 //
 // Each program's record is printed as headed blocks: the oscillator section, the filter
 // ("VDF") and amplifier ("VDA") blocks of one oscillator or both, the filter modulation and
-// controller block, and the effect block.
-
-struct OscBlock;
+// controller block, and the effect block. Each line names the model's fields it prints
+// (format/model_read.h); each heading prints the model's title of its block.
 
 // Prints the program data's title, which counts every record of the section, the drum programs
 // (index 64 and on) among them.
@@ -53,8 +53,8 @@ void print_programs_title(const FormSection& section);
 // Prints the blocks of the program record at this index.
 void print_program(std::int32_t index, const std::uint8_t* bytes);
 
-// What each block's heading shows of a program record: its name and its number.
-// Both are labels: the name lies at the start of the record, the number in its buffer.
+// What each block's heading shows of a program record: its name and its number. Both are
+// labels: the name lies at the start of the record, the number in its buffer.
 struct ProgramHeading {
     OutLabel name;
     OutLabel label;
@@ -62,30 +62,20 @@ struct ProgramHeading {
 
 // Answers the heading texts of the record at this index, worked out once for all the record's
 // blocks; the name stays in the record, the number in program_label's buffer.
-ProgramHeading program_heading(const ProgramRecord& record, std::int32_t index);
+ProgramHeading program_heading(const std::uint8_t* record, std::int32_t index);
 
-// Prints an empty line and a block's heading line, which names the program and its number, so
-// that every block says whose it is. Inline, so that each title's length is a constant where
-// it is printed.
-template <std::size_t N>
-OUT_INLINE void print_program_heading(const ProgramHeading& heading, const char (&title)[N])
-{
-    // The precision keeps the unterminated name to its ten bytes.
-    out_printf("\nPROG %10.10s %s %s\n", heading.name, heading.label, OutString{title, N - 1});
-}
+// Prints the filter settings of the oscillator block at this place of a program record; the
+// place chooses the octave shown for the tracking key.
+void print_filter_block(const std::uint8_t* block, FieldPlace place);
 
-// Prints an oscillator's filter settings; octave_offset shifts the octave shown for the
-// tracking key, which differs from block to block.
-void print_filter_block(const OscBlock* block, int octave_offset);
-
-// Prints an oscillator's amplifier settings; octave_offset as for the filter block.
-void print_amp_block(const OscBlock* block, int octave_offset);
+// Prints the amplifier settings of the oscillator block at this place.
+void print_amp_block(const std::uint8_t* block, FieldPlace place);
 
 // Prints the filter modulation generator and the controller settings of a program record.
-void print_mg_block(const ProgramRecord& record);
+void print_mg_block(const std::uint8_t* record);
 
 // Prints the two effects of a program record.
-void print_effect_block(const ProgramRecord& record);
+void print_effect_block(const std::uint8_t* record);
 
 // The report's form writer: prints the title and the listings the selection chooses, each as
 // the full report prints it, for an open file whose header has passed the check. Keeps each

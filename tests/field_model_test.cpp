@@ -1,10 +1,9 @@
-// The field model against the accessors that the report reads: every field's value through the
-// model equals its accessor's on records of many byte patterns, every accessor has its field,
-// and the labels, octave offsets and output-pair forms are those of the report's places.
+// The field model: the header's fields read the directory on many byte patterns, the blocks
+// lie at their places, and the labels, octave offsets and output-pair forms are those of the
+// report's places. The record's and the entry's fields are read at their offsets in
+// format_test.cpp.
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,10 +16,6 @@
 using namespace pcgdump;
 
 namespace {
-
-using DrumAccessor = std::function<std::int32_t(const DrumEntry&)>;
-using ProgramAccessor = std::function<std::int32_t(const ProgramRecord&)>;
-using BlockAccessor = std::function<std::int32_t(const OscBlock&)>;
 
 // Buffers of every byte 0x00, 0x7F, 0x80 and 0xFF, and of random bytes from a fixed seed.
 std::vector<std::vector<std::uint8_t>> byte_patterns(std::size_t size)
@@ -37,31 +32,6 @@ std::vector<std::vector<std::uint8_t>> byte_patterns(std::size_t size)
     return patterns;
 }
 
-// The names of a table's fields, in order, leaving out the raw ones and the blocks.
-std::vector<std::string> interpreted_names(std::span<const Field> fields)
-{
-    std::vector<std::string> names;
-    for (const Field& f : fields)
-        if (f.type != FieldType::raw && f.type != FieldType::block && f.type != FieldType::text)
-            names.emplace_back(f.name);
-    return names;
-}
-
-template <class Accessor>
-std::vector<std::string> accessor_names(const std::map<std::string, Accessor>& accessors)
-{
-    std::vector<std::string> names;
-    names.reserve(accessors.size());
-    for (const auto& [name, accessor] : accessors) names.push_back(name);
-    return names;
-}
-
-std::vector<std::string> sorted(std::vector<std::string> names)
-{
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The field of this name in a table; fails the test when there is none.
 const Field& field_named(std::span<const Field> fields, const std::string& name)
 {
@@ -71,132 +41,12 @@ const Field& field_named(std::span<const Field> fields, const std::string& name)
     return fields[0];
 }
 
-const std::map<std::string, DrumAccessor> drum_accessors = {
-    {"sound_plus_one", [](const DrumEntry& e) { return sound_plus_one(e); }},
-    {"key", [](const DrumEntry& e) { return key(e); }},
-    {"pan", [](const DrumEntry& e) { return pan(e); }},
-    {"ex_code", [](const DrumEntry& e) { return ex_code(e); }},
-    {"level_offset", [](const DrumEntry& e) { return level_offset(e); }},
-    {"d_value", [](const DrumEntry& e) { return d_value(e); }},
-    {"cd_pair", [](const DrumEntry& e) { return cd_pair(e); }},
-};
-
-const std::map<std::string, ProgramAccessor> program_accessors = {
-    {"osc_mode", [](const ProgramRecord& r) { return osc_mode(r); }},
-    {"voice_flags", [](const ProgramRecord& r) { return voice_flags(r); }},
-    {"osc1_sound", [](const ProgramRecord& r) { return osc1_sound(r); }},
-    {"osc2_sound", [](const ProgramRecord& r) { return osc2_sound(r); }},
-    {"interval", [](const ProgramRecord& r) { return interval(r); }},
-    {"detune", [](const ProgramRecord& r) { return detune(r); }},
-    {"delay", [](const ProgramRecord& r) { return delay(r); }},
-    {"osc_eg_s", [](const ProgramRecord& r) { return osc_eg_s(r); }},
-    {"osc_eg_at", [](const ProgramRecord& r) { return osc_eg_at(r); }},
-    {"osc_eg_a", [](const ProgramRecord& r) { return osc_eg_a(r); }},
-    {"osc_eg_dt", [](const ProgramRecord& r) { return osc_eg_dt(r); }},
-    {"osc_eg_rt", [](const ProgramRecord& r) { return osc_eg_rt(r); }},
-    {"osc_eg_r", [](const ProgramRecord& r) { return osc_eg_r(r); }},
-    {"osc_eg_t", [](const ProgramRecord& r) { return osc_eg_t(r); }},
-    {"osc_eg_l", [](const ProgramRecord& r) { return osc_eg_l(r); }},
-    {"mg_flags", [](const ProgramRecord& r) { return mg_flags(r); }},
-    {"mg_freq", [](const ProgramRecord& r) { return mg_freq(r); }},
-    {"mg_delay", [](const ProgramRecord& r) { return mg_delay(r); }},
-    {"mg_intensity", [](const ProgramRecord& r) { return mg_intensity(r); }},
-    {"bend_aftertouch", [](const ProgramRecord& r) { return bend_aftertouch(r); }},
-    {"cutoff_aftertouch", [](const ProgramRecord& r) { return cutoff_aftertouch(r); }},
-    {"mg_at", [](const ProgramRecord& r) { return mg_at(r); }},
-    {"level_aftertouch", [](const ProgramRecord& r) { return level_aftertouch(r); }},
-    {"bend_joystick", [](const ProgramRecord& r) { return bend_joystick(r); }},
-    {"cutoff_joystick", [](const ProgramRecord& r) { return cutoff_joystick(r); }},
-    {"mg_js", [](const ProgramRecord& r) { return mg_js(r); }},
-    {"fx1_type", [](const ProgramRecord& r) { return fx1_type(r); }},
-    {"fx2_type", [](const ProgramRecord& r) { return fx2_type(r); }},
-    {"fx_switches", [](const ProgramRecord& r) { return fx_switches(r); }},
-    {"fx1_mod_source", [](const ProgramRecord& r) { return fx1_mod_source(r); }},
-    {"fx1_mod_intensity", [](const ProgramRecord& r) { return fx1_mod_intensity(r); }},
-    {"fx2_mod_source", [](const ProgramRecord& r) { return fx2_mod_source(r); }},
-    {"fx2_mod_intensity", [](const ProgramRecord& r) { return fx2_mod_intensity(r); }},
-};
-
-const std::map<std::string, BlockAccessor> block_accessors = {
-    {"peg", [](const OscBlock& b) { return peg(b); }},
-    {"vdf_cutoff", [](const OscBlock& b) { return vdf_cutoff(b); }},
-    {"vdf_kbd_key", [](const OscBlock& b) { return vdf_kbd_key(b); }},
-    {"vdf_kbd_amount", [](const OscBlock& b) { return vdf_kbd_amount(b); }},
-    {"vdf_eg_intensity", [](const OscBlock& b) { return vdf_eg_intensity(b); }},
-    {"vdf_kbd_time", [](const OscBlock& b) { return vdf_kbd_time(b); }},
-    {"vdf_vel_time", [](const OscBlock& b) { return vdf_vel_time(b); }},
-    {"vdf_vel_amount", [](const OscBlock& b) { return vdf_vel_amount(b); }},
-    {"vdf_eg_at", [](const OscBlock& b) { return vdf_eg_at(b); }},
-    {"vdf_eg_a", [](const OscBlock& b) { return vdf_eg_a(b); }},
-    {"vdf_eg_dt", [](const OscBlock& b) { return vdf_eg_dt(b); }},
-    {"vdf_eg_b", [](const OscBlock& b) { return vdf_eg_b(b); }},
-    {"vdf_eg_st", [](const OscBlock& b) { return vdf_eg_st(b); }},
-    {"vdf_eg_s", [](const OscBlock& b) { return vdf_eg_s(b); }},
-    {"vdf_eg_rt", [](const OscBlock& b) { return vdf_eg_rt(b); }},
-    {"vdf_eg_r", [](const OscBlock& b) { return vdf_eg_r(b); }},
-    {"level", [](const OscBlock& b) { return level(b); }},
-    {"vda_kbd_key", [](const OscBlock& b) { return vda_kbd_key(b); }},
-    {"vda_kbd_amount", [](const OscBlock& b) { return vda_kbd_amount(b); }},
-    {"vda_vel_amount", [](const OscBlock& b) { return vda_vel_amount(b); }},
-    {"vda_kbd_time", [](const OscBlock& b) { return vda_kbd_time(b); }},
-    {"vda_vel_time", [](const OscBlock& b) { return vda_vel_time(b); }},
-    {"vda_eg_at", [](const OscBlock& b) { return vda_eg_at(b); }},
-    {"vda_eg_a", [](const OscBlock& b) { return vda_eg_a(b); }},
-    {"vda_eg_dt", [](const OscBlock& b) { return vda_eg_dt(b); }},
-    {"vda_eg_b", [](const OscBlock& b) { return vda_eg_b(b); }},
-    {"vda_eg_st", [](const OscBlock& b) { return vda_eg_st(b); }},
-    {"vda_eg_s", [](const OscBlock& b) { return vda_eg_s(b); }},
-    {"vda_eg_rt", [](const OscBlock& b) { return vda_eg_rt(b); }},
-    {"vdf_kbd_time_signs", [](const OscBlock& b) { return vdf_kbd_time_signs(b); }},
-    {"vdf_vel_time_signs", [](const OscBlock& b) { return vdf_vel_time_signs(b); }},
-    {"vda_kbd_time_signs", [](const OscBlock& b) { return vda_kbd_time_signs(b); }},
-    {"vda_vel_time_signs", [](const OscBlock& b) { return vda_vel_time_signs(b); }},
-    {"outputs", [](const OscBlock& b) { return outputs(b); }},
-    {"vdf_color", [](const OscBlock& b) { return vdf_color(b); }},
-    {"vdf_vel_color", [](const OscBlock& b) { return vdf_vel_color(b); }},
-    {"kbd_track_modes", [](const OscBlock& b) { return kbd_track_modes(b); }},
-    {"pan", [](const OscBlock& b) { return pan(b); }},
-};
-
-TEST(FieldModel, EveryAccessorHasItsFieldAndNoFieldLacksOne)
+TEST(FieldModel, TheBlocksLieAtTheirPlacesInTheRecord)
 {
-    EXPECT_EQ(sorted(interpreted_names(drum_entry_fields)), accessor_names(drum_accessors));
-    EXPECT_EQ(sorted(interpreted_names(program_record_fields)), accessor_names(program_accessors));
-    EXPECT_EQ(sorted(interpreted_names(osc_block_fields)), accessor_names(block_accessors));
-}
-
-TEST(FieldModel, DrumFieldsReadWhatTheAccessorsRead)
-{
-    for (const auto& bytes : byte_patterns(drum_entry_size)) {
-        DrumEntry entry{};
-        std::memcpy(entry.bytes, bytes.data(), sizeof entry.bytes);
-        for (const auto& [name, accessor] : drum_accessors)
-            EXPECT_EQ(field_value(field_named(drum_entry_fields, name), entry.bytes),
-                      accessor(entry))
-                << name;
-    }
-}
-
-TEST(FieldModel, ProgramAndBlockFieldsReadWhatTheAccessorsRead)
-{
-    for (const auto& bytes : byte_patterns(program_record_size)) {
-        ProgramRecord record{};
-        std::memcpy(&record, bytes.data(), sizeof record);
-        const std::uint8_t* r = record_at(record, 0);
-        for (const auto& [name, accessor] : program_accessors)
-            EXPECT_EQ(field_value(field_named(program_record_fields, name), r), accessor(record))
-                << name;
-        // The blocks' fields are read from the record at each block's offset.
-        for (const auto& [name, accessor] : block_accessors) {
-            const Field& f = field_named(osc_block_fields, name);
-            EXPECT_EQ(field_value(f, r + 40), accessor(record.osc1)) << "osc1 " << name;
-            EXPECT_EQ(field_value(f, r + 87), accessor(record.osc2)) << "osc2 " << name;
-        }
-    }
     const Field& osc1 = field_named(program_record_fields, "osc1");
     const Field& osc2 = field_named(program_record_fields, "osc2");
-    EXPECT_EQ(osc1.offset, static_cast<int>(offsetof(ProgramRecord, osc1)));
-    EXPECT_EQ(osc2.offset, static_cast<int>(offsetof(ProgramRecord, osc2)));
+    EXPECT_EQ(osc1.offset, 40);
+    EXPECT_EQ(osc2.offset, 87);
     EXPECT_EQ(block_place(osc1), FieldPlace::osc1);
     EXPECT_EQ(block_place(osc2), FieldPlace::osc2);
 }
@@ -293,12 +143,11 @@ TEST(FieldModel, LabelsAreTheReportsTexts)
     drum[1] = 0x80;  // the most negative sound number, as the drum line prints it
     EXPECT_EQ(label_of(drum_entry_fields, "sound_plus_one", drum, FieldPlace::record), "-32768");
 
-    ProgramRecord record{};
-    std::uint8_t* r = reinterpret_cast<std::uint8_t*>(&record);  // NOLINT(*-reinterpret-cast)
-    r[10] = 2;                                                   // two oscillators
-    r[12] = 11;                                                  // sound 11
-    r[135] = 1;                                                  // Hall
-    r[152] = 3;                                                  // AFTT
+    std::uint8_t r[program_record_size] = {};
+    r[10] = 2;   // two oscillators
+    r[12] = 11;  // sound 11
+    r[135] = 1;  // Hall
+    r[152] = 3;  // AFTT
     EXPECT_EQ(label_of(program_record_fields, "osc_mode", r, FieldPlace::record), "Double");
     EXPECT_EQ(label_of(program_record_fields, "osc1_sound", r, FieldPlace::record), "PianoPad 1");
     EXPECT_EQ(label_of(program_record_fields, "fx1_type", r, FieldPlace::record), "Hall");
