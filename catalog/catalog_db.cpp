@@ -630,6 +630,9 @@ bool open_catalogue(const char* path, const char* now)
     run_id = 0;
     moved = false;
     if (!make_schema_text()) return failed("the schema does not fit its buffer");
+    // One thread speaks to SQLite: its allocations need no lock, nor counting.
+    (void)sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
+    (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path, &db, flags, nullptr) != SQLITE_OK) {
         (void)failed("cannot open");
