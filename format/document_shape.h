@@ -146,6 +146,11 @@ constexpr RecordExtras record_extras_of(RecordKind kind)
     }
 }
 
+// The largest size a document may give the file, and the largest offset of a run outside the
+// records: the header's 32-bit offsets and sizes reach 2^32 - 2 bytes at most, and the document
+// may give as many again behind the sections.
+inline constexpr std::int64_t document_size_max = std::int64_t{1} << 33;
+
 // The members of a run of bytes outside the records, in order.
 enum OutsideMember : std::uint8_t { outside_offset, outside_bytes, outside_member_count };
 

@@ -370,9 +370,11 @@ std::string extra_schema(RecordKind kind, RecordExtra extra, const RecordLayout&
                            std::to_string(program_record_size),
                        INT32_MIN, INT32_MAX);
     case extra_size:
-        return obj({{"description", str("the file's size in bytes")},
+        return obj({{"description", str("the file's size in bytes: at least its header's, at "
+                                        "most 2^33")},
                     {"type", str("integer")},
-                    {"minimum", num(0)}});
+                    {"minimum", num(pcg_header_size)},
+                    {"maximum", num(document_size_max)}});
     default: return "{}";
     }
 }
@@ -449,7 +451,8 @@ std::string file_schema()
               obj({{outside_members[outside_offset].key,
                     obj({{"description", str(outside_members[outside_offset].description)},
                          {"type", str("integer")},
-                         {"minimum", num(0)}})},
+                         {"minimum", num(0)},
+                         {"maximum", num(document_size_max)}})},
                    {outside_members[outside_bytes].key,
                     obj({{"description", str(outside_members[outside_bytes].description)},
                          {"$ref", hex_ref}})}})},

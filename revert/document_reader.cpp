@@ -35,9 +35,8 @@ constexpr std::size_t key_max = 40;
 constexpr std::size_t outside_max = 4096;
 
 // The largest size a document may give the file, and the largest offset of a run outside the
-// records: the header's 32-bit offsets and sizes reach 2^32 - 2 bytes at most, and the document
-// may give as many again behind the sections.
-constexpr std::int64_t size_max = std::int64_t{1} << 33;
+// records.
+constexpr std::int64_t size_max = document_size_max;
 
 // What a frame of the document is.
 enum class Ctx : std::uint8_t {
