@@ -220,6 +220,19 @@ void change_record(const ChangeSite& site)
     json_close_object();
 }
 
+// {"change": "moved", ..., "from_index": 1, "from": "D12"}, or "copied".
+void change_moved(const ChangeSite& site, std::int32_t from, bool copied)
+{
+    json_site(site, copied ? "copied" : "moved");
+    ChangeSite source = site;
+    source.index = from;
+    char was[32];
+    site_where(was, sizeof was, source);
+    int_member("from_index", from);
+    text_member("from", was);
+    json_close_object();
+}
+
 void change_end(const DiffOutcome& outcome)
 {
     json_close_array(json_changed);
@@ -244,7 +257,7 @@ void change_end(const DiffOutcome& outcome)
 
 }  // namespace
 
-const ChangePrinter json_change_printer = {change_begin, change_field,  change_part,
-                                           change_byte,  change_record, change_end};
+const ChangePrinter json_change_printer = {change_begin,  change_field, change_part, change_byte,
+                                           change_record, change_moved, change_end};
 
 }  // namespace pcgdump

@@ -59,6 +59,9 @@ struct ChangePrinter {
     void (*byte)(const ChangeSite& site, int offset, const Field* container);
     // A record that one file holds and the other does not.
     void (*record)(const ChangeSite& site);
+    // A record of NEW that OLD holds whole at another place, `from`: moved there when OLD's
+    // record at `from` is not NEW's there any more, copied when it stays.
+    void (*moved)(const ChangeSite& site, std::int32_t from, bool copied);
     void (*end)(const DiffOutcome& outcome);
 };
 

@@ -5,7 +5,8 @@
 //    names D12 Grand 2    | 1 field
 //    D23 PipeOrgan        | 3 fields
 //    D88 Init             | added
-//    3 records changed, 4 fields, 1 added
+//    D11 A.Piano 2        | moved from D12
+//    4 records changed, 4 fields, 1 added, 1 moved
 //
 // The changes come in file order, a record's one after another, so a record's line is printed
 // when the next record's first change comes, or at the end.
@@ -31,6 +32,8 @@ struct StatState {
     int fields_changed;  // their changes of fields, parts and bytes
     int added;
     int removed;
+    int moved;
+    int copied;
 };
 
 StatState stat_state;
@@ -113,6 +116,18 @@ void stat_record(const ChangeSite& site)
     ++(added ? stat_state.added : stat_state.removed);
 }
 
+void stat_moved(const ChangeSite& site, std::int32_t from, bool copied)
+{
+    take_site(site);
+    ChangeSite source = site;
+    source.index = from;
+    char was[32];
+    site_where(was, sizeof was, source);
+    (void)format_into(stat_state.what, sizeof stat_state.what, "%s from %s",
+                      copied ? "copied" : "moved", was);
+    ++(copied ? stat_state.copied : stat_state.moved);
+}
+
 void stat_end(const DiffOutcome& /*outcome*/)
 {
     close_record();
@@ -122,12 +137,14 @@ void stat_end(const DiffOutcome& /*outcome*/)
                s.fields_changed, s.fields_changed == 1 ? "" : "s");
     if (s.added > 0) out_printf(", %d added", s.added);
     if (s.removed > 0) out_printf(", %d removed", s.removed);
+    if (s.moved > 0) out_printf(", %d moved", s.moved);
+    if (s.copied > 0) out_printf(", %d copied", s.copied);
     out_printf("\n");
 }
 
 }  // namespace
 
-const ChangePrinter stat_change_printer = {stat_begin, stat_field,  stat_part,
-                                           stat_byte,  stat_record, stat_end};
+const ChangePrinter stat_change_printer = {stat_begin,  stat_field, stat_part, stat_byte,
+                                           stat_record, stat_moved, stat_end};
 
 }  // namespace pcgdump

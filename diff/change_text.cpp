@@ -140,9 +140,8 @@ void print_heading(const ChangeSite& site)
         out_printf("\nPROG %s\n", program);
 }
 
-// Prints the file lines before the first change, and a heading where a new group begins; then
-// the start of the change line, the site's place.
-void begin_line(const ChangeSite& site)
+// Prints the file lines before the first change, and a heading where a new group begins.
+void begin_group(const ChangeSite& site)
 {
     TextState& s = text_state;
     if (!s.started) {
@@ -161,6 +160,12 @@ void begin_line(const ChangeSite& site)
         s.section = site.section;
         s.group = group;
     }
+}
+
+// Prints what comes before a change line, and its start: the site's place.
+void begin_line(const ChangeSite& site)
+{
+    begin_group(site);
     char where[32];
     site_where(where, sizeof where, site);
     out_printf("%s ", where);
@@ -253,6 +258,20 @@ void text_record(const ChangeSite& site)
     out_printf("\n");
 }
 
+// Prints "D12 moved to D11", or "copied", the place the record came from first, under the
+// heading of the place it stands at.
+void text_moved(const ChangeSite& site, std::int32_t from, bool copied)
+{
+    begin_group(site);
+    ChangeSite source = site;
+    source.index = from;
+    char was[32];
+    char now[32];
+    site_where(was, sizeof was, source);
+    site_where(now, sizeof now, site);
+    out_printf("%s %s to %s\n", was, copied ? "copied" : "moved", now);
+}
+
 // Says, after the changes of files that differ, which section ended early in which file and
 // after how many of its bytes, so that files that differ only there still show why.
 void text_end(const DiffOutcome& outcome)
@@ -273,7 +292,7 @@ void text_end(const DiffOutcome& outcome)
 
 }  // namespace
 
-const ChangePrinter text_change_printer = {text_begin, text_field,  text_part,
-                                           text_byte,  text_record, text_end};
+const ChangePrinter text_change_printer = {text_begin,  text_field, text_part, text_byte,
+                                           text_record, text_moved, text_end};
 
 }  // namespace pcgdump

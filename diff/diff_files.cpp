@@ -8,6 +8,7 @@
 #include "diff/compare_outside.h"
 #include "diff/compare_records.h"
 #include "diff/diff.h"
+#include "diff/record_moves.h"
 #include "format/pcg_file.h"
 #include "format/program_label.h"
 #include "format/section_reader.h"
@@ -24,6 +25,9 @@ char new_read_buffer[std::size_t{64} * 1024];
 // The block each file's sections are read into: both readers are live at once.
 SectionBlock old_block;
 SectionBlock new_block;
+
+// The records of the section being compared that stand whole at another place in OLD.
+MoveTable moves;
 
 // A section as the comparison walks it.
 struct SectionKind {
@@ -183,6 +187,15 @@ void compare_held(const SectionKind& kind, std::int32_t index,
     // What one file holds of a record and the other lacks makes them differ, though no field
     // may show it.
     if (held[0] != held[1]) outcome.differ = true;
+    // NEW's whole record, held whole at another place of OLD: one line for it, not its fields.
+    const int size = kind.layout->size;
+    const int entry = held[0] == size && held[1] == size ? move_at(moves, index) : -1;
+    if (entry >= 0 && moves.source[entry] >= 0) {
+        const ChangeSite site{kind.section, index, false, records[0], records[1]};
+        printer.moved(site, moves.source[entry], !moves.source_moved[entry]);
+        outcome.differ = true;
+        return;
+    }
     if (held[0] > 0 && held[1] > 0) {
         const ChangeSite site{kind.section, index, false, records[0], records[1]};
         if (compare_record(*kind.layout, site, printer, std::min(held[0], held[1])))
@@ -203,6 +216,14 @@ void compare_section(const PcgFile (&files)[2], const SectionKind& kind, const S
                      const ChangePrinter& printer, DiffOutcome& outcome)
 {
     SectionWalk walk{};
+    {
+        std::FILE* const streams[2] = {files[0].stream, files[1].stream};
+        const PcgSection sections[2] = {pcg_section(files[0].header, kind.entry),
+                                        pcg_section(files[1].header, kind.entry)};
+        const std::int32_t counts[2] = {std::max(section_count(sections[0], kind.layout->size), 0),
+                                        std::max(section_count(sections[1], kind.layout->size), 0)};
+        find_moves(moves, streams, sections, counts, kind.layout->size);
+    }
     start_walk(walk, files, kind);
     const std::int32_t last = std::max(walk.count[0], walk.count[1]);
     for (std::int32_t index = 0; index < last; ++index) {

@@ -39,6 +39,8 @@ def strict_load(path):
 def text_start(change):
     """The start of the text form's line for a change: where, and what changed."""
     where = change["where"]
+    if change["change"] in ("moved", "copied"):
+        return f"{change['from']} {change['change']} to {where}"
     if change["change"] != "changed":
         return f"{where} {change['change']}"
     if change.get("uninterpreted"):
@@ -51,7 +53,8 @@ def change_lines(path):
     with open(path, encoding="utf-8", errors="surrogateescape") as f:
         lines = f.read().split("\n")
     return [line for line in lines if " -> " in line or line.endswith(" added")
-            or line.endswith(" removed") or " added: " in line or " removed: " in line]
+            or line.endswith(" removed") or " added: " in line or " removed: " in line
+            or " moved to " in line or " copied to " in line]
 
 
 def main():

@@ -79,7 +79,9 @@ std::vector<std::string> change_lines(const std::string& out)
         const bool change = line.find(" -> ") != std::string::npos || ends_with(line, " added") ||
                             ends_with(line, " removed") ||
                             line.find(" added: ") != std::string::npos ||
-                            line.find(" removed: ") != std::string::npos;
+                            line.find(" removed: ") != std::string::npos ||
+                            line.find(" moved to ") != std::string::npos ||
+                            line.find(" copied to ") != std::string::npos;
         if (change && !file_line) changes.push_back(line);
     }
     return changes;

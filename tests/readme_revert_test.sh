@@ -52,7 +52,10 @@ D23 name (1: OSCILLATOR, PROG): "PipeOrgan" -> "Warm Pad"'
 
 # Copying D12 of a.pcg over D34 of b.pcg: only D34 and its name change, into a's D12.
 bash -euo pipefail recipe2.sh || fail "the copy recipe failed"
-others=$(pcgdump --diff b.pcg b-new.pcg | tr -d '\r' | sed '1,2d' | grep -v -E '^$|^PROGRAM NAMES$|^PROG D34 |^D34 |^names D34 ' || true)
+# A record that b.pcg holds at another place is told as copied there, "names D12 copied to
+# names D34", by the place it came from.
+others=$(pcgdump --diff b.pcg b-new.pcg | tr -d '\r' | sed '1,2d' |
+    grep -v -E '^$|^PROGRAM NAMES$|^PROG D34 |^D34 |^names D34 | (moved|copied) to (names )?D34$' || true)
 [ -z "$others" ] || fail "the copy recipe changed more than D34: $others"
 want=$(pcgdump --json a.pcg | jq -c '[(.names.records[], .programs.records[]) | select(.program == "D12") | del(.index, .program)]')
 have=$(pcgdump --json b-new.pcg | jq -c '[(.names.records[], .programs.records[]) | select(.program == "D34") | del(.index, .program)]')
