@@ -84,7 +84,7 @@ public:
         keep(RecordTable::drum_entries, index, bytes);
     }
 
-    static SectionOutcome end_section(const FormSection& /*section*/, SectionReader& reader)
+    static SectionOutcome end_section(const FormSection& /*section*/, const SectionReader& reader)
     {
         return reader.outcome;
     }

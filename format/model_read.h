@@ -18,7 +18,8 @@ namespace pcgdump {
 // A field's name as a template argument: "name", or "name.part" for a part of a bit field.
 template <std::size_t N>
 struct FieldName {
-    char text[N];
+    // Public, as a template argument's members are.
+    char text[N] = {};  // NOLINT(misc-non-private-member-variables-in-classes)
 
     // Implicit on purpose: a read names its field as a plain string literal.
     // cppcheck-suppress noExplicitConstructor

@@ -61,7 +61,7 @@ public:
     // The names' last line ends once every name listed has been read; a short read leaves it
     // open, and the next listing's title follows on it. A program record cut short prints
     // nothing, and the report ends with the one before it.
-    static SectionOutcome end_section(const FormSection& section, SectionReader& reader)
+    static SectionOutcome end_section(const FormSection& section, const SectionReader& reader)
     {
         if (section.number == 0 && complete(reader.outcome)) out_printf("\n");
         return reader.outcome;
