@@ -93,6 +93,34 @@ int part_value(const FieldPart& part, std::uint8_t byte)
     }
 }
 
+std::uint8_t apply_part(const FieldPart& part, std::uint8_t byte, int value)
+{
+    if (part_value(part, byte) == value) return byte;
+    const unsigned b = byte;
+    switch (part.kind) {
+    case PartKind::flag: {
+        // A flag on where any of its bits is set is set by its lowest bit.
+        const unsigned lowest = part.mask & (~part.mask + 1U);
+        return static_cast<std::uint8_t>(value != 0 ? (b | lowest) : (b & ~unsigned{part.mask}));
+    }
+    case PartKind::number: {
+        const unsigned bits = unsigned{part.mask} << part.shift;
+        return static_cast<std::uint8_t>((b & ~bits) |
+                                         ((static_cast<unsigned>(value) << part.shift) & bits));
+    }
+    default: {
+        // A sign is two bits: segment s for "+", s and s + 4 for "-", s + 4 alone for "?".
+        const unsigned low = 1U << part.shift;
+        const unsigned high = 1U << (part.shift + 4);
+        unsigned set = 0;
+        if (value == '+') set = low;
+        if (value == '-') set = low | high;
+        if (value == '?') set = high;
+        return static_cast<std::uint8_t>((b & ~(low | high)) | set);
+    }
+    }
+}
+
 const char* part_label(const FieldPart& part, std::uint8_t byte)
 {
     // Each label takes the part's value, read by the part's own mask and shift.

@@ -640,6 +640,58 @@ inline std::int32_t field_value(const Field& field, const std::uint8_t* record)
     }
 }
 
+// Answers the lowest and the highest number a field of a numeric type (not text, raw or block)
+// holds as field_value reads it, and so the range its encoder, set_field_value, takes.
+constexpr std::int64_t field_min(const Field& field)
+{
+    switch (field.type) {
+    case FieldType::s8: return -128;
+    case FieldType::s16le: return -32768;
+    case FieldType::s32le: return -2147483648LL;
+    default: return 0;
+    }
+}
+
+constexpr std::int64_t field_max(const Field& field)
+{
+    switch (field.type) {
+    case FieldType::u8: return field.mask;
+    case FieldType::s8: return 127;
+    case FieldType::u16le: return 65535;
+    case FieldType::s16le: return 32767;
+    case FieldType::s32le: return 2147483647LL;
+    case FieldType::bits: return 255;
+    default: return 0;
+    }
+}
+
+// Writes a number of the field's range into its bytes so that field_value reads it back: a
+// masked u8 changes its own bits alone, a bit field its whole byte. Text, raw and block fields
+// are left as they are.
+inline void set_field_value(const Field& field, std::uint8_t* record, std::int64_t value)
+{
+    std::uint8_t* const p = record + field.offset;
+    const auto v = static_cast<std::uint32_t>(value);
+    switch (field.type) {
+    case FieldType::u8: {
+        const auto bits = static_cast<std::uint32_t>(field.mask) << field.shift;
+        p[0] = static_cast<std::uint8_t>((p[0] & ~bits) | ((v << field.shift) & bits));
+        return;
+    }
+    case FieldType::s8:
+    case FieldType::bits: p[0] = static_cast<std::uint8_t>(v); return;
+    case FieldType::u16le:
+    case FieldType::s16le:
+        p[0] = static_cast<std::uint8_t>(v);
+        p[1] = static_cast<std::uint8_t>(v >> 8);
+        return;
+    case FieldType::s32le:
+        for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+        return;
+    default: return;
+    }
+}
+
 // Hands print the format in which the report writes a number of the field's type, and the
 // value to write with it: "%02d" for a u8, "%+03d" for an s8, "%03d" for a 16-bit number,
 // "0x%02X" for a bit field's byte, "%d" otherwise. Every form writes a field's number through
@@ -674,6 +726,18 @@ const char* field_label(const Field& field, const std::uint8_t* record, FieldPla
 // Answers a part's value: 0 or 1 for a flag, the code for a number, the sign character for a
 // sign.
 int part_value(const FieldPart& part, std::uint8_t byte);
+
+// Answers the highest value of a flag or number part as part_value reads it; the lowest is 0.
+constexpr int part_max(const FieldPart& part)
+{
+    return part.kind == PartKind::flag ? 1 : part.mask;
+}
+
+// Answers the byte with a part set to a value, so that part_value reads the value back: a flag
+// set by its lowest bit and cleared by all of them, a number in its bits, a sign in its two. A
+// part that already holds the value leaves the byte as it is, so that bits the part reads but
+// does not need keep their state.
+std::uint8_t apply_part(const FieldPart& part, std::uint8_t byte, int value);
 
 // Answers the label of a part, or nullptr for a part without one; a sign's label is its sign.
 const char* part_label(const FieldPart& part, std::uint8_t byte);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "format/field_model.h"
+#include "revert/field_input.h"
 
 namespace pcgdump {
 
@@ -31,7 +32,7 @@ struct SetPlace {
 struct SetValue {
     std::int64_t number = 0;
     int byte_count = 0;
-    std::uint8_t bytes[16] = {};
+    std::uint8_t bytes[input_bytes_max] = {};
 };
 
 struct SetEdit {

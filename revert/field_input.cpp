@@ -22,65 +22,6 @@ bool same_label(const char* shown, const char* given)
     return true;
 }
 
-// Writes a field's value into its bytes as the field's type reads it; a masked u8 changes its
-// own bits alone.
-void set_field_value(const Field& field, std::uint8_t* record, std::int64_t value)
-{
-    std::uint8_t* const p = record + field.offset;
-    const auto v = static_cast<std::uint32_t>(value);
-    switch (field.type) {
-    case FieldType::u8: {
-        const auto bits = static_cast<std::uint32_t>(field.mask) << field.shift;
-        p[0] = static_cast<std::uint8_t>((p[0] & ~bits) | ((v << field.shift) & bits));
-        return;
-    }
-    case FieldType::s8:
-    case FieldType::bits: p[0] = static_cast<std::uint8_t>(v); return;
-    case FieldType::u16le:
-    case FieldType::s16le:
-        p[0] = static_cast<std::uint8_t>(v);
-        p[1] = static_cast<std::uint8_t>(v >> 8);
-        return;
-    case FieldType::s32le:
-        for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-        return;
-    default: return;
-    }
-}
-
-// Answers the byte with a part set to a value; a part that already holds the value leaves the
-// byte as it is, so that bits the part reads but does not need keep their state.
-std::uint8_t apply_part(const FieldPart& part, std::uint8_t byte, int value)
-{
-    if (part_value(part, byte) == value) return byte;
-    const unsigned b = byte;
-    switch (part.kind) {
-    case PartKind::flag: {
-        // A flag on where any of its bits is set is set by its lowest bit.
-        const unsigned lowest = part.mask & (~part.mask + 1U);
-        return static_cast<std::uint8_t>(value != 0 ? (b | lowest) : (b & ~unsigned{part.mask}));
-    }
-    case PartKind::number: {
-        const unsigned bits = unsigned{part.mask} << part.shift;
-        return static_cast<std::uint8_t>((b & ~bits) |
-                                         ((static_cast<unsigned>(value) << part.shift) & bits));
-    }
-    default: {
-        // A sign is two bits: segment s for "+", s and s + 4 for "-", s + 4 alone for "?".
-        const unsigned low = 1U << part.shift;
-        const unsigned high = 1U << (part.shift + 4);
-        unsigned set = 0;
-        if (value == '+') set = low;
-        if (value == '-') set = low | high;
-        if (value == '?') set = high;
-        return static_cast<std::uint8_t>((b & ~(low | high)) | set);
-    }
-    }
-}
-
-// Answers the highest value of a flag or number part; the lowest is 0.
-int part_max(const FieldPart& part) { return part.kind == PartKind::flag ? 1 : part.mask; }
-
 // The sign characters, the values a sign part takes.
 constexpr char signs[] = {'0', '+', '-', '?'};
 
@@ -164,29 +105,6 @@ FieldInput& field_of(RecordInput& input, int place, int index)
         for (PartInput& part : field.parts) part.has_value = false;
     }
     return field;
-}
-
-std::int64_t field_min(const Field& field)
-{
-    switch (field.type) {
-    case FieldType::s8: return -128;
-    case FieldType::s16le: return -32768;
-    case FieldType::s32le: return -2147483648LL;
-    default: return 0;
-    }
-}
-
-std::int64_t field_max(const Field& field)
-{
-    switch (field.type) {
-    case FieldType::u8: return field.mask;
-    case FieldType::s8: return 127;
-    case FieldType::u16le: return 65535;
-    case FieldType::s16le: return 32767;
-    case FieldType::s32le: return 2147483647LL;
-    case FieldType::bits: return 255;
-    default: return 0;
-    }
 }
 
 bool label_matches(const Field& field, FieldPlace place, std::int64_t value, const char* label)

@@ -14,9 +14,30 @@ namespace pcgdump {
 // The longest label a document may give; no label the model shows is longer.
 inline constexpr std::size_t input_label_max = 40;
 
-// The most parts a bit field has, and the most fields a layout has.
+// The most parts a bit field has, the most fields a layout has, and the most bytes a text or
+// raw field holds: the room of the buffers below, which every layout of the model fits.
 inline constexpr int input_parts_max = 4;
 inline constexpr int input_fields_max = 48;
+inline constexpr int input_bytes_max = 16;
+
+// Answers whether a layout, and the layouts of its blocks, fit the buffers of a record's input.
+consteval bool fits_input(const RecordLayout& layout)
+{
+    if (static_cast<int>(layout.fields.size()) > input_fields_max) return false;
+    for (const Field& field : layout.fields) {
+        if (static_cast<int>(field.parts.size()) > input_parts_max) return false;
+        if ((field.type == FieldType::text || field.type == FieldType::raw) &&
+            field.width > input_bytes_max)
+            return false;
+        if (field.type == FieldType::block && !fits_input(*field.layout)) return false;
+    }
+    return true;
+}
+
+static_assert(fits_input(header_layout) && fits_input(name_record_layout) &&
+                  fits_input(drum_entry_layout) && fits_input(program_record_layout),
+              "a field, a text or raw field's bytes or a bit field's parts beyond the room of "
+              "FieldInput: widen input_fields_max, input_bytes_max or input_parts_max");
 
 // One part of a bit field as the document gives it, its label already turned into its value.
 struct PartInput {
@@ -34,10 +55,10 @@ struct FieldInput {
     // A text field's text, or a raw field's bytes.
     bool has_bytes = false;
     int byte_count = 0;
-    std::uint8_t bytes[16] = {};
+    std::uint8_t bytes[input_bytes_max] = {};
     // A text field's bytes given under its name with "_raw".
     bool has_raw = false;
-    std::uint8_t raw[16] = {};
+    std::uint8_t raw[input_bytes_max] = {};
     PartInput parts[input_parts_max];
 };
 
@@ -54,10 +75,6 @@ void clear_record_input(RecordInput& input);
 
 // Answers a field of the record being read, made empty when it belonged to an earlier one.
 FieldInput& field_of(RecordInput& input, int place, int index);
-
-// Answers the lowest and highest value a field (not text, raw or block) may hold.
-std::int64_t field_min(const Field& field);
-std::int64_t field_max(const Field& field);
 
 // Answers the value whose label, at this place, is `label` (in any case, blanks at its ends
 // aside), or -1 when

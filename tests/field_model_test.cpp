@@ -217,3 +217,82 @@ TEST(FieldModel, TextFieldsEndAtTheirFirstNul)
 }
 
 }  // namespace
+
+namespace {
+
+// Every numeric field of a layout, its blocks' fields at their offsets: the field and where its
+// layout begins in the record.
+void numeric_fields(const RecordLayout& layout, int base,
+                    std::vector<std::pair<const Field*, int>>& fields)
+{
+    for (const Field& f : layout.fields) {
+        if (f.type == FieldType::block)
+            numeric_fields(*f.layout, base + f.offset, fields);
+        else if (f.type != FieldType::text && f.type != FieldType::raw)
+            fields.emplace_back(&f, base);
+    }
+}
+
+// Answers the bits of its byte a flag or number part reads: a flag's mask is in place, a
+// number's after its shift.
+int part_bits(const FieldPart& part)
+{
+    return part.kind == PartKind::flag ? part.mask : part.mask << part.shift;
+}
+
+TEST(FieldModel, EveryEncoderWritesWhatItsDecoderReadsBackAndNothingElse)
+{
+    for (const RecordLayout* layout :
+         {&header_layout, &name_record_layout, &drum_entry_layout, &program_record_layout}) {
+        std::vector<std::pair<const Field*, int>> fields;
+        numeric_fields(*layout, 0, fields);
+        for (const auto& [field, base] : fields) {
+            const Field& f = *field;
+            const std::int64_t low = field_min(f);
+            const std::int64_t high = field_max(f);
+            for (const auto& pattern : byte_patterns(static_cast<std::size_t>(layout->size))) {
+                for (const std::int64_t value : {low, high, (low + high) / 2, low + 1, high - 1}) {
+                    std::vector<std::uint8_t> record = pattern;
+                    set_field_value(f, record.data() + base, value);
+                    EXPECT_EQ(field_value(f, record.data() + base), value)
+                        << layout->name << " " << f.name;
+                    // Every other byte, and a masked field's other bits, as they were.
+                    for (std::size_t at = 0; at < record.size(); ++at) {
+                        const auto in_field = static_cast<int>(at) >= base + f.offset &&
+                                              static_cast<int>(at) < base + f.offset + f.width;
+                        const int kept = !in_field                 ? 0xFF
+                                         : f.type == FieldType::u8 ? ~(f.mask << f.shift) & 0xFF
+                                                                   : 0;
+                        EXPECT_EQ(record[at] & kept, pattern[at] & kept)
+                            << layout->name << " " << f.name << " byte " << at;
+                    }
+                }
+            }
+            for (const FieldPart& part : f.parts) {
+                for (int byte = 0; byte < 256; ++byte) {
+                    const auto b = static_cast<std::uint8_t>(byte);
+                    const std::vector<int> values = part.kind == PartKind::sign
+                                                        ? std::vector<int>{'0', '+', '-', '?'}
+                                                        : std::vector<int>{0, part_max(part)};
+                    for (const int value : values) {
+                        const std::uint8_t set = apply_part(part, b, value);
+                        EXPECT_EQ(part_value(part, set), value)
+                            << f.name << "." << part.name << " from " << byte;
+                        // The bits of the other parts keep their values.
+                        for (const FieldPart& other : f.parts) {
+                            const bool apart = &other != &part && other.kind != PartKind::sign &&
+                                               part.kind != PartKind::sign &&
+                                               (part_bits(other) & part_bits(part)) == 0;
+                            if (apart) {
+                                EXPECT_EQ(part_value(other, set), part_value(other, b))
+                                    << f.name << "." << part.name << " moved " << other.name;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
