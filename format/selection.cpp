@@ -29,7 +29,7 @@ constexpr unsigned char folded(unsigned char c)
 // A name as the command line gives it, in the file's 8-bit characters: UTF-8 of U+0000 to
 // U+00FF one byte each, any other text its bytes as they are; blanks at its end dropped.
 struct ChosenName {
-    unsigned char bytes[64];
+    unsigned char bytes[64] = {};
     std::size_t length = 0;
 };
 

@@ -147,7 +147,7 @@ std::string indented(const std::string& in)
 
 // ---- The field model's fields -------------------------------------------------------------------
 
-const std::string hex_ref = "\"#/$defs/hex\"";
+constexpr const char* hex_ref = "\"#/$defs/hex\"";
 
 // Answers the words of a label routine's texts.
 const char* label_words(LabelKind kind)

@@ -865,8 +865,9 @@ const char* find_member_value(const char* text, std::size_t size, std::string_vi
 struct WrittenKey {
     char text[key_max] = {};
     std::size_t length = 0;
-    [[nodiscard]] constexpr std::string_view view() const { return {text, length}; }
 };
+
+constexpr std::string_view key_view(const WrittenKey& key) { return {key.text, key.length}; }
 
 consteval WrittenKey written_key(const char* key, const char* suffix, bool comma, bool string)
 {
@@ -912,7 +913,7 @@ bool DocumentHandler::take_unedited(const Frame& f)
     const char* const end = text + ready;
     std::int32_t index = 0;
     std::int32_t slot = 0;
-    const std::string_view index_text = index_key.view();
+    const std::string_view index_text = key_view(index_key);
     if (ready < index_text.size() || std::memcmp(text, index_text.data(), index_text.size()) != 0)
         return false;
     const char* at = read_count(text + index_text.size(), end, &index);
@@ -921,7 +922,7 @@ bool DocumentHandler::take_unedited(const Frame& f)
     // The bytes: a name record's are its name's, the others' their "raw".
     const auto size = static_cast<std::size_t>(section_record_sizes[section]);
     if (section == 1) {
-        const std::string_view slot_text = slot_key.view();
+        const std::string_view slot_text = key_view(slot_key);
         if (rest < slot_text.size() || std::memcmp(at, slot_text.data(), slot_text.size()) != 0)
             return false;
         at = read_count(at + slot_text.size(), end, &slot);
@@ -929,8 +930,9 @@ bool DocumentHandler::take_unedited(const Frame& f)
     }
     // A name can hold a member's text of its own only with its quotation marks escaped, so the
     // first match is the member's; it lies among the record's first characters.
-    const char* const hex = find_member_value(at, rest < record_head ? rest : record_head,
-                                              section == 0 ? name_raw_key.view() : raw_key.view());
+    const char* const hex =
+        find_member_value(at, rest < record_head ? rest : record_head,
+                          section == 0 ? key_view(name_raw_key) : key_view(raw_key));
     if (hex == nullptr || static_cast<std::size_t>(end - hex) < 2 * size) return false;
     unchecked_hex(hex, size, bytes_);
     const std::size_t length =
@@ -1304,7 +1306,7 @@ bool DocumentHandler::check_label(const Frame& f, const char* text, std::size_t 
     if (f.ctx == Ctx::kit && f.member == kit_label) {
         const std::int64_t kit = parent_items() - 1;
         (void)format_into(expected, sizeof expected, "Dr%lld",
-                          static_cast<long long>(kit + first_drum_kit));
+                          static_cast<long long>(kit) + first_drum_kit);
     } else if (f.ctx == Ctx::record && f.member == extra_base + extra_program) {
         (void)format_into(expected, sizeof expected, "%s",
                           program_label(static_cast<std::int32_t>(record_place(f))));

@@ -52,23 +52,27 @@ private:
 // that the reader stops at the next character. The method names are those RapidJSON calls.
 class StringRoom {
 public:
-    static const bool kNeedFree = true;  // NOLINT(*-identifier-naming)
+    // Part of the concept, read by RapidJSON's documents; the reader's stack frees what it
+    // took whatever this says.
+    [[maybe_unused]] static const bool kNeedFree = true;  // NOLINT(*-identifier-naming)
 
     StringRoom() = default;
     explicit StringRoom(JsonInput& input) : input_(&input) {}
 
+    // The concept hands out raw blocks that RapidJSON grows with Realloc and gives back with
+    // Free: malloc, realloc and free are what it asks for.
     static void* Malloc(std::size_t size)  // NOLINT(*-identifier-naming)
     {
-        return size != 0 ? std::malloc(size) : nullptr;
+        return size != 0 ? std::malloc(size) : nullptr;  // NOLINT(*-no-malloc)
     }
     void* Realloc(void* block, std::size_t old_size,
                   std::size_t new_size)  // NOLINT(*-identifier-naming)
     {
         // The first room is the whole allowance: more is asked for only beyond it.
         if (old_size != 0 && input_ != nullptr && !input_->was_cut()) input_->cut();
-        return std::realloc(block, new_size);
+        return std::realloc(block, new_size);  // NOLINT(*-no-malloc)
     }
-    static void Free(void* block) { std::free(block); }  // NOLINT(*-identifier-naming)
+    static void Free(void* block) { std::free(block); }  // NOLINT(*-identifier-naming,*-no-malloc)
 
 private:
     JsonInput* input_ = nullptr;

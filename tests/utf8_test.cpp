@@ -14,10 +14,10 @@ using namespace pcgdump;
 namespace {
 
 struct Utf8Case {
-    const char* name;
-    const char* bytes;   // as hex_bytes reads them
-    std::size_t length;  // what the check answers at the first byte
-    unsigned code = 0;   // the code point of a valid sequence
+    const char* name = nullptr;
+    const char* bytes = nullptr;  // as hex_bytes reads them
+    std::size_t length = 0;       // what the check answers at the first byte
+    unsigned code = 0;            // the code point of a valid sequence
 };
 
 const Utf8Case utf8_cases[] = {
