@@ -141,6 +141,7 @@ bench:
 	@if command -v emcmake >/dev/null; then $(MAKE) --no-print-directory web >/dev/null; \
 	else echo "make bench: emscripten is not installed: the web page is not measured"; fi
 	@BENCH_SITE=$(if $(shell command -v emcmake 2>/dev/null),$(WEB_BUILD)/site,) bench/run.sh $(BENCH_BUILD)
+	@bench/json_lines.sh $(BENCH_BUILD)
 	@bench/catalog.sh $(BENCH_BUILD)
 
 # The web page: the tool compiled with emscripten (Debian's, whose tools run under Debian's
