@@ -603,6 +603,15 @@ inline constexpr ByteRange program_record_uninterpreted[] = {{14, 1},  {17, 1}, 
 inline constexpr RecordLayout program_record_layout{
     "program", program_record_size, program_record_fields, program_record_uninterpreted};
 
+// Answers the field of this name in a layout, found while the program is compiled: a name the
+// model does not hold stops the build.
+consteval const Field& model_field(const RecordLayout& layout, std::string_view name)
+{
+    for (const Field& field : layout.fields)
+        if (name == field.name) return field;
+    throw "the field model has no field of this name";  // NOLINT(*-exception-baseclass)
+}
+
 // ---- Reading fields ---------------------------------------------------------------------------
 
 // The three kinds of program the report tells apart.
@@ -614,7 +623,8 @@ enum class ProgramKind : std::uint8_t { single, double_osc, drum };
 constexpr ProgramKind program_kind(std::int32_t index, const std::uint8_t* record)
 {
     if (index >= normal_program_count) return ProgramKind::drum;
-    return record[10] != 0 ? ProgramKind::double_osc : ProgramKind::single;
+    constexpr int osc_mode = model_field(program_record_layout, "osc_mode").offset;
+    return record[osc_mode] != 0 ? ProgramKind::double_osc : ProgramKind::single;
 }
 
 // Answers "single", "double" or "drum".

@@ -81,15 +81,6 @@ struct RecordVisitor {
     static void gap(const Field* /*block*/, const std::uint8_t* /*base*/, ByteRange /*bytes*/) {}
 };
 
-// Answers the field of this name in a layout, found while the program is compiled: a name the
-// model does not hold stops the build.
-consteval const Field& model_field(const RecordLayout& layout, std::string_view name)
-{
-    for (const Field& field : layout.fields)
-        if (name == field.name) return field;
-    throw "the field model has no field of this name";  // NOLINT(*-exception-baseclass)
-}
-
 // Answers the raw field of a layout that holds the byte at this offset, or the block for a byte
 // of a block that no raw field holds, or null: what a byte no field interprets belongs to.
 inline const Field* byte_container(const RecordLayout& layout, const Field* block, int offset)

@@ -74,7 +74,8 @@ void print_drum_line(const std::uint8_t* entry, std::int32_t slot)
 
 void print_drums_title(const FormSection& section)
 {
-    out_printf("%d DRUM KITS of %d drums: \n", section.count / drums_per_kit, drums_per_kit);
+    out_printf("%d %s of %d drums: \n", section.count / drums_per_kit,
+               listing_title<"drums_size">(), drums_per_kit);
     // The remainder is of the byte size, not of the entry count.
     if (section.section.size % drums_per_kit != 0) out_putc(7);
 }

@@ -3,9 +3,12 @@
 // section begins, then one record after another as the loop reads them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "format/field_model.h"
+#include "format/model_read.h"
 #include "format/pcg_file.h"
 #include "format/pcg_format.h"
 #include "format/program_label.h"
@@ -18,6 +21,16 @@ namespace pcgdump {
 
 // Answers program_label's text with its length, three characters always.
 inline OutLabel program_label_text(std::int32_t index) { return OutLabel{program_label(index), 3}; }
+
+// Answers the title of a listing, as the model's header row of its section's size has it
+// ("PROGRAM NAMES"), its length worked out while compiling.
+template <FieldName size_field>
+OUT_INLINE OutString listing_title()
+{
+    constexpr const char* title = model_field(header_layout, size_field.field()).report_label;
+    constexpr std::size_t length = std::char_traits<char>::length(title);
+    return OutString{title, length};
+}
 
 // ---- The program names ----------------------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 
 #include "format/field_model.h"
 #include "format/model_read.h"
@@ -85,7 +86,7 @@ ProgramHeading program_heading(const std::uint8_t* record, std::int32_t index)
 
 void print_programs_title(const FormSection& section)
 {
-    out_printf("%d PROGRAM DATA: \n", section.count);
+    out_printf("%d %s: \n", section.count, listing_title<"programs_size">());
 }
 
 void print_program(std::int32_t index, const std::uint8_t* bytes)

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "format/field_model.h"
 #include "format/pcg_format.h"
 #include "listing/listing.h"
 #include "output/out.h"
@@ -9,7 +10,8 @@ namespace pcgdump {
 
 void print_names_title(const FormSection& section)
 {
-    out_printf("%d PROGRAM NAMES: \n", section_count(section.section, program_name_size));
+    out_printf("%d %s: \n", section_count(section.section, program_name_size),
+               listing_title<"names_size">());
 }
 
 void print_name(std::int32_t index, const std::uint8_t* record)
