@@ -189,6 +189,11 @@ def outputs():
         if result.returncode != 0 or result.stdout != expected or result.stderr:
             fail(what, f"status {result.returncode}, said {result.stderr!r}, "
                  f"{len(result.stdout)} bytes out")
+    # -r takes -o - as standard output too.
+    document = run(["--json", "a.pcg"]).stdout
+    result = run(["-r", "-o", "-", "-"], data=document)
+    if result.returncode != 0 or result.stdout != demo or result.stderr:
+        fail("-r -o -", f"status {result.returncode}, said {result.stderr!r}")
     if os.path.exists(path("-")):
         fail("-o -", "a file named - was written")
     write("in-place.pcg", demo)
