@@ -279,54 +279,53 @@ bool prune_file(PathBytes key, PathBytes /*given*/, const FileStamp& /*stamp*/,
 
 // Reads again a file of a catalogue moved from the version before, whose records went with
 // the move, unless this run read it already; answers false to stop on an error.
-bool reread_moved(PathBytes key, PathBytes given, const FileStamp& stamp, std::int64_t /*id*/)
+bool reread_moved(PathBytes key, PathBytes /*given*/, const FileStamp& stamp,
+                  std::int64_t /*file_id*/)
 {
     if (stamp.size >= 0) return true;
     const PathFacts facts = look_at(key.bytes, true);
     if (facts.kind != PathKind::file) return true;
-    (void)given;
+    // The path typed then was relative to a folder the run does not know: the key reaches it.
     catalogue_at(key, key, facts);
     return !state.database_failed;
 }
 
-// Writes "N what" into the summary, with ", " before it unless first.
-char* counted(char* at, char* end, long n, const char* what, bool first = false)
+// The summary line being written, which keeps what fits of it and a byte for its line end.
+struct SummaryLine {
+    char text[512] = {};
+    std::size_t used = 0;
+};
+
+// Answers where the next piece of the line goes, and the room it has.
+char* line_end(SummaryLine& line) { return line.text + line.used; }
+std::size_t line_room(const SummaryLine& line) { return sizeof line.text - 1 - line.used; }
+
+// Counts a piece of this length in, as far as it fitted.
+void took(SummaryLine& line, std::size_t length)
 {
-    return at + format_into(at, static_cast<std::size_t>(end - at), "%s%ld %s", first ? "" : ", ",
-                            n, what);
+    const std::size_t room = line_room(line);
+    line.used += length < room ? length : room - 1;
 }
 
 // Says on standard error what the run did, in one line.
 void summarise()
 {
     const RunCounts& c = state.counts;
-    char line[512];
-    char* const end = line + sizeof line - 2;
-    char* at = line;
-    at += format_into(at, static_cast<std::size_t>(end - at), "pcgdump: %ld %s: ", c.files,
-                      c.files == 1 ? "file" : "files");
-    at = counted(at, end, c.added, "added", true);
-    at = counted(at, end, c.changed, "changed");
-    at = counted(at, end, c.unchanged, "unchanged");
-    at = counted(at, end, c.removed, "removed");
-    if (c.damaged > 0) {
-        const char* joint = "; ";
-        if (state.ended_early > 0) {
-            at += format_into(at, static_cast<std::size_t>(end - at),
-                              "%s%ld ended early (%ld "
-                              "new)",
-                              joint, state.ended_early, state.new_ended_early);
-            joint = ", ";
-        }
-        const long unread = c.damaged - state.ended_early;
-        if (unread > 0)
-            at += format_into(at, static_cast<std::size_t>(end - at),
-                              "%s%ld unreadable or not PCG (%ld new)", joint, unread,
-                              state.new_unread);
-    }
-    if (at > end) at = end;
-    *at++ = '\n';
-    (void)std::fwrite(line, 1, static_cast<std::size_t>(at - line), stderr);
+    SummaryLine line;
+    took(line,
+         format_into(line_end(line), line_room(line),
+                     "pcgdump: %ld %s: %ld added, %ld changed, %ld unchanged, %ld removed", c.files,
+                     c.files == 1 ? "file" : "files", c.added, c.changed, c.unchanged, c.removed));
+    const long unread = c.damaged - state.ended_early;
+    if (state.ended_early > 0)
+        took(line, format_into(line_end(line), line_room(line), "; %ld ended early (%ld new)",
+                               state.ended_early, state.new_ended_early));
+    if (unread > 0)
+        took(line,
+             format_into(line_end(line), line_room(line), "%s%ld unreadable or not PCG (%ld new)",
+                         state.ended_early > 0 ? ", " : "; ", unread, state.new_unread));
+    line.text[line.used++] = '\n';
+    (void)std::fwrite(line.text, 1, line.used, stderr);
 }
 
 // Says that the run waits for another on the same catalogue.
