@@ -2,15 +2,23 @@
 // ends in a file written or a refusal, with no fault, and the same one whether the records the
 // document holds as --json wrote them are taken whole or every record is read member by member.
 // A document it accepts gives a file whose own JSON document it accepts again, and that second
-// document gives the same file back.
+// document gives the same file back; and that second document says what the first did: every
+// value the first gives is the second's (a label in any case, padded or not, a name up to its
+// first NUL), but for the bytes that fields override (raw), the runs outside the records (which
+// the writer may cut otherwise) and, where records were added or removed, the directory.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <rapidjson/document.h>
 
 #include "driver/driver.h"
 #include "format/file_io.h"
@@ -55,6 +63,90 @@ std::vector<std::uint8_t> contents(int fd)
     return bytes;
 }
 
+// Answers a label as -r compares it: without the blanks around it, in upper case.
+std::string label_form(std::string_view label)
+{
+    while (!label.empty() && label.front() == ' ') label.remove_prefix(1);
+    while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
+    std::string form(label);
+    for (char& c : form) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return form;
+}
+
+// Answers whether a member is one the comparison passes over: bytes that fields override, and
+// what names the document or the run rather than the file.
+bool passed_over(std::string_view key, bool laid_out_again)
+{
+    if (key == "raw" || key == "path" || key == "version" || key == "outside") return true;
+    if (key.size() > 4 && key.substr(key.size() - 4) == "_raw") return true;
+    // Sections laid out again have a new directory, and a read count of the new file's.
+    return laid_out_again && (key == "header" || key == "read" || key == "complete");
+}
+
+// Checks that `given`, a value of the document -r read, is what `read` says, the same place of
+// the document of the file it wrote.
+void same_values(const rapidjson::Value& given, const rapidjson::Value& read, std::string_view key,
+                 bool laid_out_again)
+{
+    if (given.IsObject()) {
+        fuzz_check(read.IsObject(), "an object of the document is one in the file's");
+        for (const auto& member : given.GetObject()) {
+            const std::string_view name(member.name.GetString(), member.name.GetStringLength());
+            if (passed_over(name, laid_out_again)) continue;
+            const auto there = read.FindMember(member.name);
+            fuzz_check(there != read.MemberEnd(), "a member of the document is in the file's");
+            same_values(member.value, there->value, name, laid_out_again);
+        }
+    } else if (given.IsArray()) {
+        fuzz_check(read.IsArray() && read.Size() == given.Size(),
+                   "an array of the document is one of as many in the file's");
+        for (rapidjson::SizeType i = 0; i < given.Size(); ++i)
+            same_values(given[i], read[i], key, laid_out_again);
+    } else if (given.IsString()) {
+        fuzz_check(read.IsString(), "a string of the document is one in the file's");
+        const std::string_view text(given.GetString(), given.GetStringLength());
+        const std::string_view back(read.GetString(), read.GetStringLength());
+        if (key == "label")
+            fuzz_check(label_form(text) == label_form(back),
+                       "a label of the document is the file's, but for case and blanks");
+        else if (key == "name")
+            fuzz_check(text.substr(0, text.find('\0')) == back,
+                       "a name of the document is the file's, up to its first NUL");
+        else
+            fuzz_check(text == back, "a string of the document is the file's");
+    } else if (given.IsInt64()) {
+        fuzz_check(read.IsInt64() && read.GetInt64() == given.GetInt64(),
+                   "a number of the document is the file's");
+    } else if (given.IsBool()) {
+        fuzz_check(read.IsBool() && read.GetBool() == given.GetBool(),
+                   "a flag of the document is the file's");
+    }
+}
+
+// Answers the records a section of the document holds: a kit's entries counted one by one.
+std::int64_t records_held(const rapidjson::Value& section)
+{
+    if (section.HasMember("records")) return section["records"].Size();
+    std::int64_t entries = 0;
+    for (const auto& kit : section["kits"].GetArray()) entries += kit["entries"].Size();
+    return entries;
+}
+
+// Checks that the document of the file written says what the document read did.
+void says_what_was_read(const std::uint8_t* data, std::size_t size, const std::string& document)
+{
+    rapidjson::Document given;
+    rapidjson::Document read;
+    given.Parse(reinterpret_cast<const char*>(data), size);  // NOLINT(*-reinterpret-cast)
+    read.Parse(document.data(), document.size());
+    fuzz_check(!given.HasParseError() && !read.HasParseError(), "both documents are JSON");
+    bool laid_out_again = false;
+    for (const char* section : {"names", "drums", "programs"})
+        laid_out_again =
+            laid_out_again || records_held(given[section]) != given[section]["read"].GetInt64();
+    same_values(given, read, "", laid_out_again);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
@@ -94,6 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)std::fclose(input.stream);
     fuzz_check(dumped == exit_complete || dumped == exit_incomplete,
                "the file that a document gives is a PCG file");
+    says_what_was_read(data, size, document);
 
     refill(doc_fd, document.data(), document.size());
     refill(again_fd, nullptr, 0);

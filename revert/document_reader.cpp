@@ -324,6 +324,7 @@ private:
     bool kind_given_ = false;      // a program record's "kind", checked at its end
     char kind_[16] = {};           // that kind, cut to fit
     std::int64_t short_kit_ = -1;  // the entries of the kit before, when it held fewer than 60
+    std::int64_t counts_[3] = {};  // the header's counts, checked against its sizes at its end
     RecordInput record_;
     std::uint8_t bytes_[program_record_size] = {};
     std::int64_t outside_offset_ = 0;
@@ -654,6 +655,9 @@ bool DocumentHandler::store_integer(Frame& f, std::int64_t value)
         if (f.member == extra_base + extra_size) plan_->size = value;
         if (f.member == extra_base + extra_index || f.member == extra_base + extra_slot)
             return check_place(f, value);
+        if (f.member >= extra_base + extra_names_count &&
+            f.member <= extra_base + extra_programs_count)
+            counts_[f.member - extra_base - extra_names_count] = value;
         if (f.member >= extra_base) return true;  // the header's counts follow from the sizes
         FieldInput& in = field_of(record_, f.place, f.member);
         in.has_value = true;
@@ -1245,6 +1249,15 @@ bool DocumentHandler::end_record(Frame& f)
         // The tool writes PCG files only: an edited magic would make a file that no form reads.
         if (std::memcmp(bytes_, pcg_magic, sizeof pcg_magic - 1) != 0)
             return refuse(false, "the magic is not \"KORG\": the file would be no PCG file");
+        // A count is its section's size in records, as the directory gives it.
+        for (int s = 0; s < 3; ++s) {
+            const std::int64_t count =
+                le32s(bytes_ + section_entries[s] + 4) / section_record_sizes[s];
+            if (counts_[s] != count)
+                return refuse(false, "\"%s\" is %lld, but the section's size makes it %lld",
+                              record_extra_keys[extra_names_count + s],
+                              static_cast<long long>(counts_[s]), static_cast<long long>(count));
+        }
         std::memcpy(plan_->header, bytes_, pcg_header_size);
         return true;
     }
