@@ -2,13 +2,15 @@
 """pcgdump --set, --copy and --swap, as a user runs them: each edit checked with cmp against the
 bytes it must make (the original's bytes with the edit's bytes put in at their offsets, typed
 here) and with pcgdump --diff against the original, its text typed here; edits made in the order
-given; -o - as standard output, -o FILE in place, no terminal and not the input through
+given; every field and part set by --set against pcgdump -r of the document with the same
+change; -o - as standard output, -o FILE in place, no terminal and not the input through
 standard output; a table of refused edits, each with its message typed here, status 2, nothing
 on standard output, -o's file left as it was and nothing left behind; and the README's recipes
 for the edits, run as they stand.
 
     edit_test.py PCGDUMP PCG_GENERATE SOURCE_DIR
 """
+import json
 import os
 import pty
 import shutil
@@ -175,6 +177,99 @@ def order_and_moves():
                               (name_at(64), b"Drums 2\0\0\0"), (drum_at(0), other_kit)])
     expect_file("programs copied from another bank, a drum program with its kit",
                 ["--copy", "other:bank.pcg:D12=D34", "--copy", "other:bank.pcg:Dr8=DR7"], expected)
+
+
+def field_changes(record, skip):
+    """Every field and part of a record as the document gives it, each with a new value: as
+    (path, VALUE text for --set, function that makes the same change in the document)."""
+    changes = []
+
+    def number_change(old, low=-128, high=255):
+        return old + 1 if old + 1 <= high else old - 1
+
+    def walk(node, prefix):
+        for key, value in node.items():
+            if key in skip:
+                continue
+            path = prefix + key
+            if isinstance(value, int) and not isinstance(value, bool):
+                new = number_change(value)
+                changes.append((path, str(new), (node, key, new)))
+            elif isinstance(value, str) and key == "name":
+                changes.append((path, "Zed", (node, key, "Zed")))
+            elif isinstance(value, str) and not key.endswith("_raw"):
+                # A raw field: its bytes in hexadecimal, in lower case on the command line.
+                new = "".join("%02X" % ((int(value[i:i + 2], 16) + 0x5A) % 256)
+                              for i in range(0, len(value), 2))
+                changes.append((path, new.lower(), (node, key, new)))
+            elif isinstance(value, dict) and "value" not in value:
+                walk(value, path + ".")  # an oscillator block
+            elif isinstance(value, dict):
+                new = number_change(value["value"], high=255)
+                changes.append((path, str(new), (node, key, {"value": new})))
+                for part, part_value in value.items():
+                    if part in ("value", "label"):
+                        continue
+                    at = f"{path}.{part}"
+                    if isinstance(part_value, str):  # a sign
+                        new_sign = "-" if part_value != "-" else "+"
+                        changes.append((at, new_sign, (value, part, new_sign)))
+                    elif isinstance(part_value, int):  # a number part without a label
+                        new_part = part_value - 1 if part_value > 0 else 1
+                        changes.append((at, str(new_part), (value, part, new_part)))
+                    elif isinstance(part_value["value"], bool):
+                        flag = not part_value["value"]
+                        changes.append((at, "true" if flag else "false",
+                                        (value, part, {"value": flag})))
+                    else:
+                        new_part = part_value["value"] - 1 if part_value["value"] > 0 else 1
+                        changes.append((at, str(new_part), (value, part, {"value": new_part})))
+
+    walk(record, "")
+    return changes
+
+
+def agreement_with_revert():
+    """--set of every field and part of a program record and of a drum entry makes the file that
+    pcgdump -r makes of the document with the same change: the two forms agree."""
+    base = run(["--json", "a.pcg"]).stdout.decode()
+    targets = [("D23", ("programs", "records", 10), {"index", "program", "kind", "raw"}),
+               ("Dr7#03", ("drums", "kits", 0, "entries", 3), {"index", "slot", "raw"})]
+    seen = set()
+    for place, where, skip in targets:
+        document = json.loads(base)
+        record = document
+        for step in where:
+            record = record[step]
+        for path, text, _ in field_changes(record, skip):
+            document = json.loads(base)
+            record = document
+            for step in where:
+                record = record[step]
+            # The same change, found again in this copy of the document.
+            change = next(c for p, t, c in field_changes(record, skip) if p == path)
+            node, key, new = change
+            edited = run(["--set", f"{place}.{path}={text}", "a.pcg"])
+            if edited.returncode == 2 and b"expected an integer" in edited.stderr:
+                continue  # the neighbour was out of the field's range: -r would refuse it too
+            node[key] = new
+            if place == "D23" and path == "name":
+                document["names"]["records"][10]["name"] = new
+            if place == "D23" and path == "osc_mode":
+                # The document says the kind its mode makes; the file holds the mode alone.
+                record["kind"] = "double" if new["value"] != 0 else "single"
+            reverted = run(["-r", "-"], data=json.dumps(document).encode())
+            seen.add(f"{place}.{path}")
+            if edited.returncode != 0 or reverted.returncode != 0 or edited.stdout != reverted.stdout:
+                fail(f"--set {place}.{path}={text}", f"status {edited.returncode} "
+                     f"({edited.stderr!r}) and -r's {reverted.returncode} ({reverted.stderr!r}); "
+                     f"the files {'agree' if edited.stdout == reverted.stdout else 'differ'}")
+    print(f"{len(seen)} fields and parts set both ways")
+    for needed in ("D23.name", "D23.osc2.vdf_cutoff", "D23.voice_flags.hold", "D23.mg_flags.wave",
+                   "D23.osc1.vdf_kbd_time_signs.rt", "D23.osc1.outputs.c", "D23.fx_switches",
+                   "Dr7#03.key", "Dr7#03.bytes10_21", "Dr7#03.cd_pair.d"):
+        if needed not in seen:
+            fail("agreement with -r", f"{needed} was not among the fields checked")
 
 
 def outputs():
@@ -400,6 +495,7 @@ def readme_recipes():
 try:
     field_edits()
     order_and_moves()
+    agreement_with_revert()
     outputs()
     refusals()
     readme_recipes()
