@@ -220,17 +220,24 @@ TEST(FieldModel, TextFieldsEndAtTheirFirstNul)
 
 namespace {
 
-// Every numeric field of a layout, its blocks' fields at their offsets: the field and where its
-// layout begins in the record.
-void numeric_fields(const RecordLayout& layout, int base,
-                    std::vector<std::pair<const Field*, int>>& fields)
+// Answers whether a field holds a number (or a bit field's byte) that an encoder writes.
+bool is_numeric(const Field& f)
 {
+    return f.type != FieldType::block && f.type != FieldType::text && f.type != FieldType::raw;
+}
+
+// Every numeric field of a layout and of its blocks, which hold no blocks of their own: the
+// field and where its layout begins in the record.
+std::vector<std::pair<const Field*, int>> numeric_fields(const RecordLayout& layout)
+{
+    std::vector<std::pair<const Field*, int>> fields;
     for (const Field& f : layout.fields) {
-        if (f.type == FieldType::block)
-            numeric_fields(*f.layout, base + f.offset, fields);
-        else if (f.type != FieldType::text && f.type != FieldType::raw)
-            fields.emplace_back(&f, base);
+        if (is_numeric(f)) fields.emplace_back(&f, 0);
+        if (f.type != FieldType::block) continue;
+        for (const Field& g : f.layout->fields)
+            if (is_numeric(g)) fields.emplace_back(&g, f.offset);
     }
+    return fields;
 }
 
 // Answers the bits of its byte a flag or number part reads: a flag's mask is in place, a
@@ -244,9 +251,7 @@ TEST(FieldModel, EveryEncoderWritesWhatItsDecoderReadsBackAndNothingElse)
 {
     for (const RecordLayout* layout :
          {&header_layout, &name_record_layout, &drum_entry_layout, &program_record_layout}) {
-        std::vector<std::pair<const Field*, int>> fields;
-        numeric_fields(*layout, 0, fields);
-        for (const auto& [field, base] : fields) {
+        for (const auto& [field, base] : numeric_fields(*layout)) {
             const Field& f = *field;
             const std::int64_t low = field_min(f);
             const std::int64_t high = field_max(f);
