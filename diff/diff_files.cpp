@@ -313,6 +313,47 @@ bool open_absent_file(PcgFile& file, const char* path)
     return true;
 }
 
+// Opens one side of the comparison: the file at the path, or a bank of no records for a side
+// that holds none.
+bool open_side(PcgFile& file, const char* path, bool absent, char* buffer, std::size_t size)
+{
+    return absent ? open_absent_file(file, path) : open_pcg_file(file, path, buffer, size);
+}
+
+// Answers the printer of the comparison's form.
+const ChangePrinter& form_printer(bool as_json, const DiffRequest& request)
+{
+    if (as_json) return json_change_printer;
+    return request.stat ? stat_change_printer : text_change_printer;
+}
+
+// Compares the two open files in the request's form, the files named by their labels or paths,
+// and answers diff_same, diff_differ or diff_trouble; output errors are the caller's.
+int compare_files(const PcgFile (&files)[2], const Selection& selection, bool as_json,
+                  const DiffRequest& request)
+{
+    const bool both_present = !request.old_absent && !request.new_absent;
+    // Programs chosen by name are those of that name in either file.
+    mark_named_programs(selection, files[0], false);
+    mark_named_programs(selection, files[1], true);
+    const ChangePrinter& printer = form_printer(as_json, request);
+    DiffOutcome outcome{};
+    printer.begin(request.old_label != nullptr ? request.old_label : files[0].path,
+                  request.new_label != nullptr ? request.new_label : files[1].path);
+    if (whole_file(selection) && both_present) {
+        const ChangeSite site{DiffSection::header, 0, false, files[0].header.bytes,
+                              files[1].header.bytes};
+        if (compare_record(header_layout, site, printer)) outcome.differ = true;
+    }
+    for (const SectionKind* kind : {&names_kind, &drums_kind, &programs_kind})
+        if (out_error == 0 && section_chosen(selection, kind->section))
+            compare_section(files, *kind, selection, printer, outcome);
+    if (both_present) compare_unsectioned(files, selection, printer, outcome);
+    printer.end(outcome);
+    if (program_in_neither(selection, files)) return diff_trouble;
+    return outcome.differ ? diff_differ : diff_same;
+}
+
 }  // namespace
 
 int diff_paths(const char* old_path, const char* new_path, const Selection& selection, bool as_json,
@@ -320,51 +361,23 @@ int diff_paths(const char* old_path, const char* new_path, const Selection& sele
 {
     PcgFile files[2];
     // Both files are checked, so that each trouble is told at once.
-    const bool old_ok = request.old_absent ? open_absent_file(files[0], old_path)
-                                           : open_pcg_file(files[0], old_path, old_read_buffer,
-                                                           sizeof old_read_buffer);
-    const bool new_ok = request.new_absent ? open_absent_file(files[1], new_path)
-                                           : open_pcg_file(files[1], new_path, new_read_buffer,
-                                                           sizeof new_read_buffer);
-    const bool both_present = !request.old_absent && !request.new_absent;
-
-    int status = diff_trouble;
-    if (old_ok && new_ok) {
-        // Programs chosen by name are those of that name in either file.
-        mark_named_programs(selection, files[0], false);
-        mark_named_programs(selection, files[1], true);
-        const ChangePrinter& printer = as_json        ? json_change_printer
-                                       : request.stat ? stat_change_printer
-                                                      : text_change_printer;
-        DiffOutcome outcome{};
-        printer.begin(request.old_label != nullptr ? request.old_label : old_path,
-                      request.new_label != nullptr ? request.new_label : new_path);
-        if (whole_file(selection) && both_present) {
-            const ChangeSite site{DiffSection::header, 0, false, files[0].header.bytes,
-                                  files[1].header.bytes};
-            if (compare_record(header_layout, site, printer)) outcome.differ = true;
-        }
-        for (const SectionKind* kind : {&names_kind, &drums_kind, &programs_kind})
-            if (out_error == 0 && section_chosen(selection, kind->section))
-                compare_section(files, *kind, selection, printer, outcome);
-        if (both_present) compare_unsectioned(files, selection, printer, outcome);
-        printer.end(outcome);
-        status = outcome.differ ? diff_differ : diff_same;
-        if (program_in_neither(selection, files)) status = diff_trouble;
-    }
+    const bool old_ok =
+        open_side(files[0], old_path, request.old_absent, old_read_buffer, sizeof old_read_buffer);
+    const bool new_ok =
+        open_side(files[1], new_path, request.new_absent, new_read_buffer, sizeof new_read_buffer);
+    const int status =
+        old_ok && new_ok ? compare_files(files, selection, as_json, request) : diff_trouble;
     // The files were only read: closing them can lose nothing. Standard input named twice is
     // one stream, closed once.
     if (files[1].stream == files[0].stream) files[1].stream = nullptr;  // null for an absent side
     for (PcgFile& file : files) close_pcg_file(file);
 
     const int write_error = out_flush();
-    if (write_error != 0) {
-        // A reader that went away (a closed pipe) is no error worth a word.
-        if (write_error != EPIPE)
-            (void)std::fprintf(stderr, "pcgdump: write error: %s\n", std::strerror(write_error));
-        status = diff_trouble;
-    }
-    return status;
+    if (write_error == 0) return status;
+    // A reader that went away (a closed pipe) is no error worth a word.
+    if (write_error != EPIPE)
+        (void)std::fprintf(stderr, "pcgdump: write error: %s\n", std::strerror(write_error));
+    return diff_trouble;
 }
 
 }  // namespace pcgdump

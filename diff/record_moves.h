@@ -22,10 +22,10 @@ inline constexpr int move_room = 4096;
 // each came from.
 struct MoveTable {
     std::int32_t count = 0;
-    std::int32_t index[move_room];       // a place both hold whole, whose records differ
-    std::uint64_t digest[move_room][2];  // the digests of NEW's record there
-    std::int32_t source[move_room];      // the place in OLD of the same bytes, or -1
-    bool source_moved[move_room];        // that place's record differs too or is gone: a move
+    std::int32_t index[move_room] = {};       // a place both hold whole, whose records differ
+    std::uint64_t digest[move_room][2] = {};  // the digests of NEW's record there
+    std::int32_t source[move_room] = {};      // the place in OLD of the same bytes, or -1
+    bool source_moved[move_room] = {};        // that place's record differs too or is gone: a move
 };
 
 // Fills the table for one section of the two files, at these places and of count records each,

@@ -336,6 +336,71 @@ void report_ignored(int argc, char** argv, int from, const char* files)
 
 // Takes the file, or with --diff the two files, from the argument at `at` on; later arguments
 // are ignored.
+// Answers whether --stat and --label come with a comparison they fit; says why not on standard
+// error.
+bool comparison_views_fit(const Options& options)
+{
+    if ((options.stat || options.label_count > 0) && !options.compare && !options.git_diff) {
+        (void)std::fprintf(stderr, "pcgdump: %s goes with --diff; try 'pcgdump --help'\n",
+                           options.stat ? "--stat" : "--label");
+        return false;
+    }
+    if (options.stat && options.form == OutputForm::json) {
+        (void)std::fprintf(stderr,
+                           "pcgdump: --stat is a form of the text comparison and does not go "
+                           "with --json; try 'pcgdump --help'\n");
+        return false;
+    }
+    return true;
+}
+
+// Takes git's arguments to an external diff driver, from the argument at `at` on: seven, and
+// nine for a file that git renamed.
+Options take_git_arguments(Options options, int argc, char** argv, int at)
+{
+    if (options.label_count > 0 || (argc - at != 7 && argc - at != 9)) {
+        (void)std::fprintf(stderr,
+                           "pcgdump: --git-diff takes git's arguments: PATH OLD-FILE "
+                           "OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE; try 'pcgdump "
+                           "--help'\n");
+        return wrong(options);
+    }
+    options.paths = argv + at;
+    options.path_count = argc - at;
+    return options;
+}
+
+// Takes the PATHs of --catalog, every argument from `at` on.
+Options take_catalog_paths(Options options, int argc, char** argv, int at)
+{
+    // The forms it excludes are refused as the table says; the listings narrow a form's
+    // output, and a catalogue holds every record.
+    if (options.listing_chosen) {
+        (void)std::fprintf(stderr,
+                           "pcgdump: --catalog holds every record; --names, --drums, "
+                           "--programs and --program do not go with it; try 'pcgdump "
+                           "--help'\n");
+        return wrong(options);
+    }
+    if (at == argc) {
+        (void)std::fprintf(stderr,
+                           "pcgdump: --catalog needs a PATH to catalogue; try 'pcgdump "
+                           "--help'\n");
+        return wrong(options);
+    }
+    options.paths = argv + at;
+    options.path_count = argc - at;
+    return options;
+}
+
+// Answers whether the run prints --json of several files, a document for each, one to a line:
+// more than one argument from `at` on, and no other use for them.
+bool several_documents(const Options& options, int argc, int at)
+{
+    return options.form == OutputForm::json && !options.compare && !options.revert &&
+           options.edit_count == 0 && at + 1 < argc;
+}
+
 Options take_files(Options options, int argc, char** argv, int at)
 {
     if (options.prune && options.catalog == nullptr) {
@@ -346,50 +411,9 @@ Options take_files(Options options, int argc, char** argv, int at)
         (void)std::fprintf(stderr, "pcgdump: --rehash goes with --catalog; try 'pcgdump --help'\n");
         return wrong(options);
     }
-    if (options.catalog != nullptr) {
-        // The forms it excludes are refused as the table says; the listings narrow a form's
-        // output, and a catalogue holds every record.
-        if (options.listing_chosen) {
-            (void)std::fprintf(stderr,
-                               "pcgdump: --catalog holds every record; --names, --drums, "
-                               "--programs and --program do not go with it; try 'pcgdump "
-                               "--help'\n");
-            return wrong(options);
-        }
-        if (at == argc) {
-            (void)std::fprintf(stderr,
-                               "pcgdump: --catalog needs a PATH to catalogue; try 'pcgdump "
-                               "--help'\n");
-            return wrong(options);
-        }
-        options.paths = argv + at;
-        options.path_count = argc - at;
-        return options;
-    }
-    if ((options.stat || options.label_count > 0) && !options.compare && !options.git_diff) {
-        (void)std::fprintf(stderr, "pcgdump: %s goes with --diff; try 'pcgdump --help'\n",
-                           options.stat ? "--stat" : "--label");
-        return wrong(options);
-    }
-    if (options.stat && options.form == OutputForm::json) {
-        (void)std::fprintf(stderr,
-                           "pcgdump: --stat is a form of the text comparison and does not go "
-                           "with --json; try 'pcgdump --help'\n");
-        return wrong(options);
-    }
-    if (options.git_diff) {
-        // git hands an external diff driver seven arguments, and nine for a file it renamed.
-        if (options.label_count > 0 || (argc - at != 7 && argc - at != 9)) {
-            (void)std::fprintf(stderr,
-                               "pcgdump: --git-diff takes git's arguments: PATH OLD-FILE "
-                               "OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE; try 'pcgdump "
-                               "--help'\n");
-            return wrong(options);
-        }
-        options.paths = argv + at;
-        options.path_count = argc - at;
-        return options;
-    }
+    if (options.catalog != nullptr) return take_catalog_paths(options, argc, argv, at);
+    if (!comparison_views_fit(options)) return wrong(options);
+    if (options.git_diff) return take_git_arguments(options, argc, argv, at);
     if (at == argc) {
         (void)std::fprintf(stderr, "pcgdump: no file named; try 'pcgdump --help'\n");
         return wrong(options);
@@ -407,9 +431,7 @@ Options take_files(Options options, int argc, char** argv, int at)
                            "listing; try 'pcgdump --help'\n");
         return wrong(options);
     }
-    // --json of several files: a document for each, one to a line.
-    if (options.form == OutputForm::json && !options.compare && !options.revert &&
-        options.edit_count == 0 && at + 1 < argc) {
+    if (several_documents(options, argc, at)) {
         options.paths = argv + at;
         options.path_count = argc - at;
         return options;

@@ -145,6 +145,31 @@ with tempfile.TemporaryDirectory(prefix="pcgdump-git-") as work:
            "PROG D11 A.Piano 1\n"
            'D11 added: "A.Piano 1"\n')
     git("reset", "-q")
+    # A bank renamed and changed: git hands the driver nine arguments, the new path and its own
+    # lines on the rename (how similar git finds the two is git's count, taken as N).
+    git("mv", "bank.pcg", "moved.pcg")
+    git("add", "moved.pcg")
+    renamed_diff = git("diff", "--cached", "-M")
+    renamed_diff.stdout = re.sub(rb"(?m)^similarity index \d+%$", b"similarity index N%",
+                                 renamed_diff.stdout)
+    blobs = [git("rev-parse", "--short=7", rev).stdout.decode().strip()
+             for rev in ("HEAD:bank.pcg", ":moved.pcg")]
+    expect("git diff of a bank renamed", renamed_diff,
+           "diff --git a/bank.pcg b/moved.pcg\n"
+           "similarity index N%\n"
+           "rename from bank.pcg\n"
+           "rename to moved.pcg\n"
+           f"index {blobs[0]}..{blobs[1]} 100644\n"
+           "--- a/bank.pcg\n"
+           "+++ b/moved.pcg\n"
+           "\n"
+           "HEADER\n"
+           "header programs_size (PROGRAM DATA): 10988 -> 10824\n"
+           "\n"
+           "ENDED EARLY\n"
+           "old programs: after 10824 of its 10988 bytes\n")
+    git("reset", "-q")
+    os.rename(os.path.join(repo, "moved.pcg"), os.path.join(repo, "bank.pcg"))
 
     # textconv: git's own line diff of the reports, the damaged bank's and the note's too.
     h = {rev: git("rev-parse", "--short=7", rev).stdout.decode().strip()
