@@ -83,8 +83,18 @@ bool passed_over(std::string_view key, bool laid_out_again)
     return laid_out_again && (key == "header" || key == "read" || key == "complete");
 }
 
+// Answers an object's member, which the document has.
+const rapidjson::Value& member_of(const rapidjson::Value& object, const char* key)
+{
+    fuzz_check(object.IsObject(), "a document's section is an object");
+    const auto found = object.FindMember(key);
+    fuzz_check(found != object.MemberEnd(), "a document's section has its members");
+    return found->value;
+}
+
 // Checks that `given`, a value of the document -r read, is what `read` says, the same place of
 // the document of the file it wrote.
+// NOLINTNEXTLINE(misc-no-recursion): the nesting is bounded, as -r refuses a deeper document
 void same_values(const rapidjson::Value& given, const rapidjson::Value& read, std::string_view key,
                  bool laid_out_again)
 {
@@ -126,9 +136,10 @@ void same_values(const rapidjson::Value& given, const rapidjson::Value& read, st
 // Answers the records a section of the document holds: a kit's entries counted one by one.
 std::int64_t records_held(const rapidjson::Value& section)
 {
-    if (section.HasMember("records")) return section["records"].Size();
+    if (section.HasMember("records")) return member_of(section, "records").Size();
     std::int64_t entries = 0;
-    for (const auto& kit : section["kits"].GetArray()) entries += kit["entries"].Size();
+    for (const auto& kit : member_of(section, "kits").GetArray())
+        entries += member_of(kit, "entries").Size();
     return entries;
 }
 
@@ -141,9 +152,11 @@ void says_what_was_read(const std::uint8_t* data, std::size_t size, const std::s
     read.Parse(document.data(), document.size());
     fuzz_check(!given.HasParseError() && !read.HasParseError(), "both documents are JSON");
     bool laid_out_again = false;
-    for (const char* section : {"names", "drums", "programs"})
+    for (const char* name : {"names", "drums", "programs"}) {
+        const rapidjson::Value& section = member_of(given, name);
         laid_out_again =
-            laid_out_again || records_held(given[section]) != given[section]["read"].GetInt64();
+            laid_out_again || records_held(section) != member_of(section, "read").GetInt64();
+    }
     same_values(given, read, "", laid_out_again);
 }
 
