@@ -11,9 +11,11 @@ taken as `@@`: their line numbers and the context line behind them are git's, no
 The repository lives in a temporary folder that is removed; HOME and git's configuration files
 point into it, so that the user's own configuration is neither read nor touched.
 
-    git_banks_test.py PCGDUMP PCG_GENERATE SOURCE_DIR
+    git_banks_test.py PCGDUMP PCG_GENERATE SOURCE_DIR [SYSTEM]
 
-Exits 77 (skipped) when git is not installed.
+Exits 77 (skipped) when git is not installed, and for a build for Windows (SYSTEM "Windows"),
+whose tool git on this machine would run through an emulator and whose report's lines end in
+CR LF.
 """
 import os
 import re
@@ -23,6 +25,9 @@ import sys
 import tempfile
 
 pcgdump, pcg_generate, source_dir = sys.argv[1:4]
+if len(sys.argv) > 4 and sys.argv[4] == "Windows":
+    print("skipped: a Windows build's tool is no driver for this machine's git")
+    sys.exit(77)
 pcgdump = os.path.abspath(pcgdump)
 if shutil.which("git") is None:
     print("skipped: git is not installed")

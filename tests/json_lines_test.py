@@ -8,7 +8,7 @@ byte once that document's line breaks and indents are taken out, and validates a
 Schema; the line of any other file holds its path, status 1 and the message said of it (typed
 here). The run's status is the worst of the files', and standard input may be one of them.
 
-    json_lines_test.py PCGDUMP PCG_GENERATE SOURCE_DIR
+    json_lines_test.py PCGDUMP PCG_GENERATE SOURCE_DIR [SYSTEM]
 
 Exits 77 (skipped) when the jsonschema module is missing.
 """
@@ -26,6 +26,8 @@ except ImportError:
     sys.exit(77)
 
 pcgdump, pcg_generate, source_dir = sys.argv[1:4]
+# Windows opens no folder as a file, and says so in words of its own.
+on_windows = len(sys.argv) > 4 and sys.argv[4] == "Windows"
 failures = []
 
 
@@ -146,7 +148,8 @@ with tempfile.TemporaryDirectory(prefix="pcgdump-json-lines-") as work:
     }
 
     # Every kind of file at once, in an order that puts each kind between others.
-    check_run("mixed", [demo, notes, small, missing, cut, work, demo], messages)
+    mixed = [demo, notes, small, missing, cut, work, demo]
+    check_run("mixed", [p for p in mixed if not (on_windows and p == work)], messages)
     # Only whole files: status 0; a file cut short makes it 3; a missing program 4, which a
     # file cut short outweighs, and no report outweighs both.
     check_run("whole files", [demo, small], {})
@@ -166,7 +169,8 @@ with tempfile.TemporaryDirectory(prefix="pcgdump-json-lines-") as work:
     for path in corpus_files:
         alone = run(["--json", path])
         if alone.returncode == 1:
-            corpus_messages[path] = alone.stderr.decode("utf-8", errors="replace").rstrip("\n")
+            said = alone.stderr.decode("utf-8", errors="replace").replace("\r\n", "\n")
+            corpus_messages[path] = said.rstrip("\n")
     result = check_run("the corpus", corpus_files, corpus_messages)
     if result is not None and not corpus_messages:
         fail("the corpus", "holds no file without a document, so the error lines go unchecked")
@@ -174,7 +178,7 @@ with tempfile.TemporaryDirectory(prefix="pcgdump-json-lines-") as work:
     # Messages still go to standard error, as for a file alone.
     result = run(["--json", demo, notes, missing])
     expected = f"{notes} is not a KORG pcg file\n{missing}: No such file or directory\n"
-    if result.stderr.decode() != expected:
+    if result.stderr.decode().replace("\r\n", "\n") != expected:
         fail("standard error", f"says {result.stderr!r}")
 
     # One file alone: the document as it always was, its lines broken and indented.
