@@ -266,35 +266,51 @@ int read_counts(char** counts, Request& request)
     return -1;
 }
 
+// Reads the option at argv[i] other than --help, and the arguments it takes, moving i to the
+// last of them; answers -1 to go on, otherwise the status to end with, having printed the usage
+// text.
+int read_option(int argc, char** argv, int& i, Request& request)
+{
+    const char* const arg = argv[i];
+    if (std::strcmp(arg, "--counts") == 0) {
+        if (i + 3 >= argc) return usage_error("three counts must follow", arg);
+        const int bad = read_counts(argv + i + 1, request);
+        if (bad >= 0) return usage_error("not a count", argv[i + 1 + bad]);
+        i += 3;
+        return -1;
+    }
+    if (std::strcmp(arg, "--size") == 0) {
+        long size = 0;
+        if (i + 1 >= argc) return usage_error("a size must follow", arg);
+        if (!read_number(argv[++i], &size)) return usage_error("not a size", argv[i]);
+        if (size < smallest_size)
+            return usage_error("smaller than the smallest file it makes, 14212 bytes", argv[i]);
+        share_size(request, size);
+        return -1;
+    }
+    if (std::strcmp(arg, "--seed") == 0) {
+        long seed = 0;
+        if (i + 1 >= argc) return usage_error("a seed must follow", arg);
+        if (!read_number(argv[++i], &seed)) return usage_error("not a seed", argv[i]);
+        use_seed(seed);
+        return -1;
+    }
+    return usage_error("unknown option", arg);
+}
+
 // Reads the command line into the request; answers -1 to go on, otherwise the status to end
 // with, having printed the usage text.
 int read_request(int argc, char** argv, Request& request)
 {
     for (int i = 1; i < argc; ++i) {
         const char* const arg = argv[i];
-        long size = 0;
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             (void)std::fputs(usage_text, stdout);
             return 0;
         }
-        if (std::strcmp(arg, "--counts") == 0) {
-            if (i + 3 >= argc) return usage_error("three counts must follow", arg);
-            const int bad = read_counts(argv + i + 1, request);
-            if (bad >= 0) return usage_error("not a count", argv[i + 1 + bad]);
-            i += 3;
-        } else if (std::strcmp(arg, "--size") == 0) {
-            if (i + 1 >= argc) return usage_error("a size must follow", arg);
-            if (!read_number(argv[++i], &size)) return usage_error("not a size", argv[i]);
-            if (size < smallest_size)
-                return usage_error("smaller than the smallest file it makes, 14212 bytes", argv[i]);
-            share_size(request, size);
-        } else if (std::strcmp(arg, "--seed") == 0) {
-            long seed = 0;
-            if (i + 1 >= argc) return usage_error("a seed must follow", arg);
-            if (!read_number(argv[++i], &seed)) return usage_error("not a seed", argv[i]);
-            use_seed(seed);
-        } else if (arg[0] == '-' && arg[1] != '\0') {
-            return usage_error("unknown option", arg);
+        if (arg[0] == '-' && arg[1] != '\0') {
+            const int status = read_option(argc, argv, i, request);
+            if (status >= 0) return status;
         } else if (request.path != nullptr) {
             return usage_error("a second file", arg);
         } else {

@@ -20,6 +20,9 @@ import sys
 import tempfile
 
 pcgdump, pcg_generate, source_dir = sys.argv[1:4]
+# A Windows build ends its text's lines in CR LF, has no file modes, no console in a pty and no
+# inode to know standard output by, and gets its arguments in the ANSI code page, not UTF-8.
+on_windows = os.environ.get("PCGDUMP_TARGET") == "windows"
 failures = []
 work = tempfile.mkdtemp(prefix="pcgdump-edit-")
 
@@ -44,9 +47,20 @@ def fail(what, message):
     failures.append(f"{what}: {message}")
 
 
+def lines(data):
+    """Text the tool wrote, its lines ending in LF whatever the target ends them in."""
+    return data.replace(b"\r\n", b"\n") if on_windows else data
+
+
+def skip_part(what, why):
+    print(f"SKIPPED {what}: {why}")
+
+
 def run(args, data=None, stdout=subprocess.PIPE):
-    return subprocess.run([pcgdump] + args, input=data, stdout=stdout, stderr=subprocess.PIPE,
-                          cwd=work)
+    result = subprocess.run([pcgdump] + args, input=data, stdout=stdout, stderr=subprocess.PIPE,
+                            cwd=work)
+    result.stderr = lines(result.stderr)
+    return result
 
 
 def path(name):
@@ -87,6 +101,7 @@ def expect_file(what, args, expected, diff_text=None):
         fail(what, f"the file differs from what the edits make, first at offset {first}")
     if diff_text is not None:
         diff = run(["--diff", "a.pcg", "b.pcg"])
+        diff.stdout = lines(diff.stdout)
         if diff.stdout.decode() != diff_text or diff.returncode != 1:
             fail(what, f"--diff says {diff.stdout.decode()!r} with status {diff.returncode}, "
                  f"expected {diff_text!r}")
@@ -141,8 +156,11 @@ def field_edits():
     expected = patched(demo, [(program_at(1), b"Caf\xe9" + bytes(6)),
                               (name_at(1), b"Caf\xe9" + bytes(6)),
                               (program_at(2), bytes(10)), (name_at(2), bytes(10))])
-    expect_file("names of Latin-1 characters and an empty one",
-                ["--set", "D12.name=Caf\u00e9", "--set", "D13.name="], expected)
+    if on_windows:
+        skip_part("names of Latin-1 characters", "the arguments come in the ANSI code page")
+    else:
+        expect_file("names of Latin-1 characters and an empty one",
+                    ["--set", "D12.name=Caf\u00e9", "--set", "D13.name="], expected)
 
 
 def order_and_moves():
@@ -296,8 +314,14 @@ def outputs():
     result = run(edit + ["-o", "in-place.pcg", "in-place.pcg"])
     if result.returncode != 0 or read("in-place.pcg") != expected:
         fail("in place", f"status {result.returncode}, said {result.stderr!r}")
-    if stat.S_IMODE(os.stat(path("in-place.pcg")).st_mode) != 0o640:
+    if on_windows:
+        skip_part("in place, the mode kept", "Windows files have no POSIX mode")
+    elif stat.S_IMODE(os.stat(path("in-place.pcg")).st_mode) != 0o640:
         fail("in place", "the file's mode was not kept")
+    if on_windows:
+        skip_part("standard output on the input", "Windows gives a file no inode to know it by")
+        skip_part("a terminal", "a pty is no Windows console, which is what wine calls a terminal")
+        return
     with open(path("in-place.pcg"), "ab") as out:
         result = run(edit + ["in-place.pcg"], stdout=out)
     if result.returncode != 2 or read("in-place.pcg") != expected or result.stderr != (
@@ -405,6 +429,9 @@ def refusals():
     existing = write("existing.pcg", b"what was there")
     for args, message in REFUSALS:
         what = " ".join(args)
+        if on_windows and not what.isascii():
+            skip_part(what, "the arguments come in the ANSI code page")
+            continue
         files = ["a.pcg"]
         if args[-1].endswith(".pcg") and not args[-1].startswith(("a.pcg:", "small.pcg:")):
             files = [args[-1]]
@@ -459,8 +486,10 @@ def readme_recipes():
     env = dict(os.environ, PATH=os.path.join(recipes, "bin") + os.pathsep + os.environ["PATH"])
 
     def recipe(number):
-        return subprocess.run(["bash", "-euo", "pipefail", "-c", blocks[number]], cwd=recipes,
-                              env=env, capture_output=True)
+        result = subprocess.run(["bash", "-euo", "pipefail", "-c", blocks[number]],
+                                cwd=recipes, env=env, capture_output=True)
+        result.stdout = lines(result.stdout)
+        return result
 
     rename = recipe(0)
     want = ('--- bank.pcg\n+++ new.pcg\n\n'

@@ -13,6 +13,9 @@ import sys
 import tempfile
 
 pcgdump, source_dir = sys.argv[1:3]
+# A Windows build ends its report's and messages' lines in CR LF and gets its arguments in the ANSI code page,
+# not UTF-8, so that a name of Latin-1 characters cannot be given it as this test gives it.
+on_windows = os.environ.get("PCGDUMP_TARGET") == "windows"
 failures = []
 work = tempfile.mkdtemp(prefix="pcgdump-by-name-")
 
@@ -22,7 +25,10 @@ def fail(what, message):
 
 
 def run(*args):
-    return subprocess.run([pcgdump] + list(args), capture_output=True, cwd=work)
+    result = subprocess.run([pcgdump] + list(args), capture_output=True, cwd=work)
+    if on_windows:
+        result.stderr = result.stderr.replace(b"\r\n", b"\n")
+    return result
 
 
 def same_as(what, by_name, by_label, status=0):
@@ -36,10 +42,11 @@ def same_as(what, by_name, by_label, status=0):
 def main():
     shutil.copy(os.path.join(source_dir, "examples", "demo.pcg"), os.path.join(work, "a.pcg"))
     # D11 and D12 share a name, in two cases; D13's is of Latin-1 characters, D14's ends in blanks.
-    made = run("--set", "D11.name=Twin", "--set", "D12.name=tWIN", "--set", "D13.name=Caf\u00e9",
+    latin1 = [] if on_windows else ["--set", "D13.name=Caf\u00e9"]
+    made = run("--set", "D11.name=Twin", "--set", "D12.name=tWIN", *latin1,
                "--set", "D14.name=Pad  ", "-o", "b.pcg", "a.pcg")
     if made.returncode != 0:
-        fail("the fixture", made.stderr.decode())
+        fail("the fixture", made.stderr.decode("utf-8", "replace"))
         return
     same_as("the report, by a name in another case", ["--program", "pipeorgan", "a.pcg"],
             ["--program", "D23", "a.pcg"])
@@ -54,8 +61,11 @@ def main():
     same_as("a name and a label together", ["--names", "--program", "twin", "--program", "D23",
                                             "b.pcg"],
             ["--names", "--program", "D11", "--program", "D12", "--program", "D23", "b.pcg"])
-    same_as("a name of Latin-1 characters, in another case", ["--program", "CAF\u00c9", "b.pcg"],
-            ["--program", "D13", "b.pcg"])
+    if on_windows:
+        print("SKIPPED a name of Latin-1 characters: the arguments come in the ANSI code page")
+    else:
+        same_as("a name of Latin-1 characters, in another case",
+                ["--program", "CAF\u00c9", "b.pcg"], ["--program", "D13", "b.pcg"])
     same_as("a record's name with blanks at its end", ["--program", "pad", "b.pcg"],
             ["--program", "D14", "b.pcg"])
     same_as("the comparison", ["--diff", "--program", "twin", "a.pcg", "b.pcg"],
@@ -74,7 +84,8 @@ def main():
         if result.returncode != status or result.stderr.decode() != err:
             fail(" ".join(args), f"status {result.returncode}, said {result.stderr!r}")
     result = run("--program", "nosuch", "a.pcg")
-    if result.stdout != b"\nKORG PCG file a.pcg\n\n66 PROGRAM DATA: \n":
+    report = result.stdout.replace(b"\r\n", b"\n") if on_windows else result.stdout
+    if report != b"\nKORG PCG file a.pcg\n\n66 PROGRAM DATA: \n":
         fail("a name no program has", f"the report is {result.stdout!r}")
     # The page says the status it has: 4 for a name no program has.
     page = run("--html", "--program", "nosuch", "a.pcg")
