@@ -46,27 +46,12 @@ inline constexpr int program_name_size = 10;
 // ---- Drum entry ----------------------------------------------------------------------------
 //
 // The drum section is drum entries back to back, with no header or count of its own; sixty
-// consecutive entries make one kit, the first kit numbered Dr7.
-//
-//   byte   field            holds
-//    0-1   sound_plus_one   the sound number plus one, little-endian; 0 for no sound
-//      2   key              note number
-//      3   pan, ex_code     pan in bits 0-4, EX code in bits 5-7
-//    4-5   byte4, byte5     not interpreted
-//      6   level_offset     signed
-//      7   byte7            not interpreted
-//      8   d_value          signed
-//      9   cd_pair          C in bits 4-7, D in bits 0-3
-//  10-21   bytes10_21       not interpreted
+// consecutive entries make one kit, the first kit numbered Dr7. Its fields are the rows of
+// format/field_model.h.
 
 inline constexpr int drum_entry_size = 22;
 inline constexpr int drums_per_kit = 60;
 inline constexpr int first_drum_kit = 7;  // the number in the first kit's label, Dr7
-
-// Offsets of the bytes that are shown only in hexadecimal.
-inline constexpr int drum_byte4 = 4;        // byte4 and byte5
-inline constexpr int drum_byte7 = 7;        // byte7
-inline constexpr int drum_bytes10_21 = 10;  // twelve bytes
 
 // ---- Program record --------------------------------------------------------------------------
 //

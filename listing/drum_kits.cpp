@@ -1,5 +1,8 @@
+#include <array>
+#include <cstddef>
 #include <cstring>
 
+#include "format/field_model.h"
 #include "format/model_read.h"
 #include "format/pcg_format.h"
 #include "listing/label_texts.h"
@@ -11,10 +14,27 @@ namespace pcgdump {
 
 namespace {
 
-// The offsets of the bytes a drum entry's line shows in hexadecimal, in their order.
-constexpr std::size_t drum_shown_bytes[15] = {
-    drum_byte4, drum_byte4 + 1, drum_byte7, drum_bytes10_21, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-    21};
+// How many bytes a drum entry's line shows in hexadecimal, behind its "|".
+constexpr std::size_t drum_hex_count = 15;
+
+// The offsets of those bytes, in their order: the bytes of the model's raw fields of the line.
+consteval std::array<std::size_t, drum_hex_count> drum_hex_bytes()
+{
+    std::array<std::size_t, drum_hex_count> offsets{};
+    std::size_t count = 0;
+    for (const Field& f : drum_entry_fields) {
+        if (f.type != FieldType::raw || f.block != ReportBlock::drum_line) continue;
+        for (int at = f.offset; at < f.offset + f.width; ++at) {
+            if (count == drum_hex_count)
+                throw "the drum line shows more bytes than it has room for";
+            offsets[count++] = static_cast<std::size_t>(at);
+        }
+    }
+    if (count != drum_hex_count) throw "the drum line shows fewer bytes than it has room for";
+    return offsets;
+}
+
+constexpr std::array<std::size_t, drum_hex_count> drum_shown_bytes = drum_hex_bytes();
 
 // The longest line print_drum_entry lays down itself, with what its last moves store beyond it.
 constexpr std::size_t drum_line_room = 192;
@@ -29,7 +49,7 @@ void print_drum_line(const std::uint8_t* entry, std::int32_t slot)
 {
     // Bytes 6, 8 and 9 are shown above and are not repeated here; the others go out as one run.
     // Gathered byte by byte: a wide load across the stores that made the entry waits for them.
-    std::uint8_t shown[15];
+    std::uint8_t shown[drum_hex_count];
     for (std::size_t position = 0; position < sizeof shown; ++position)
         shown[position] = entry[drum_shown_bytes[position]];
 
