@@ -16,6 +16,7 @@
 // value as the label routine answers it, or null where the report shows none. The output
 // layer's JSON writer lays down every key and value, in its spaced form.
 #include <cstdio>
+#include <cstring>
 
 #include "diff/change_printer.h"
 #include "format/kit_grouping.h"
@@ -30,21 +31,97 @@ namespace {
 constexpr const Field& program_name_field = model_field(program_record_layout, "name");
 constexpr const Field& name_field = model_field(name_record_layout, "name");
 
+// The members' keys, made while compiling and kept as constants, so that a key's text is one
+// move from the program's data rather than built on the stack at every change.
+namespace keys {
+constexpr JsonKey block{"block"};
+constexpr JsonKey bytes{"bytes"};
+constexpr JsonKey change{"change"};
+constexpr JsonKey changes{"changes"};
+constexpr JsonKey differ{"differ"};
+constexpr JsonKey ended_early{"ended_early"};
+constexpr JsonKey field{"field"};
+constexpr JsonKey file{"file"};
+constexpr JsonKey from{"from"};
+constexpr JsonKey from_index{"from_index"};
+constexpr JsonKey index{"index"};
+constexpr JsonKey kit{"kit"};
+constexpr JsonKey label{"label"};
+constexpr JsonKey name{"name"};
+constexpr JsonKey new_side{"new"};
+constexpr JsonKey offset{"offset"};
+constexpr JsonKey old_side{"old"};
+constexpr JsonKey program{"program"};
+constexpr JsonKey read{"read"};
+constexpr JsonKey report_label{"report_label"};
+constexpr JsonKey section{"section"};
+constexpr JsonKey size{"size"};
+constexpr JsonKey slot{"slot"};
+constexpr JsonKey tail{"tail"};
+constexpr JsonKey uninterpreted{"uninterpreted"};
+constexpr JsonKey value{"value"};
+constexpr JsonKey where{"where"};
+}  // namespace keys
+
 // Whether a change has been printed: the array of changes closes on a line of its own after one.
 bool json_changed = false;
 
-// Writes a member whose value is a text of the program's own (a kind of change, a section's key).
-void text_member(const JsonKey& key, const char* text)
+// Lays down a NUL-terminated text as a JSON string at `at`, which has json_short_room, each byte
+// its code point, the text's end found as it is copied; answers the end, or null for a text
+// longer than json_short_most, which the caller then writes the long way.
+OUT_INLINE char* put_short_c_text(char* at, const char* text)
 {
-    json_spaced_key(key);
+    *at++ = '"';
+    for (std::size_t i = 0; i < json_short_most; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == 0) {
+            *at++ = '"';
+            return at;
+        }
+        const JsonEscape& escape = json_escapes.entry[byte];
+        std::memcpy(at, &escape, sizeof escape);
+        at += escape.length;
+    }
+    return nullptr;
+}
+
+// Writes a member whose value is a text, or null for none: its key and its value laid down in
+// one room where the text is short, as most are; each byte is its code point.
+OUT_INLINE void text_member(const JsonKey& key, const char* text)
+{
+    char* at = json_put_spaced_key(out_room(json_spaced_key_room + json_short_room), key);
+    if (text == nullptr) {
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): text, not a string
+        std::memcpy(at, "null", 4);
+        out_advance(at + 4);
+        return;
+    }
+    char* const end = put_short_c_text(at, text);
+    if (end != nullptr) {
+        out_advance(end);
+        return;
+    }
+    out_advance(at);
     json_text(text);
 }
 
-// Writes a member whose value is a number.
-void int_member(const JsonKey& key, long long value)
+// Writes a member whose value is a number, in one room.
+OUT_INLINE void int_member(const JsonKey& key, long long value)
 {
-    json_spaced_key(key);
-    json_int(value);
+    char* at = json_put_spaced_key(out_room(json_spaced_key_room + json_int_room), key);
+    out_advance(json_put_int(at, value));
+}
+
+// Writes a member whose value is a text of the file's bytes, count of them.
+OUT_INLINE void bytes_member(const JsonKey& key, const std::uint8_t* bytes, std::size_t count)
+{
+    if (count > json_short_most) {
+        json_spaced_key(key);
+        json_bytes_text(bytes, count);
+        return;
+    }
+    char* at = json_put_spaced_key(out_room(json_spaced_key_room + json_short_room), key);
+    out_advance(json_put_short_text(at, bytes, count));
 }
 
 // Prints the members every change begins with: what kind of change, and where it lies.
@@ -53,14 +130,14 @@ void json_site(const ChangeSite& site, const char* change)
     json_changed = true;
     json_item(true);
     json_open_object();
-    text_member("change", change);
-    text_member("section", section_key(site.section));
-    int_member("index", site.index);
+    text_member(keys::change, change);
+    text_member(keys::section, section_key(site.section));
+    int_member(keys::index, site.index);
     char where[32];
     site_where(where, sizeof where, site);
-    text_member("where", where);
+    text_member(keys::where, where);
     if (site.tail) {
-        json_spaced_key("tail");
+        json_spaced_key(keys::tail);
         json_bool(true);
         return;
     }
@@ -68,47 +145,41 @@ void json_site(const ChangeSite& site, const char* change)
         const KitPlace place = kit_place(site.index);
         char kit[16];
         (void)std::snprintf(kit, sizeof kit, "Dr%d", place.kit);
-        text_member("kit", kit);
-        int_member("slot", place.slot);
+        text_member(keys::kit, kit);
+        int_member(keys::slot, place.slot);
         return;
     }
     if (site.section == DiffSection::header || site.section == DiffSection::outside) return;
     char program[16];
     site_program(program, sizeof program, site.index);
-    text_member("program", program);
+    text_member(keys::program, program);
     if (site.section == DiffSection::programs) {
         const std::uint8_t* record = site_record(site);
-        json_spaced_key("name");
-        json_bytes_text(record, static_cast<std::size_t>(text_length(program_name_field, record)));
+        bytes_member(keys::name, record,
+                     static_cast<std::size_t>(text_length(program_name_field, record)));
     }
 }
 
 // Prints the members that say which field changed: its name, offset, block and label.
 void json_field_members(const char* path, int offset, const char* title, const char* label)
 {
-    json_spaced_key("field");
-    json_text_or_null(path);
-    int_member("offset", offset);
-    json_spaced_key("block");
-    json_text_or_null(title);
-    json_spaced_key("report_label");
-    json_text_or_null(label);
+    text_member(keys::field, path);
+    int_member(keys::offset, offset);
+    text_member(keys::block, title);
+    text_member(keys::report_label, label);
 }
 
 // Prints one side of a field's change: {"value": ..., "label": ...}.
 void json_value(const Field& f, const std::uint8_t* base, FieldPlace place, bool whole_text)
 {
     json_open_object();
-    json_spaced_key("value");
     if (f.type == FieldType::text) {
         const int length = whole_text ? f.width : text_length(f, base);
-        json_bytes_text(base + f.offset, static_cast<std::size_t>(length));
-        json_spaced_key("label");
-        json_null();
+        bytes_member(keys::value, base + f.offset, static_cast<std::size_t>(length));
+        text_member(keys::label, nullptr);
     } else {
-        json_int(field_value(f, base));
-        json_spaced_key("label");
-        json_text_or_null(field_label(f, base, place));
+        int_member(keys::value, field_value(f, base));
+        text_member(keys::label, field_label(f, base, place));
     }
     json_close_object();
 }
@@ -118,17 +189,16 @@ void json_part_value(const FieldView& view, const FieldPart& part)
 {
     const int value = view_part_value(view, part);
     json_open_object();
-    json_spaced_key("value");
     if (part.kind == PartKind::sign) {
         const char sign[2] = {static_cast<char>(value), '\0'};
-        json_text(sign);
+        text_member(keys::value, sign);
     } else if (part.kind == PartKind::flag) {
+        json_spaced_key(keys::value);
         json_bool(value != 0);
     } else {
-        json_int(value);
+        int_member(keys::value, value);
     }
-    json_spaced_key("label");
-    json_text_or_null(view_part_label(view, part));
+    text_member(keys::label, view_part_label(view, part));
     json_close_object();
 }
 
@@ -137,9 +207,8 @@ void json_byte_value(const JsonKey& key, std::uint8_t byte)
 {
     json_spaced_key(key);
     json_open_object();
-    int_member("value", byte);
-    json_spaced_key("label");
-    json_null();
+    int_member(keys::value, byte);
+    text_member(keys::label, nullptr);
     json_close_object();
 }
 
@@ -148,11 +217,11 @@ void change_begin(const char* old_path, const char* new_path)
     json_changed = false;
     json_begin();
     json_open_object();
-    json_spaced_key("old", true);
+    json_spaced_key(keys::old_side, true);
     json_path_text(old_path);
-    json_spaced_key("new", true);
+    json_spaced_key(keys::new_side, true);
     json_path_text(new_path);
-    json_spaced_key("changes", true);
+    json_spaced_key(keys::changes, true);
     json_open_array();
 }
 
@@ -167,9 +236,9 @@ void change_field(const ChangeSite& site, const Field* block, const Field& f)
     const int base = block != nullptr ? block->offset : 0;
     json_field_members(path, base + f.offset, block_title(f.block, place), f.report_label);
     const bool whole = f.type == FieldType::text && whole_text_shown(f, was, now);
-    json_spaced_key("old");
+    json_spaced_key(keys::old_side);
     json_value(f, was, place, whole);
-    json_spaced_key("new");
+    json_spaced_key(keys::new_side);
     json_value(f, now, place, whole);
     json_close_object();
 }
@@ -183,9 +252,9 @@ void change_part(const ChangeSite& site, const FieldView& was, const FieldView& 
     field_path(path, sizeof path, was.block, f, &part);
     json_field_members(path, view_offset(was), block_title(f.block, site_place(was.block)),
                        part.report_label);
-    json_spaced_key("old");
+    json_spaced_key(keys::old_side);
     json_part_value(was, part);
-    json_spaced_key("new");
+    json_spaced_key(keys::new_side);
     json_part_value(now, part);
     json_close_object();
 }
@@ -198,11 +267,11 @@ void change_byte(const ChangeSite& site, int offset, const Field* container)
     const int shown = site.section == DiffSection::outside ? site.index + offset : offset;
     json_field_members(container != nullptr ? container->name : nullptr, shown, "",
                        raw ? container->report_label : "");
-    json_spaced_key("uninterpreted");
+    json_spaced_key(keys::uninterpreted);
     json_bool(true);
     const auto at = static_cast<std::size_t>(offset);
-    json_byte_value("old", site.old_record[at]);
-    json_byte_value("new", site.new_record[at]);
+    json_byte_value(keys::old_side, site.old_record[at]);
+    json_byte_value(keys::new_side, site.new_record[at]);
     json_close_object();
 }
 
@@ -210,11 +279,11 @@ void change_record(const ChangeSite& site)
 {
     json_site(site, site.new_record != nullptr ? "added" : "removed");
     if (site.section == DiffSection::outside) {
-        json_spaced_key("bytes");
+        json_spaced_key(keys::bytes);
         json_hex(site_record(site), static_cast<std::size_t>(site.count));
     } else if (site.section == DiffSection::names) {
         const std::uint8_t* record = site_record(site);
-        json_spaced_key("name");
+        json_spaced_key(keys::name);
         json_bytes_text(record, static_cast<std::size_t>(text_length(name_field, record)));
     }
     json_close_object();
@@ -228,28 +297,28 @@ void change_moved(const ChangeSite& site, std::int32_t from, bool copied)
     source.index = from;
     char was[32];
     site_where(was, sizeof was, source);
-    int_member("from_index", from);
-    text_member("from", was);
+    int_member(keys::from_index, from);
+    text_member(keys::from, was);
     json_close_object();
 }
 
 void change_end(const DiffOutcome& outcome)
 {
     json_close_array(json_changed);
-    json_spaced_key("ended_early", true);
+    json_spaced_key(keys::ended_early, true);
     json_open_array();
     for (int i = 0; i < outcome.ended_count; ++i) {
         const EndedEarly& e = outcome.ended[i];
         json_item(true);
         json_open_object();
-        text_member("file", e.in_new ? "new" : "old");
-        text_member("section", section_key(e.section));
-        int_member("read", e.read);
-        int_member("size", e.size);
+        text_member(keys::file, e.in_new ? "new" : "old");
+        text_member(keys::section, section_key(e.section));
+        int_member(keys::read, e.read);
+        int_member(keys::size, e.size);
         json_close_object();
     }
     json_close_array(outcome.ended_count > 0);
-    json_spaced_key("differ", true);
+    json_spaced_key(keys::differ, true);
     json_bool(outcome.differ);
     json_close_object(true);
     out_write("\n", 1);

@@ -26,23 +26,6 @@ void json_begin(bool compact)
     json_first[0] = true;
 }
 
-void json_spaced_key(const JsonKey& key, bool new_line)
-{
-    char* at = out_room(json_key_room + 2);
-    const int depth = json_depth;
-    const bool first = json_first[depth];
-    json_first[depth] = false;
-    if (!first) *at++ = ',';
-    if (new_line)
-        at = json_put_new_line(at, depth);
-    else if (!first)
-        *at++ = ' ';
-    std::memcpy(at, key.text, sizeof key.text);
-    at += key.length;
-    *at++ = ' ';
-    out_advance(at);
-}
-
 void json_bool(bool value)
 {
     if (value)

@@ -157,10 +157,34 @@ OUT_INLINE void json_key(const JsonKey& key, bool new_line = false)
     out_advance(json_put_key(out_room(json_key_room), key, new_line));
 }
 
-// Writes a member's key in the spaced form a document read by people takes: the comma before it
-// unless it is the first, then a blank, or on a new, indented line when new_line is set; a blank
-// behind the colon. The comparison's document is written so.
-void json_spaced_key(const JsonKey& key, bool new_line = false);
+// The room json_put_spaced_key may take.
+inline constexpr std::size_t json_spaced_key_room = json_key_room + 2;
+
+// Lays down a member's key in the spaced form a document read by people takes, at `at`, which
+// has json_spaced_key_room: the comma before it unless it is the first, then a blank, or on a
+// new, indented line when new_line is set; a blank behind the colon. Answers the end. The
+// comparison's document is written so.
+OUT_INLINE char* json_put_spaced_key(char* at, const JsonKey& key, bool new_line = false)
+{
+    const int depth = json_depth;
+    const bool first = json_first[depth];
+    json_first[depth] = false;
+    if (!first) *at++ = ',';
+    if (new_line)
+        at = json_put_new_line(at, depth);
+    else if (!first)
+        *at++ = ' ';
+    std::memcpy(at, key.text, sizeof key.text);
+    at += key.length;
+    *at++ = ' ';
+    return at;
+}
+
+// Writes a member's key in the spaced form, as json_put_spaced_key lays it down.
+OUT_INLINE void json_spaced_key(const JsonKey& key, bool new_line = false)
+{
+    out_advance(json_put_spaced_key(out_room(json_spaced_key_room), key, new_line));
+}
 
 // Starts an array element: the comma before it unless it is the first, and the line break.
 OUT_INLINE void json_item(bool new_line = false)
@@ -314,6 +338,20 @@ OUT_INLINE char* json_put_escaped(char* at, const std::uint8_t* bytes, std::size
         std::memcpy(at, &escape, sizeof escape);
         at += escape.length;
     }
+    return at;
+}
+
+// The longest text that json_put_short_text lays down, and the room it takes at most.
+inline constexpr std::size_t json_short_most = 64;
+inline constexpr std::size_t json_short_room = json_escape_most * json_short_most + 4;
+
+// Lays down a text of at most json_short_most bytes as json_bytes_text writes it, each byte its
+// code point in its quotation marks, at `at`, which has json_short_room; answers the end.
+OUT_INLINE char* json_put_short_text(char* at, const std::uint8_t* bytes, std::size_t count)
+{
+    *at++ = '"';
+    at = json_put_escaped(at, bytes, count);
+    *at++ = '"';
     return at;
 }
 
