@@ -82,10 +82,12 @@ constexpr std::uint64_t make_extras(RecordKind kind)
     std::uint64_t bits = 0;
     for (int i = 0; i < extras.before_count; ++i) bits |= bit(extra_base + extras.before[i]);
     for (int i = 0; i < extras.after_count; ++i) bits |= bit(extra_base + extras.after[i]);
-    const RecordLayout* const layout = layout_of(kind);
-    if (layout != nullptr)
-        for (const Field& field : layout->fields)
-            if (field.type == FieldType::text) bits |= bit(extra_base + extra_text_raw);
+    // A block has no layout of its own here. The kind is asked, not the pointer: GCC's
+    // undefined-behaviour checks make a comparison of a constant's address with null no
+    // constant expression.
+    if (kind == RecordKind::block) return bits;
+    for (const Field& field : layout_of(kind)->fields)
+        if (field.type == FieldType::text) bits |= bit(extra_base + extra_text_raw);
     return bits;
 }
 
