@@ -6,8 +6,10 @@
 // cannot drift apart; the fields themselves come from the model's layouts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "format/field_model.h"
 #include "format/pcg_format.h"
 
 namespace pcgdump {
@@ -21,6 +23,26 @@ struct DocumentMember {
 // The key a text field's raw bytes stand under is the field's name with this behind it:
 // "name_raw" beside "name".
 inline constexpr char raw_suffix[] = "_raw";
+
+// Answers the index of a layout's text field, whose raw bytes the document writes behind it
+// under its name with raw_suffix, or -1 for a layout without one; a layout has one at most.
+constexpr int raw_companion_of(const RecordLayout& layout)
+{
+    for (std::size_t i = 0; i < layout.fields.size(); ++i)
+        if (layout.fields[i].type == FieldType::text) return static_cast<int>(i);
+    return -1;
+}
+
+// Answers whether a key is the raw companion's key of the text field: its name, raw_suffix.
+constexpr bool is_raw_companion_key(const Field& text, const char* key, std::size_t length)
+{
+    std::size_t at = 0;
+    for (; text.name[at] != '\0'; ++at)
+        if (at >= length || key[at] != text.name[at]) return false;
+    for (std::size_t s = 0; raw_suffix[s] != '\0'; ++s, ++at)
+        if (at >= length || key[at] != raw_suffix[s]) return false;
+    return at == length;
+}
 
 // The document's own members, in the order it writes them.
 enum TopMember : std::uint8_t {

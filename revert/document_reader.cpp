@@ -86,8 +86,7 @@ constexpr std::uint64_t make_extras(RecordKind kind)
     // undefined-behaviour checks make a comparison of a constant's address with null no
     // constant expression.
     if (kind == RecordKind::block) return bits;
-    for (const Field& field : layout_of(kind)->fields)
-        if (field.type == FieldType::text) bits |= bit(extra_base + extra_text_raw);
+    if (raw_companion_of(*layout_of(kind)) >= 0) bits |= bit(extra_base + extra_text_raw);
     return bits;
 }
 
@@ -98,6 +97,12 @@ constexpr std::uint64_t record_extras[] = {
     make_extras(RecordKind::program), make_extras(RecordKind::block)};
 
 constexpr std::uint64_t extras_of(RecordKind kind) { return record_extras[static_cast<int>(kind)]; }
+
+// Answers the text field of a layout whose records have one (extras_of holds extra_text_raw).
+const Field& text_field(const RecordLayout& layout)
+{
+    return layout.fields[static_cast<std::size_t>(raw_companion_of(layout))];
+}
 
 // The keys of the members of the objects that are not records, in the order of their numbers.
 template <std::size_t count>
@@ -350,12 +355,8 @@ const char* member_key(const Frame& f, char* buffer, std::size_t size)
     case Ctx::record:
         if (m < extra_base) return f.layout->fields[static_cast<std::size_t>(m)].name;
         if (m != extra_base + extra_text_raw) return record_extra_keys[m - extra_base];
-        for (const Field& field : f.layout->fields)
-            if (field.type == FieldType::text) {
-                (void)format_into(buffer, size, "%s%s", field.name, raw_suffix);
-                return buffer;
-            }
-        return "";
+        (void)format_into(buffer, size, "%s%s", text_field(*f.layout).name, raw_suffix);
+        return buffer;
     case Ctx::field:
     case Ctx::part:
         if (m < 2) return m == 0 ? "value" : "label";
@@ -468,10 +469,7 @@ Expect expect_extra(const Frame& f)
     case extra_index: return expect_integer(0, INT32_MAX);
     case extra_slot: return expect_integer(0, drums_per_kit - 1);
     case extra_raw: return Expect{Expect::hex, 0, 0, f.layout->size};
-    case extra_text_raw:
-        for (const Field& field : f.layout->fields)
-            if (field.type == FieldType::text) return Expect{Expect::hex, 0, 0, field.width};
-        return Expect{Expect::hex};
+    case extra_text_raw: return Expect{Expect::hex, 0, 0, text_field(*f.layout).width};
     case extra_size: return expect_integer(pcg_header_size, size_max);
     case extra_program:
     case extra_kind: return Expect{Expect::string};
@@ -738,12 +736,9 @@ bool DocumentHandler::store_hex(Frame& f, const Expect& e, const char* text, std
         record_.has_raw = true;
         std::memcpy(record_.raw, bytes_, count);
     } else if (f.member == extra_base + extra_text_raw) {
-        for (std::size_t i = 0; i < f.layout->fields.size(); ++i) {
-            if (f.layout->fields[i].type != FieldType::text) continue;
-            FieldInput& in = field_of(record_, f.place, static_cast<int>(i));
-            in.has_raw = true;
-            std::memcpy(in.raw, bytes_, count);
-        }
+        FieldInput& in = field_of(record_, f.place, raw_companion_of(*f.layout));
+        in.has_raw = true;
+        std::memcpy(in.raw, bytes_, count);
     } else {
         FieldInput& in = field_of(record_, f.place, f.member);
         in.has_bytes = true;
@@ -1140,14 +1135,7 @@ int record_member(Frame& f, const char* key, std::size_t length)
     for (int e = 0; e < extra_count; ++e) {
         if ((extras & bit(extra_base + e)) == 0) continue;
         if (e == extra_text_raw) {
-            for (const Field& field : fields) {
-                const std::size_t name_length = std::strlen(field.name);
-                constexpr std::size_t suffix = sizeof raw_suffix - 1;
-                if (field.type == FieldType::text && length == name_length + suffix &&
-                    std::memcmp(key, field.name, name_length) == 0 &&
-                    std::memcmp(key + name_length, raw_suffix, suffix) == 0)
-                    return extra_base + e;
-            }
+            if (is_raw_companion_key(text_field(*f.layout), key, length)) return extra_base + e;
         } else if (is_key(record_extra_keys[e], key, length)) {
             return extra_base + e;
         }
@@ -1224,12 +1212,9 @@ bool DocumentHandler::require(const Frame& f, std::uint64_t required, const char
     } else if (member < extra_base) {
         name = f.layout->fields[static_cast<std::size_t>(member)].name;
     } else if (member == extra_base + extra_text_raw) {
-        for (const Field& field : f.layout->fields)
-            if (field.type == FieldType::text) {
-                char key[key_max];
-                (void)format_into(key, sizeof key, "%s%s", field.name, raw_suffix);
-                return refuse(false, "missing member \"%s\"", key);
-            }
+        char key[key_max];
+        (void)format_into(key, sizeof key, "%s%s", text_field(*f.layout).name, raw_suffix);
+        return refuse(false, "missing member \"%s\"", key);
     } else {
         name = record_extra_keys[member - extra_base];
     }
