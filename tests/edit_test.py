@@ -447,6 +447,11 @@ def refusals():
         leftovers = [n for n in os.listdir(work) if n.startswith(".pcgdump-")]
         if leftovers:
             fail(what, f"left {leftovers}")
+    # One edit past the most a run makes.
+    result = run(["--set", "D11.delay=1"] * 256 + ["--swap", "D11,D12", "a.pcg"])
+    if result.returncode != 2 or result.stderr != (
+            b"pcgdump: more than 256 edits, at 'D11,D12'; try 'pcgdump --help'\n") or result.stdout:
+        fail("257 edits", f"status {result.returncode}, said {result.stderr!r}")
     # Files that cannot be read: status 1, in the report's words.
     for args, message in [
         (["--copy", "missing.pcg:D12=D34", "a.pcg"],
