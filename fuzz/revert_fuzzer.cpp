@@ -14,11 +14,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
-
-#include <rapidjson/document.h>
 
 #include "driver/driver.h"
 #include "format/file_io.h"
@@ -28,6 +28,8 @@
 #include "json/json.h"
 #include "output/out.h"
 #include "revert/file_output.h"
+#include "revert/json_input.h"
+#include "revert/json_parse.h"
 #include "revert/revert.h"
 
 using namespace pcgdump;
@@ -42,6 +44,7 @@ constexpr off_t largest_file = off_t{1} << 20;
 int doc_fd = -1;
 int file_fd = -1;
 int again_fd = -1;
+int compare_fd = -1;  // a document read for the comparison of the two documents
 
 // Empties a scratch file and writes the bytes into it, leaving it at its start.
 void refill(int fd, const void* bytes, std::size_t size)
@@ -73,91 +76,168 @@ std::string label_form(std::string_view label)
     return form;
 }
 
-// Answers whether a member is one the comparison passes over: bytes that fields override, and
-// what names the document or the run rather than the file.
-bool passed_over(std::string_view key, bool laid_out_again)
-{
-    if (key == "raw" || key == "path" || key == "version" || key == "outside") return true;
-    if (key.size() > 4 && key.substr(key.size() - 4) == "_raw") return true;
-    // Sections laid out again have a new directory, and a read count of the new file's.
-    return laid_out_again && (key == "header" || key == "read" || key == "complete");
-}
+// A document flattened: each value that is no object or array under its JSON Pointer, typed
+// ("i" a number, "s" a string, "b" a flag, "n" null), and each array's length under its pointer
+// with "/#" behind it.
+using Flat = std::map<std::string, std::string>;
 
-// Answers an object's member, which the document has.
-const rapidjson::Value& member_of(const rapidjson::Value& object, const char* key)
-{
-    fuzz_check(object.IsObject(), "a document's section is an object");
-    const auto found = object.FindMember(key);
-    fuzz_check(found != object.MemberEnd(), "a document's section has its members");
-    return found->value;
-}
+// The events of -r's own reader, flattening a document as it streams.
+class Flattener final : public JsonEvents {
+public:
+    explicit Flattener(Flat& flat) : flat_(flat) {}
 
-// Checks that `given`, a value of the document -r read, is what `read` says, the same place of
-// the document of the file it wrote.
-// NOLINTNEXTLINE(misc-no-recursion): the nesting is bounded, as -r refuses a deeper document
-void same_values(const rapidjson::Value& given, const rapidjson::Value& read, std::string_view key,
-                 bool laid_out_again)
-{
-    if (given.IsObject()) {
-        fuzz_check(read.IsObject(), "an object of the document is one in the file's");
-        for (const auto& member : given.GetObject()) {
-            const std::string_view name(member.name.GetString(), member.name.GetStringLength());
-            if (passed_over(name, laid_out_again)) continue;
-            const auto there = read.FindMember(member.name);
-            fuzz_check(there != read.MemberEnd(), "a member of the document is in the file's");
-            same_values(member.value, there->value, name, laid_out_again);
-        }
-    } else if (given.IsArray()) {
-        fuzz_check(read.IsArray() && read.Size() == given.Size(),
-                   "an array of the document is one of as many in the file's");
-        for (rapidjson::SizeType i = 0; i < given.Size(); ++i)
-            same_values(given[i], read[i], key, laid_out_again);
-    } else if (given.IsString()) {
-        fuzz_check(read.IsString(), "a string of the document is one in the file's");
-        const std::string_view text(given.GetString(), given.GetStringLength());
-        const std::string_view back(read.GetString(), read.GetStringLength());
-        if (key == "label")
-            fuzz_check(label_form(text) == label_form(back),
-                       "a label of the document is the file's, but for case and blanks");
-        else if (key == "name")
-            fuzz_check(text.substr(0, text.find('\0')) == back,
-                       "a name of the document is the file's, up to its first NUL");
-        else
-            fuzz_check(text == back, "a string of the document is the file's");
-    } else if (given.IsInt64()) {
-        fuzz_check(read.IsInt64() && read.GetInt64() == given.GetInt64(),
-                   "a number of the document is the file's");
-    } else if (given.IsBool()) {
-        fuzz_check(read.IsBool() && read.GetBool() == given.GetBool(),
-                   "a flag of the document is the file's");
+    bool on_null() override { return leaf("n"); }
+    bool on_bool(bool value) override { return leaf(value ? "b1" : "b0"); }
+    bool on_integer(std::int64_t value) override { return leaf("i" + std::to_string(value)); }
+    bool on_large_integer(std::uint64_t value) override
+    {
+        return leaf("i" + std::to_string(value));
     }
+    bool on_double(double /*value*/) override { return leaf("d"); }
+    bool on_string(const char* text, std::size_t length) override
+    {
+        return leaf("s" + std::string(text, length));
+    }
+    bool on_key(const char* text, std::size_t length) override
+    {
+        key_.assign(text, length);
+        return true;
+    }
+    bool on_start_object() override { return open(false); }
+    bool on_end_object() override { return close(); }
+    bool on_start_array() override { return open(true); }
+    bool on_end_array() override { return close(); }
+
+private:
+    struct Level {
+        std::string pointer;
+        bool array = false;
+        std::int64_t items = 0;
+    };
+
+    // Answers the pointer of the value that comes next.
+    std::string next_pointer()
+    {
+        if (levels_.empty()) return "";
+        Level& level = levels_.back();
+        if (level.array) return level.pointer + "/" + std::to_string(level.items++);
+        return level.pointer + "/" + key_;
+    }
+    bool leaf(std::string value)
+    {
+        flat_[next_pointer()] = std::move(value);
+        return true;
+    }
+    bool open(bool array)
+    {
+        Level level;
+        level.pointer = next_pointer();
+        level.array = array;
+        levels_.push_back(std::move(level));
+        return true;
+    }
+    bool close()
+    {
+        if (levels_.back().array)
+            flat_[levels_.back().pointer + "/#"] = "i" + std::to_string(levels_.back().items);
+        levels_.pop_back();
+        return true;
+    }
+
+    Flat& flat_;
+    std::vector<Level> levels_;
+    std::string key_;
+};
+
+// The reader's input, kept out of the stack: it holds a large block.
+JsonInput flat_input;
+
+// Flattens the document that a scratch file holds.
+Flat flatten(int fd, const void* bytes, std::size_t size)
+{
+    refill(fd, bytes, size);
+    Flat flat;
+    Flattener events(flat);
+    flat_input.reset(fd);
+    const JsonParseResult parsed = parse_json(flat_input, events);
+    fuzz_check(parsed.error == nullptr, "a document -r took, and the file's, are JSON");
+    return flat;
 }
 
-// Answers the records a section of the document holds: a kit's entries counted one by one.
-std::int64_t records_held(const rapidjson::Value& section)
+// Answers whether a pointer is one the comparison passes over: the bytes that fields override,
+// what names the document or the run rather than the file, and the runs outside the records,
+// which the writer may cut otherwise; where sections were laid out again, their directory and
+// the counts read of the old file too.
+bool passed_over(const std::string& pointer, bool laid_out_again)
 {
-    if (section.HasMember("records")) return member_of(section, "records").Size();
-    std::int64_t entries = 0;
-    for (const auto& kit : member_of(section, "kits").GetArray())
-        entries += member_of(kit, "entries").Size();
-    return entries;
+    std::string_view rest(pointer);
+    while (!rest.empty()) {
+        rest.remove_prefix(1);
+        const std::string_view key = rest.substr(0, rest.find('/'));
+        rest.remove_prefix(key.size());
+        if (key == "raw" || key == "path" || key == "version" || key == "outside") return true;
+        if (key.size() > 4 && key.substr(key.size() - 4) == "_raw") return true;
+        if (laid_out_again && (key == "header" || key == "read" || key == "complete")) return true;
+    }
+    return false;
+}
+
+// Answers whether a pointer is a part, or a part's value or label, of a bit field whose value the
+// document gives too: where that value differs from the record's raw byte it wins, and parts
+// that agree with the raw byte are left as they were given, unwritten.
+bool part_beside_value(const Flat& flat, const std::string& pointer)
+{
+    for (std::size_t slash = pointer.find('/', 1); slash != std::string::npos;
+         slash = pointer.find('/', slash + 1)) {
+        const std::string field = pointer.substr(0, slash);
+        const std::size_t end = pointer.find('/', slash + 1);
+        const std::string_view below = std::string_view(pointer).substr(
+            slash + 1, end == std::string::npos ? std::string::npos : end - slash - 1);
+        if (below != "value" && below != "label" && flat.contains(field + "/value")) return true;
+    }
+    return false;
+}
+
+// Answers a number the flattened document holds, or -1.
+std::int64_t flat_number(const Flat& flat, const std::string& pointer)
+{
+    const auto found = flat.find(pointer);
+    if (found == flat.end() || found->second.empty() || found->second[0] != 'i') return -1;
+    return std::stoll(found->second.substr(1));
 }
 
 // Checks that the document of the file written says what the document read did.
 void says_what_was_read(const std::uint8_t* data, std::size_t size, const std::string& document)
 {
-    rapidjson::Document given;
-    rapidjson::Document read;
-    given.Parse(reinterpret_cast<const char*>(data), size);  // NOLINT(*-reinterpret-cast)
-    read.Parse(document.data(), document.size());
-    fuzz_check(!given.HasParseError() && !read.HasParseError(), "both documents are JSON");
-    bool laid_out_again = false;
-    for (const char* name : {"names", "drums", "programs"}) {
-        const rapidjson::Value& section = member_of(given, name);
-        laid_out_again =
-            laid_out_again || records_held(section) != member_of(section, "read").GetInt64();
+    const Flat given = flatten(compare_fd, data, size);
+    const Flat read = flatten(compare_fd, document.data(), document.size());
+    std::int64_t entries = 0;
+    for (std::int64_t kit = 0;; ++kit) {
+        const std::int64_t count =
+            flat_number(given, "/drums/kits/" + std::to_string(kit) + "/entries/#");
+        if (count < 0) break;
+        entries += count;
     }
-    same_values(given, read, "", laid_out_again);
+    const bool laid_out_again =
+        flat_number(given, "/names/records/#") != flat_number(given, "/names/read") ||
+        entries != flat_number(given, "/drums/read") ||
+        flat_number(given, "/programs/records/#") != flat_number(given, "/programs/read");
+    for (const auto& [pointer, value] : given) {
+        if (passed_over(pointer, laid_out_again) || part_beside_value(given, pointer)) continue;
+        const auto there = read.find(pointer);
+        fuzz_check(there != read.end(), "a value of the document is in the file's");
+        const std::string& back = there->second;
+        const std::string_view key = std::string_view(pointer).substr(pointer.rfind('/') + 1);
+        if (key == "label" && value[0] == 's')
+            fuzz_check(back[0] == 's' && label_form(std::string_view(value).substr(1)) ==
+                                             label_form(std::string_view(back).substr(1)),
+                       "a label of the document is the file's, but for case and blanks");
+        else if (key == "name" && value[0] == 's')
+            fuzz_check(value.substr(0, value.find('\0')) == back,
+                       "a name of the document is the file's, up to its first NUL");
+        else
+            fuzz_check(value == back, "a value of the document is the file's");
+    }
 }
 
 }  // namespace
@@ -168,7 +248,9 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
     doc_fd = fuzz_scratch_file("pcgdump-fuzz-document");
     file_fd = fuzz_scratch_file("pcgdump-fuzz-file");
     again_fd = fuzz_scratch_file("pcgdump-fuzz-again");
-    fuzz_check(doc_fd >= 0 && file_fd >= 0 && again_fd >= 0, "the scratch files are made");
+    compare_fd = fuzz_scratch_file("pcgdump-fuzz-compare");
+    fuzz_check(doc_fd >= 0 && file_fd >= 0 && again_fd >= 0 && compare_fd >= 0,
+               "the scratch files are made");
     return 0;
 }
 
