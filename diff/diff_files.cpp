@@ -226,7 +226,18 @@ void compare_section(const PcgFile (&files)[2], const SectionKind& kind, const S
     }
     start_walk(walk, files, kind);
     const std::int32_t last = std::max(walk.count[0], walk.count[1]);
+    std::int32_t entry = 0;  // the next place of the move table
     for (std::int32_t index = 0; index < last; ++index) {
+        // The places both hold up to the next that differs hold equal records: not read again.
+        if (moves.complete && index < moves.both) {
+            while (entry < moves.count && moves.index[entry] < index) ++entry;
+            const std::int32_t next = entry < moves.count ? moves.index[entry] : moves.both;
+            if (next > index) {
+                skip_records(walk.reader[0], next - index);
+                skip_records(walk.reader[1], next - index);
+                index = next;
+            }
+        }
         index += pass_equal(walk, index);
         if (index >= last) break;
         if ((walk.ended[0] || index >= walk.count[0]) && (walk.ended[1] || index >= walk.count[1]))

@@ -131,6 +131,7 @@ void find_moves(MoveTable& table, std::FILE* const (&streams)[2], const PcgSecti
                 const std::int32_t (&counts)[2], int record_size)
 {
     table.count = 0;
+    table.complete = false;
     std::fill(std::begin(glanced), std::end(glanced), 0);
     const auto size = static_cast<std::size_t>(record_size);
     SectionReader readers[2];
@@ -141,7 +142,9 @@ void find_moves(MoveTable& table, std::FILE* const (&streams)[2], const PcgSecti
     // holds in part, where its section ends early, is compared as far as it goes, and one that
     // only NEW holds is added, whatever OLD holds elsewhere.
     const std::int32_t both = std::min(counts[0], counts[1]);
-    for (std::int32_t index = 0; index < both; ++index) {
+    table.both = both;
+    std::int32_t index = 0;
+    for (; index < both; ++index) {
         // A stretch of equal records that both blocks hold costs a memcmp.
         const std::int32_t held =
             std::min({records_held(readers[0]), records_held(readers[1]), both - index});
@@ -165,6 +168,7 @@ void find_moves(MoveTable& table, std::FILE* const (&streams)[2], const PcgSecti
         add_place(table, index, now, record_size);
         if (table.count == move_room) break;
     }
+    table.complete = index >= both && table.count < move_room;
     if (table.count == 0) return;
     // Every whole record of OLD, looked for among them.
     index_digests(table);

@@ -22,6 +22,10 @@ inline constexpr int move_room = 4096;
 // each came from.
 struct MoveTable {
     std::int32_t count = 0;
+    // Every place both files hold was read whole and found room: the places not in the table
+    // hold equal records, and the walk that prints need not read them.
+    bool complete = false;
+    std::int32_t both = 0;                    // the places both files hold
     std::int32_t index[move_room] = {};       // a place both hold whole, whose records differ
     std::uint64_t digest[move_room][2] = {};  // the digests of NEW's record there
     std::int32_t source[move_room] = {};      // the place in OLD of the same bytes, or -1

@@ -68,6 +68,25 @@ void continue_section(SectionReader& reader, std::size_t record_size, std::int32
     reader.unread += static_cast<std::uint64_t>(count) * record_size;
 }
 
+void skip_records(SectionReader& reader, std::int32_t count)
+{
+    const std::int32_t held = records_held(reader) < count ? records_held(reader) : count;
+    pass_records(reader, held);
+    if (count == held) return;
+    // The start of the next record that the block holds is passed over too.
+    const std::uint64_t kept = reader.filled - reader.next;
+    std::uint64_t bytes = static_cast<std::uint64_t>(count - held) * reader.record_size - kept;
+    if (bytes > reader.unread) bytes = reader.unread;
+    if (reader.descriptor >= 0)
+        reader.offset += static_cast<std::int64_t>(bytes);
+    else if (std::fseek(reader.stream, static_cast<long>(bytes), SEEK_CUR) != 0)
+        reader.outcome.cut = true;
+    reader.unread -= bytes;
+    reader.next = 0;
+    reader.filled = 0;
+    reader.outcome.read += count - held;
+}
+
 const std::uint8_t* refill_section(SectionReader& reader)
 {
     // The start of a record that the last block cut off moves to the front of the block.

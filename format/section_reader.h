@@ -128,6 +128,11 @@ inline void pass_records(SectionReader& reader, std::int32_t count)
     reader.outcome.read += count;
 }
 
+// Passes over count records (at most those still to come) without reading them, for a caller
+// that knows what they hold: those the block holds are taken as pass_records takes them, and
+// the stream is not asked for the others, the next read starting behind them.
+void skip_records(SectionReader& reader, std::int32_t count);
+
 // Answers the bytes of the record that a short read cut off, outcome.partial of them.
 inline const std::uint8_t* partial_record(const SectionReader& reader)
 {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -168,3 +169,51 @@ TEST(SectionReader, TheTailAfterTheRecordsIsOneRecordOfItsOwnSizeAndItsShortRead
 }
 
 }  // namespace
+
+namespace {
+
+// Reads the records of a section with skips between them, each pair {take, skip}, and expects
+// every record taken to be the file's at its index, and the count read to include the skipped.
+void read_skipping(std::FILE* stream, const std::vector<std::uint8_t>& file, std::size_t size,
+                   std::int32_t count, const std::vector<std::pair<int, int>>& steps)
+{
+    SectionBlock block{};
+    SectionReader reader;
+    ASSERT_TRUE(start_section(reader, block, stream, PcgSection{3, 0}, size, count));
+    std::int32_t index = 0;
+    for (const auto& [take, skip] : steps) {
+        for (int i = 0; i < take; ++i, ++index) {
+            const std::uint8_t* const record = next_record(reader);
+            ASSERT_NE(record, nullptr) << "record " << index;
+            const std::size_t at = 3 + static_cast<std::size_t>(index) * size;
+            EXPECT_EQ(
+                std::vector<std::uint8_t>(record, record + size),
+                std::vector<std::uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(at),
+                                          file.begin() + static_cast<std::ptrdiff_t>(at + size)))
+                << "record " << index << " after a skip";
+        }
+        skip_records(reader, skip);
+        index += skip;
+        EXPECT_EQ(reader.outcome.read, index);
+    }
+}
+
+}  // namespace
+
+TEST(SectionReader, SkippedRecordsAreNotReadAndTheNextIsTheOneBehindThem)
+{
+    // 164-byte records across blocks of 16 KiB: skips within the block, across its edge with a
+    // record cut by it, and over many blocks, then the last records.
+    const std::vector<std::uint8_t> file = pattern(200000);
+    const std::vector<std::pair<int, int>> steps = {{1, 2}, {3, 95}, {1, 500},
+                                                    {2, 1}, {0, 0},  {10, 0}};
+    const TempStream on_disk(file);
+    read_skipping(on_disk.stream, file, 164, 1200, steps);
+#if !defined(_WIN32)
+    std::vector<std::uint8_t> memory = file;
+    std::FILE* const in_memory = fmemopen(memory.data(), memory.size(), "rb");
+    ASSERT_NE(in_memory, nullptr);
+    read_skipping(in_memory, file, 164, 1200, steps);
+    (void)std::fclose(in_memory);
+#endif
+}
