@@ -21,6 +21,14 @@ namespace pcgdump {
 
 namespace {
 
+// The keys of a record's extras, made while compiling and kept as constants, so that a record's
+// keys are moves from the program's data rather than texts built on the stack at each record.
+constexpr JsonKey index_key = shape_key(record_extra_keys[extra_index]);
+constexpr JsonKey program_key = shape_key(record_extra_keys[extra_program]);
+constexpr JsonKey kind_key = shape_key(record_extra_keys[extra_kind]);
+constexpr JsonKey raw_key = shape_key(record_extra_keys[extra_raw]);
+constexpr JsonKey slot_key = shape_key(record_extra_keys[extra_slot]);
+
 // The block the sections are read into, one section after another.
 SectionBlock json_block;
 
@@ -224,14 +232,14 @@ void write_header(const PcgFile& file)
 void write_record(int section, std::int32_t index, const std::uint8_t* bytes)
 {
     json_open_object();
-    json_key(shape_key(record_extra_keys[extra_index]));
+    json_key(index_key);
     json_int(index);
-    json_key(shape_key(record_extra_keys[extra_program]));
+    json_key(program_key);
     json_text(program_label(index));
     if (section == 2) {
-        json_key(shape_key(record_extra_keys[extra_kind]));
+        json_key(kind_key);
         json_text(program_kind_name(program_kind(index, bytes)));
-        json_key(shape_key(record_extra_keys[extra_raw]));
+        json_key(raw_key);
         json_hex(bytes, program_record_size);
         write_fields(program_record_layout, bytes);
     } else {
@@ -246,11 +254,11 @@ void write_entry(std::int32_t index, std::int32_t slot, const std::uint8_t* byte
     constexpr auto size = static_cast<std::size_t>(drum_entry_size);
     char* at = out_room(1 + 3 * json_key_room + 2 * json_int_room + 2 * size + 2);
     at = json_put_open(at, '{');
-    at = json_put_key(at, shape_key(record_extra_keys[extra_index]));
+    at = json_put_key(at, index_key);
     at = json_put_int(at, index);
-    at = json_put_key(at, shape_key(record_extra_keys[extra_slot]));
+    at = json_put_key(at, slot_key);
     at = json_put_int(at, slot);
-    at = json_put_key(at, shape_key(record_extra_keys[extra_raw]));
+    at = json_put_key(at, raw_key);
     *at++ = '"';
     at = json_put_hex(at, bytes, size);
     *at++ = '"';
