@@ -28,19 +28,23 @@ struct FieldName {
         for (std::size_t i = 0; i < N; ++i) text[i] = name[i];
     }
 
-    // The field's name, up to the dot.
-    [[nodiscard]] consteval std::string_view field() const
+    // Answers where the dot stands, or the name's length where it has none; a loop of its own,
+    // since a library search is no constant expression in a sanitizer's build.
+    [[nodiscard]] consteval std::size_t dot() const
     {
-        const std::string_view all(text, N - 1);
-        return all.substr(0, all.find('.'));
+        std::size_t at = 0;
+        while (at + 1 < N && text[at] != '.') ++at;
+        return at;
     }
+
+    // The field's name, up to the dot.
+    [[nodiscard]] consteval std::string_view field() const { return {text, dot()}; }
 
     // The part's name, behind the dot, or empty.
     [[nodiscard]] consteval std::string_view part() const
     {
-        const std::string_view all(text, N - 1);
-        const std::size_t dot = all.find('.');
-        return dot == std::string_view::npos ? std::string_view{} : all.substr(dot + 1);
+        const std::size_t at = dot();
+        return at + 1 < N ? std::string_view{text + at + 1, N - 2 - at} : std::string_view{};
     }
 };
 
