@@ -23,6 +23,9 @@ pcgdump, pcg_generate, source_dir = sys.argv[1:4]
 # A Windows build ends its text's lines in CR LF, has no file modes, no console in a pty and no
 # inode to know standard output by, and gets its arguments in the ANSI code page, not UTF-8.
 on_windows = os.environ.get("PCGDUMP_TARGET") == "windows"
+# A WebAssembly build under node sees its files through emscripten's, which knows standard output
+# by no inode and opens no terminal by its path.
+on_wasm = os.environ.get("PCGDUMP_TARGET") == "wasm"
 failures = []
 work = tempfile.mkdtemp(prefix="pcgdump-edit-")
 
@@ -322,12 +325,16 @@ def outputs():
         skip_part("standard output on the input", "Windows gives a file no inode to know it by")
         skip_part("a terminal", "a pty is no Windows console, which is what wine calls a terminal")
         return
-    with open(path("in-place.pcg"), "ab") as out:
-        result = run(edit + ["in-place.pcg"], stdout=out)
-    if result.returncode != 2 or read("in-place.pcg") != expected or result.stderr != (
-            b"pcgdump: standard output is in-place.pcg itself, which is not written over; "
-            b"use -o in-place.pcg to replace it\n"):
-        fail("standard output on the input", f"status {result.returncode}, said {result.stderr!r}")
+    if on_wasm:
+        skip_part("standard output on the input", "emscripten knows standard output by no inode")
+    else:
+        with open(path("in-place.pcg"), "ab") as out:
+            result = run(edit + ["in-place.pcg"], stdout=out)
+        if result.returncode != 2 or read("in-place.pcg") != expected or result.stderr != (
+                b"pcgdump: standard output is in-place.pcg itself, which is not written over; "
+                b"use -o in-place.pcg to replace it\n"):
+            fail("standard output on the input",
+                 f"status {result.returncode}, said {result.stderr!r}")
     # A terminal on standard output.
     leader, follower = pty.openpty()
     try:
@@ -338,7 +345,9 @@ def outputs():
     finally:
         os.close(follower)
         os.close(leader)
-    if named.returncode != 2 or named.stderr.decode() != (
+    if on_wasm:
+        skip_part("-o a terminal", "emscripten opens no terminal by its path")
+    elif named.returncode != 2 or named.stderr.decode() != (
             f"pcgdump: {terminal} is a terminal; the PCG file is binary and is not written to "
             "one\n"):
         fail("-o a terminal", f"status {named.returncode}, said {named.stderr!r}")
