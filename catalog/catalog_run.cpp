@@ -297,6 +297,7 @@ struct SummaryLine {
 };
 
 // Answers where the next piece of the line goes, and the room it has.
+// cppcheck-suppress constParameter ; the answer is where the line is written to
 char* line_end(SummaryLine& line) { return line.text + line.used; }
 std::size_t line_room(const SummaryLine& line) { return sizeof line.text - 1 - line.used; }
 

@@ -139,11 +139,21 @@ bool lock_catalogue(const char* path, bool& created, void (*waiting)())
         if (descriptor < 0 && errno == EEXIST) descriptor = open(path, O_RDWR | O_CLOEXEC);
     }
     if (descriptor < 0) return false;
-    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno != EWOULDBLOCK) return false;
-    waiting();
-    while (flock(descriptor, LOCK_EX) != 0)
-        if (errno != EINTR) return false;
+    bool locked = flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+    if (!locked && errno == EWOULDBLOCK) {
+        waiting();
+        int result = flock(descriptor, LOCK_EX);
+        while (result != 0 && errno == EINTR) result = flock(descriptor, LOCK_EX);
+        locked = result == 0;
+    }
+    if (!locked) {
+        const int error = errno;
+        (void)close(descriptor);
+        errno = error;
+        return false;
+    }
+    // The descriptor stays open while the run goes on: it holds the lock.
+    // cppcheck-suppress resourceLeak
     return true;
 }
 

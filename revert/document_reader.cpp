@@ -348,6 +348,7 @@ const char* member_key(const Frame& f, char* buffer, std::size_t size)
     switch (f.ctx) {
     case Ctx::top: return top_keys[static_cast<std::size_t>(m)];
     case Ctx::section:
+        // cppcheck-suppress CastIntegerToAddressAtReturn ; the table holds texts, not integers
         return section_member_keys[static_cast<std::size_t>(f.section)]
                                   [static_cast<std::size_t>(m)];
     case Ctx::kit: return kit_keys[static_cast<std::size_t>(m)];
