@@ -149,6 +149,20 @@ std::int32_t pass_equal(SectionWalk& walk, std::int32_t index)
     return equal;
 }
 
+// Passes over the places from this index on up to the next that the move table holds, which
+// hold equal records where the table saw every place both files hold, without reading them
+// again; answers the index of the next place to compare. entry is the table's next place.
+std::int32_t skip_equal(SectionWalk& walk, std::int32_t index, std::int32_t& entry)
+{
+    if (!moves.complete || index >= moves.both) return index;
+    while (entry < moves.count && moves.index[entry] < index) ++entry;
+    const std::int32_t next = entry < moves.count ? moves.index[entry] : moves.both;
+    if (next <= index) return index;
+    skip_records(walk.reader[0], next - index);
+    skip_records(walk.reader[1], next - index);
+    return next;
+}
+
 // Compares the bytes behind the two sections' last whole records, over the length both hold.
 void compare_tails(const PcgFile (&files)[2], SectionWalk& walk, const ChangePrinter& printer,
                    DiffOutcome& outcome)
@@ -228,16 +242,7 @@ void compare_section(const PcgFile (&files)[2], const SectionKind& kind, const S
     const std::int32_t last = std::max(walk.count[0], walk.count[1]);
     std::int32_t entry = 0;  // the next place of the move table
     for (std::int32_t index = 0; index < last; ++index) {
-        // The places both hold up to the next that differs hold equal records: not read again.
-        if (moves.complete && index < moves.both) {
-            while (entry < moves.count && moves.index[entry] < index) ++entry;
-            const std::int32_t next = entry < moves.count ? moves.index[entry] : moves.both;
-            if (next > index) {
-                skip_records(walk.reader[0], next - index);
-                skip_records(walk.reader[1], next - index);
-                index = next;
-            }
-        }
+        index = skip_equal(walk, index, entry);
         index += pass_equal(walk, index);
         if (index >= last) break;
         if ((walk.ended[0] || index >= walk.count[0]) && (walk.ended[1] || index >= walk.count[1]))
