@@ -182,7 +182,11 @@ inline constexpr DocumentMember outside_members[outside_member_count] = {
 };
 
 // The members of a field given as an object, before its parts: its number and its label.
-inline constexpr const char* value_key = "value";
-inline constexpr const char* label_key = "label";
+inline constexpr char value_key[] = "value";
+inline constexpr char label_key[] = "label";
+
+// The numbers of a field object's members: its value, its label, then its parts from
+// member_first_part on, in the order of the field's parts; a part's object has the first two.
+enum FieldMember : std::uint8_t { member_value, member_label, member_first_part };
 
 }  // namespace pcgdump

@@ -360,8 +360,8 @@ const char* member_key(const Frame& f, char* buffer, std::size_t size)
         return buffer;
     case Ctx::field:
     case Ctx::part:
-        if (m < 2) return m == 0 ? "value" : "label";
-        return f.field->parts[static_cast<std::size_t>(m - 2)].name;
+        if (m < member_first_part) return m == member_value ? value_key : label_key;
+        return f.field->parts[static_cast<std::size_t>(m - member_first_part)].name;
     default: return f.key;
     }
 }
@@ -497,10 +497,10 @@ Expect expect_record_member(const Frame& f)
 // Answers what a member of a field's or a part's object is expected to be.
 Expect expect_value_member(const Frame& f)
 {
-    if (f.member == 1) return Expect{Expect::string};
-    if (f.ctx == Ctx::field && f.member == 0)
+    if (f.member == member_label) return Expect{Expect::string};
+    if (f.ctx == Ctx::field && f.member == member_value)
         return expect_integer(field_min(*f.field), field_max(*f.field));
-    const int index = f.ctx == Ctx::part ? f.part_index : f.member - 2;
+    const int index = f.ctx == Ctx::part ? f.part_index : f.member - member_first_part;
     const FieldPart& part = f.field->parts[static_cast<std::size_t>(index)];
     if (f.ctx == Ctx::part) {
         if (part.kind == PartKind::flag) return Expect{Expect::boolean};
@@ -621,7 +621,7 @@ bool DocumentHandler::integer(std::int64_t value)
     if (f.ctx == Ctx::record && f.member >= 0 && f.member < extra_base) {
         number = &f.layout->fields[static_cast<std::size_t>(f.member)];
         if (!is_bare_number(*number)) number = nullptr;
-    } else if (f.ctx == Ctx::field && f.member == 0) {
+    } else if (f.ctx == Ctx::field && f.member == member_value) {
         number = f.field;
     }
     if (number != nullptr && value >= field_min(*number) && value <= field_max(*number)) {
@@ -667,11 +667,11 @@ bool DocumentHandler::store_integer(Frame& f, std::int64_t value)
     }
     case Ctx::field: {
         FieldInput& in = field_input(f);
-        if (f.member == 0) {
+        if (f.member == member_value) {
             in.has_value = true;
             in.value = value;
         } else {
-            PartInput& part = in.parts[f.member - 2];
+            PartInput& part = in.parts[f.member - member_first_part];
             part.has_value = true;
             part.value = static_cast<int>(value);
         }
@@ -753,7 +753,7 @@ bool DocumentHandler::on_string(const char* text, std::size_t length)
 {
     Frame& f = begin_value();
     // A field's label, the most frequent string but for bytes, kept at once.
-    if ((f.ctx == Ctx::field || f.ctx == Ctx::part) && f.member == 1) {
+    if ((f.ctx == Ctx::field || f.ctx == Ctx::part) && f.member == member_label) {
         // A label is a word of the tool's own: what a NUL would end early is no part of it.
         if (std::memchr(text, '\0', length) != nullptr)
             return refuse(true, "expected a label, found a text with U+0000 in it");
@@ -773,7 +773,7 @@ bool DocumentHandler::on_string(const char* text, std::size_t length)
             keep_text(found, key_max, text, size);
             return refuse(true, "expected %s, found \"%s\"", wanted, found);
         }
-        PartInput& part = field_input(f).parts[f.member - 2];
+        PartInput& part = field_input(f).parts[f.member - member_first_part];
         part.has_value = true;
         part.value = static_cast<unsigned char>(text[0]);
         return true;
@@ -1071,7 +1071,7 @@ bool DocumentHandler::open_object(Frame& f)
     case Ctx::field:
         child = f;
         child.ctx = Ctx::part;
-        child.part_index = f.member - 2;
+        child.part_index = f.member - member_first_part;
         break;
     default: break;
     }
@@ -1148,15 +1148,16 @@ int record_member(Frame& f, const char* key, std::size_t length)
 // 2 and on a bit field's parts; -1 for a key it does not have.
 int field_member(const Frame& f, const char* key, std::size_t length)
 {
-    if (is_word(key, length, "value")) return 0;
+    if (is_word(key, length, value_key)) return member_value;
     if (f.ctx == Ctx::part) {
         const FieldPart& part = f.field->parts[static_cast<std::size_t>(f.part_index)];
-        if (is_word(key, length, "label") && part.label != LabelKind::none) return 1;
+        if (is_word(key, length, label_key) && part.label != LabelKind::none) return member_label;
         return -1;
     }
-    if (is_word(key, length, "label") && f.field->label != LabelKind::none) return 1;
+    if (is_word(key, length, label_key) && f.field->label != LabelKind::none) return member_label;
     for (std::size_t i = 0; i < f.field->parts.size(); ++i)
-        if (is_key(f.field->parts[i].name, key, length)) return 2 + static_cast<int>(i);
+        if (is_key(f.field->parts[i].name, key, length))
+            return member_first_part + static_cast<int>(i);
     return -1;
 }
 
