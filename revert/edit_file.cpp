@@ -357,7 +357,7 @@ bool edits_read(const EditStep* steps, int count)
 }
 
 // Copies the input whole into the output's file and makes the edits there; answers the status.
-int edit_into(PcgFile& input, const OutputTarget& target, const EditStep* steps, int count,
+int edit_into(const PcgFile& input, const OutputTarget& target, const EditStep* steps, int count,
               std::int64_t* size)
 {
     EditedFile file;
