@@ -34,14 +34,48 @@ const char* db_path = "";
 // The schema with the field columns in place, made once per run.
 char schema_text[64 * 1024];
 
-// A text of at most this many bytes is bound from the row's own store; the longest a record
-// holds is a name or a label, so a row's texts fit many times over.
-constexpr std::size_t text_store_size = std::size_t{16} * 1024;
+// Record rows go into their table this many to a statement: the statement's own work (its
+// start, its cursors, its end) is then shared by the rows, which spares a run about a tenth.
+constexpr int rows_per_insert = 16;
 
-// The texts of the row being written, as UTF-8, which the statement reads until it is stepped;
-// the labels they come from are rewritten by the next call of their routine.
-char text_store[text_store_size];
-std::size_t text_store_used = 0;
+// The most columns a record table may have; the widest, programs, has fewer than 200.
+constexpr int most_columns = 256;
+
+// The room of a waiting row's texts, as UTF-8; its name and labels take a fraction of it.
+constexpr std::size_t row_text_room = 4096;
+
+// A value of a waiting row, as it will be bound.
+enum class ValueKind : std::uint8_t { null, integer, text, blob };
+
+struct RowValue {
+    ValueKind kind;
+    std::int64_t number;  // an integer's value
+    const void* bytes;    // a text's UTF-8 or a blob's bytes, which the row holds
+    int size;             // how many
+};
+
+// A record's row waiting for its table's insert, with the bytes its values point into: a copy
+// of the record, its digests, its texts.
+struct WaitingRow {
+    std::uint8_t record[program_record_size];
+    std::uint8_t digest[digest_size];
+    std::uint8_t sound[digest_size];
+    char texts[row_text_room];
+    std::size_t texts_used;
+    RowValue values[most_columns];
+    int count;  // values
+    bool fits;  // every value had room
+};
+
+// A record table's rows waiting for its insert, and its statements for 1 to rows_per_insert
+// rows, each prepared when first needed.
+struct WaitingRows {
+    WaitingRow rows[rows_per_insert];
+    int count = 0;
+    sqlite3_stmt* inserts[rows_per_insert] = {};
+};
+
+WaitingRows waiting[3];
 
 // The run's time, for the rows it writes, and its row of the runs table once written.
 const char* run_time = "";
@@ -57,7 +91,6 @@ sqlite3_stmt* insert_file_statement = nullptr;
 sqlite3_stmt* replace_file_statement = nullptr;
 sqlite3_stmt* finish_file_statement = nullptr;
 sqlite3_stmt* touch_file_statement = nullptr;
-sqlite3_stmt* insert_statements[3] = {};
 sqlite3_stmt* next_file_statement = nullptr;
 sqlite3_stmt* insert_run_statement = nullptr;
 sqlite3_stmt* update_run_statement = nullptr;
@@ -247,46 +280,24 @@ bool make_schema_text()
     return sql.fits;
 }
 
-// Binds 8-bit characters as UTF-8, each byte one code point, from the row's text store, which
-// lasts until the statement is stepped.
-int bind_text(sqlite3_stmt* statement, int parameter, const std::uint8_t* bytes, std::size_t size)
-{
-    if (2 * size + 1 > text_store_size - text_store_used) {
-        text_store_used = 0;  // no row comes near; the store starts afresh all the same
-        if (2 * size + 1 > text_store_size) return SQLITE_TOOBIG;
-    }
-    char* const start = text_store + text_store_used;
-    char* to = start;
-    for (std::size_t i = 0; i < size; ++i) to = latin1_put(to, bytes[i]);
-    text_store_used += static_cast<std::size_t>(to - start);
-    return sqlite3_bind_text(statement, parameter, start, static_cast<int>(to - start),
-                             SQLITE_STATIC);
-}
-
-// Binds one column's value to a parameter; a record's blobs stay in place until the step.
-int bind_column(sqlite3_stmt* statement, int parameter, const Column& c)
-{
-    switch (c.type) {
-    case ColumnType::integer: return sqlite3_bind_int64(statement, parameter, c.number);
-    case ColumnType::blob:
-        return sqlite3_bind_blob(statement, parameter, c.bytes, static_cast<int>(c.size),
-                                 SQLITE_STATIC);
-    default: return bind_text(statement, parameter, c.bytes, c.size);
-    }
-}
-
-// Prepares a record table's insert statement, one parameter per column.
-bool prepare_insert(const TableInfo& info, sqlite3_stmt** statement)
+// Prepares a record table's insert statement for this many rows, one parameter per column. A
+// row that breaks a constraint rolls the batch back, which the run does on any failure anyway;
+// so SQLite keeps no journal of the statement's own to undo it alone.
+bool prepare_insert(const TableInfo& info, int rows, sqlite3_stmt** statement)
 {
     int count = 0;
     visit_columns(*info.layout, zero_record, [&count](const Column& /*c*/) { ++count; });
-    char sql[16 * 1024];
+    if (info.fixed_columns + count > most_columns) return false;
+    char sql[32 * 1024];
     SqlText text{sql, sizeof sql};
-    append(text, "INSERT INTO ");
+    append(text, "INSERT OR ROLLBACK INTO ");
     append(text, info.name);
-    append(text, " VALUES (?");
-    for (int i = 1; i < info.fixed_columns + count; ++i) append(text, ",?");
-    append(text, ")");
+    append(text, " VALUES ");
+    for (int row = 0; row < rows; ++row) {
+        append(text, row == 0 ? "(?" : ",(?");
+        for (int i = 1; i < info.fixed_columns + count; ++i) append(text, ",?");
+        append(text, ")");
+    }
     return text.fits && prepare(sql, statement);
 }
 
@@ -649,10 +660,14 @@ bool open_catalogue(const char* path, const char* now)
     }
     // The cache stays small whatever the database's size, so that the run's memory is flat. A
     // write-ahead log: a run killed at any moment leaves the catalogue as its last commit left
-    // it, and commits need no sync of their own.
+    // it, and commits need no sync of their own. The run's own writes keep the records with
+    // their files (a record is written only under the row of its file, written in the same
+    // batch, and the trigger takes a file's records with it), so SQLite need not check the
+    // foreign keys: with the check, an insert of many rows would keep a statement journal,
+    // written to a file of its own, which would cost more than the rows shared statements save.
     if (!execute("PRAGMA cache_size = -6144") || !execute("PRAGMA journal_mode = WAL") ||
         !execute("PRAGMA wal_autocheckpoint = 2048") || !execute("PRAGMA synchronous = NORMAL") ||
-        !execute("PRAGMA foreign_keys = ON")) {
+        !execute("PRAGMA foreign_keys = OFF")) {
         (void)failed("cannot be written");
         (void)close_catalogue();
         return false;
@@ -690,9 +705,9 @@ bool open_catalogue(const char* path, const char* now)
             "UPDATE files SET given_path = ?2, size = ?3, mtime_ns = ?4, last_seen = ?5 "
             "WHERE file_id = ?1",
             &touch_file_statement) &&
-        prepare_insert(tables[0], &insert_statements[0]) &&
-        prepare_insert(tables[1], &insert_statements[1]) &&
-        prepare_insert(tables[2], &insert_statements[2]) &&
+        prepare_insert(tables[0], 1, &waiting[0].inserts[0]) &&
+        prepare_insert(tables[1], 1, &waiting[1].inserts[0]) &&
+        prepare_insert(tables[2], 1, &waiting[2].inserts[0]) &&
         prepare(
             "SELECT file_id, path_bytes, given_path, size, mtime_ns FROM files "
             "WHERE file_id > ? ORDER BY file_id LIMIT 1",
@@ -723,12 +738,19 @@ bool close_catalogue()
         &find_statement,         &delete_statements[0],  &delete_statements[1],
         &delete_statements[2],   &delete_statements[3],  &insert_file_statement,
         &replace_file_statement, &finish_file_statement, &touch_file_statement,
-        &insert_statements[0],   &insert_statements[1],  &insert_statements[2],
         &next_file_statement,    &insert_run_statement,  &update_run_statement,
     };
     for (sqlite3_stmt** slot : slots) {
         (void)sqlite3_finalize(*slot);
         *slot = nullptr;
+    }
+    // Rows still waiting go with the batch they were part of.
+    for (WaitingRows& table : waiting) {
+        table.count = 0;
+        for (sqlite3_stmt*& insert : table.inserts) {
+            (void)sqlite3_finalize(insert);
+            insert = nullptr;
+        }
     }
     // An open batch goes: only a commit makes a file's rows the catalogue's.
     if (sqlite3_get_autocommit(db) == 0) (void)execute("ROLLBACK");
@@ -739,8 +761,6 @@ bool close_catalogue()
 }
 
 bool begin_batch() { return execute("BEGIN IMMEDIATE") || failed("cannot be written"); }
-
-bool commit_batch() { return execute("COMMIT") || failed("cannot be written"); }
 
 namespace {
 
@@ -753,7 +773,6 @@ bool step_done(sqlite3_stmt* statement, bool binds_all = false)
     if (!done) (void)failed("cannot be written");
     (void)sqlite3_reset(statement);
     if (!binds_all) (void)sqlite3_clear_bindings(statement);
-    text_store_used = 0;
     return done;
 }
 
@@ -785,7 +804,95 @@ bool second_oscillator(const Column& c)
            (c.name.block[0] != '\0' && std::strcmp(c.name.block, "osc2") == 0);
 }
 
+// Adds a value to a waiting row, when it has room.
+void add_value(WaitingRow& row, const RowValue& value)
+{
+    if (row.count >= most_columns) {
+        row.fits = false;
+        return;
+    }
+    row.values[row.count++] = value;
+}
+
+void add_integer(WaitingRow& row, std::int64_t number)
+{
+    add_value(row, RowValue{ValueKind::integer, number, nullptr, 0});
+}
+
+// Adds bytes that the row holds until its insert, as a blob.
+void add_blob(WaitingRow& row, const std::uint8_t* bytes, std::size_t size)
+{
+    add_value(row, RowValue{ValueKind::blob, 0, bytes, static_cast<int>(size)});
+}
+
+// Adds 8-bit characters as UTF-8 text, each byte one code point, copied into the row's texts.
+void add_latin1(WaitingRow& row, const std::uint8_t* bytes, std::size_t size)
+{
+    if (utf8_most * size > row_text_room - row.texts_used) {
+        row.fits = false;
+        return;
+    }
+    char* const start = row.texts + row.texts_used;
+    char* to = start;
+    for (std::size_t i = 0; i < size; ++i) to = latin1_put(to, bytes[i]);
+    row.texts_used += static_cast<std::size_t>(to - start);
+    add_value(row, RowValue{ValueKind::text, 0, start, static_cast<int>(to - start)});
+}
+
+void add_text(WaitingRow& row, const char* text)
+{
+    // NOLINTNEXTLINE(*-reinterpret-cast): the characters are read as the bytes they are
+    add_latin1(row, reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
+}
+
+// Binds one value of a waiting row, whose bytes stay in place until the step.
+int bind_value(sqlite3_stmt* statement, int parameter, const RowValue& value)
+{
+    switch (value.kind) {
+    case ValueKind::null: return sqlite3_bind_null(statement, parameter);
+    case ValueKind::integer: return sqlite3_bind_int64(statement, parameter, value.number);
+    case ValueKind::blob:
+        return sqlite3_bind_blob(statement, parameter, value.bytes, value.size, SQLITE_STATIC);
+    case ValueKind::text:
+        return sqlite3_bind_text(statement, parameter, static_cast<const char*>(value.bytes),
+                                 value.size, SQLITE_STATIC);
+    }
+    return SQLITE_MISUSE;
+}
+
+// Inserts the rows waiting for a record table's insert, in one statement.
+bool insert_waiting(int which)
+{
+    WaitingRows& rows = waiting[which];
+    const int count = rows.count;
+    if (count == 0) return true;
+    rows.count = 0;
+    sqlite3_stmt*& s = rows.inserts[count - 1];
+    if (s == nullptr && !prepare_insert(tables[which], count, &s))
+        return failed("cannot be written");
+    int parameter = 1;
+    bool bound = true;
+    for (int r = 0; r < count; ++r) {
+        const WaitingRow& row = rows.rows[r];
+        for (int i = 0; i < row.count; ++i)
+            if (bind_value(s, parameter++, row.values[i]) != SQLITE_OK) bound = false;
+    }
+    if (!bound) {
+        (void)sqlite3_reset(s);
+        return failed("cannot be written");
+    }
+    return step_done(s, true);
+}
+
+// Inserts every row still waiting, before anything else is written or the batch commits.
+bool insert_all_waiting() { return insert_waiting(0) && insert_waiting(1) && insert_waiting(2); }
+
 }  // namespace
+
+bool commit_batch()
+{
+    return insert_all_waiting() && (execute("COMMIT") || failed("cannot be written"));
+}
 
 bool find_file(PathBytes key, StoredFile& stored)
 {
@@ -812,12 +919,14 @@ bool find_file(PathBytes key, StoredFile& stored)
 
 bool delete_file(std::int64_t file_id)
 {
+    if (!insert_all_waiting()) return false;
     (void)sqlite3_bind_int64(delete_statements[3], 1, file_id);
     return step_done(delete_statements[3]);
 }
 
 std::int64_t write_file(const FileRow& row)
 {
+    if (!insert_all_waiting()) return 0;
     if (row.file_id != 0) {
         // The records go, to be written anew; the row keeps its id.
         for (int i = 0; i < 3; ++i) {
@@ -855,6 +964,8 @@ std::int64_t write_file(const FileRow& row)
 
 bool finish_file(std::int64_t file_id, const FileRow& row)
 {
+    // The file's last records go in first.
+    if (!insert_all_waiting()) return false;
     sqlite3_stmt* const s = finish_file_statement;
     (void)sqlite3_bind_int64(s, 1, file_id);
     (void)sqlite3_bind_int(s, 2, row.status);
@@ -885,53 +996,58 @@ bool insert_record(RecordTable table, std::int64_t file_id, std::int32_t index,
 {
     const auto which = static_cast<int>(table);
     const TableInfo& info = tables[which];
-    sqlite3_stmt* const s = insert_statements[which];
-    (void)sqlite3_bind_int64(s, 1, file_id);
-    (void)sqlite3_bind_int(s, 2, index);
-    int next = 3;
-    char kit[16];
+    WaitingRows& rows = waiting[which];
+    WaitingRow& row = rows.rows[rows.count];
+    row.count = 0;
+    row.texts_used = 0;
+    row.fits = true;
+    const int size = info.layout->size;
+    // The row's values point into its own copy of the record, which lasts until the insert.
+    std::memcpy(row.record, record, static_cast<std::size_t>(size));
+    add_integer(row, file_id);
+    add_integer(row, index);
     bool single = false;  // no second oscillator
     switch (table) {
-    case RecordTable::names:
-        (void)sqlite3_bind_text(s, next++, program_label(index), -1, SQLITE_TRANSIENT);
-        break;
-    case RecordTable::drum_entries:
+    case RecordTable::names: add_text(row, program_label(index)); break;
+    case RecordTable::drum_entries: {
+        char kit[16];
         (void)format_into(kit, sizeof kit, "Dr%d", kit_place(index).kit);
-        (void)sqlite3_bind_text(s, next++, kit, -1, SQLITE_STATIC);
-        (void)sqlite3_bind_int(s, next++, kit_place(index).slot);
+        add_text(row, kit);
+        add_integer(row, kit_place(index).slot);
         break;
+    }
     case RecordTable::programs: {
-        const ProgramKind kind = program_kind(index, record);
+        const ProgramKind kind = program_kind(index, row.record);
         single = kind != ProgramKind::double_osc;
-        (void)sqlite3_bind_text(s, next++, program_label(index), -1, SQLITE_TRANSIENT);
-        (void)sqlite3_bind_text(s, next++, program_kind_name(kind), -1, SQLITE_STATIC);
+        add_text(row, program_label(index));
+        add_text(row, program_kind_name(kind));
         break;
     }
     }
-    const int size = info.layout->size;
-    std::uint8_t digest[digest_size];
-    sha256_bytes(record, static_cast<std::size_t>(size), digest);
-    (void)sqlite3_bind_blob(s, next++, record, size, SQLITE_STATIC);
-    (void)sqlite3_bind_blob(s, next++, digest, static_cast<int>(digest_size), SQLITE_STATIC);
-    std::uint8_t sound[digest_size];
+    sha256_bytes(row.record, static_cast<std::size_t>(size), row.digest);
+    add_blob(row, row.record, static_cast<std::size_t>(size));
+    add_blob(row, row.digest, digest_size);
     if (table == RecordTable::programs) {
-        sha256_bytes(record + program_sound_offset,
-                     static_cast<std::size_t>(size - program_sound_offset), sound);
-        (void)sqlite3_bind_blob(s, next++, sound, static_cast<int>(digest_size), SQLITE_STATIC);
+        sha256_bytes(row.record + program_sound_offset,
+                     static_cast<std::size_t>(size - program_sound_offset), row.sound);
+        add_blob(row, row.sound, digest_size);
     }
-    bool bound = true;
-    visit_columns(*info.layout, record, [s, &next, &bound, single](const Column& c) {
+    visit_columns(*info.layout, row.record, [&row, single](const Column& c) {
         if (c.none || (single && second_oscillator(c))) {
-            if (sqlite3_bind_null(s, next++) != SQLITE_OK) bound = false;
+            add_value(row, RowValue{ValueKind::null, 0, nullptr, 0});
             return;
         }
-        if (bind_column(s, next++, c) != SQLITE_OK) bound = false;
+        switch (c.type) {
+        case ColumnType::integer: add_integer(row, c.number); break;
+        case ColumnType::blob: add_blob(row, c.bytes, c.size); break;
+        default: add_latin1(row, c.bytes, c.size); break;
+        }
     });
-    if (!bound) {
-        (void)sqlite3_reset(s);
-        return failed("cannot be written");
-    }
-    return step_done(s, true);
+    // No record comes near: a program's row has fewer than 200 values and some hundreds of
+    // bytes of text.
+    if (!row.fits) return failed("a record's row does not fit its buffer");
+    ++rows.count;
+    return rows.count < rows_per_insert || insert_waiting(which);
 }
 
 bool each_file(bool (*visit)(PathBytes key, PathBytes given, const FileStamp& stamp,

@@ -112,7 +112,10 @@ bool finish_file(std::int64_t file_id, const FileRow& row);
 bool touch_file(std::int64_t file_id, PathBytes given, const FileStamp& stamp);
 
 // Writes the row of one record: its table's own columns (for programs the label and kind, for
-// drum entries the kit and slot), its bytes, their digest, and its fields.
+// drum entries the kit and slot), its bytes, their digest, and its fields. The row may wait,
+// with a few others of its table, to be inserted with them: by finish_file, by the next
+// write_file or delete_file, or by commit_batch, whichever comes first, any of which then
+// answers a failure to write it.
 bool insert_record(RecordTable table, std::int64_t file_id, std::int32_t index,
                    const std::uint8_t* record);
 
