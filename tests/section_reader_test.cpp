@@ -168,6 +168,46 @@ TEST(SectionReader, TheTailAfterTheRecordsIsOneRecordOfItsOwnSizeAndItsShortRead
     EXPECT_EQ(partial_record(reader)[0], file[20]);
 }
 
+TEST(SectionReader, ReadsTheBytesBehindASectionsLastWholeRecordAsItsTail)
+{
+    struct Case {
+        const char* what;
+        std::size_t file_size;
+        PcgSection section;  // of records of 10 bytes
+        std::size_t promised;
+        std::size_t came;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"five bytes behind two records", 30, {0, 25}, 5, 5, true},
+        {"a tail the file cuts to three bytes", 23, {0, 25}, 5, 3, false},
+        {"seven bytes and no whole record", 30, {4, 7}, 7, 7, true},
+        {"records and no tail", 30, {0, 20}, 0, 0, true},
+        {"a negative size", 30, {0, -5}, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> file = pattern(c.file_size);
+        const TempStream on_disk(file);
+        SectionBlock block{};
+        SectionReader reader;
+        const std::int32_t count = section_count(c.section, 10);
+        ASSERT_TRUE(start_section(reader, block, on_disk.stream, c.section, 10, count));
+        for (std::int32_t i = 0; i < count; ++i) ASSERT_NE(next_record(reader), nullptr);
+        EXPECT_EQ(section_tail_size(c.section, 10), c.promised);
+        const SectionTail tail = read_section_tail(reader, on_disk.stream, c.section, 10, count);
+        EXPECT_EQ(tail.size, c.came);
+        EXPECT_EQ(tail.whole, c.whole);
+        EXPECT_EQ(complete(reader.outcome), c.whole);
+        const auto from = static_cast<std::ptrdiff_t>(c.section.offset) +
+                          std::ptrdiff_t{count > 0 ? count : 0} * 10;
+        EXPECT_EQ(
+            std::vector<std::uint8_t>(tail.bytes, tail.bytes + tail.size),
+            std::vector<std::uint8_t>(file.begin() + from,
+                                      file.begin() + from + static_cast<std::ptrdiff_t>(c.came)));
+    }
+}
+
 }  // namespace
 
 namespace {
