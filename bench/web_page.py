@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The web page's part of `make bench`: the report of a file made in the page, in headless
 Chromium, and the folder's size. The page is opened from disk and handed the file through its
-file input, RUNS times; each time it makes the report, the JSON document and the page of it,
+file input, RUNS times; each time it makes the report and the view whose tab is open (the page),
 and says how long the report took: from the request to the report's bytes in the page's hands
 (a fresh instance of the module, the file written into its memory, main run, the output handed
 back), of that the run in the worker, and of that main alone. The first time is the module's first run, before the

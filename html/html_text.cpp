@@ -41,8 +41,9 @@ consteval HtmlForm form_of(const char* text)
 
 // Answers a byte of a name from the file as the page shows it: printable ASCII as it stands,
 // the characters that markup gives a meaning (in text and in quoted attributes alike) as
-// references, the bytes 0xA0 to 0xFF as their Latin-1 characters, every other byte as U+FFFD.
-// A text's ASCII bytes take the same forms.
+// references, the bytes 0xA0 to 0xFF as their Latin-1 characters, and every other byte, a
+// control byte of ASCII or of Latin-1's range 0x80 to 0x9F, as '?', as the report shows it on a
+// terminal. A text's ASCII bytes take the same forms.
 consteval HtmlForm name_form(unsigned char c)
 {
     switch (c) {
@@ -61,7 +62,7 @@ consteval HtmlForm name_form(unsigned char c)
         // Latin-1's upper half is U+00A0 to U+00FF.
         form.length = static_cast<std::uint8_t>(latin1_put(form.text, c) - form.text);
     } else {
-        form = form_of(utf8_replacement);
+        form = form_of("?");
     }
     return form;
 }

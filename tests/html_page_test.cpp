@@ -87,9 +87,8 @@ TEST(HtmlPage, EscapesEveryTextOfTheFileAndOfThePath)
     EXPECT_NE(run.out.find("<span class=\"num\">D11</span> <span class=\"name\">&lt;script&gt;"),
               std::string::npos);
     EXPECT_NE(run.out.find("<span class=\"name\">&quot;&gt;&lt;img src</span>"), std::string::npos);
-    // A control byte and a C1 byte are no characters of the page; 0xE9 is Latin-1's e-acute.
-    EXPECT_NE(run.out.find("<span class=\"name\">a\xEF\xBF\xBD\xC3\xA9\xEF\xBF\xBD</span>"),
-              std::string::npos);
+    // A control byte and a C1 byte show as '?', as on a terminal; 0xE9 is Latin-1's e-acute.
+    EXPECT_NE(run.out.find("<span class=\"name\">a?\xC3\xA9?</span>"), std::string::npos);
     EXPECT_NE(
         run.out.find("<h3><span class=\"num\">D11</span> <span class=\"name\">&lt;/script&gt;"),
         std::string::npos);

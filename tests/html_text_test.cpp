@@ -77,15 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, HtmlTextCases,
     testing::Values(TextCase{"plain", "Cutoff and resonance", "Cutoff and resonance"},
                     TextCase{"markup", "a<b>&\"c'd", "a&lt;b&gt;&amp;&quot;c&#39;d"},
-                    TextCase{"controls",
+                    TextCase{"controls, as a terminal shows them",
                              std::string("a\tb\x1F"
                                          "c\x7F"
                                          "d",
                                          7),
-                             "a\xEF\xBF\xBD"
-                             "b\xEF\xBF\xBD"
-                             "c\xEF\xBF\xBD"
-                             "d"},
+                             "a?b?c?d"},
                     TextCase{"valid UTF-8", "\xC3\xA9t\xE2\x82\xAC\xF0\x9F\x8E\xB9",
                              "\xC3\xA9t\xE2\x82\xAC\xF0\x9F\x8E\xB9"},
                     TextCase{"C1 control, a replacement for each of its bytes", "x\xC2\x85y",
@@ -138,7 +135,7 @@ TEST(HtmlText, ANameShowsEveryByteAsTheKeyboardsCharacterOrTheReplacement)
                 expected +=
                     {static_cast<char>(0xC0 | (b >> 6)), static_cast<char>(0x80 | (b & 0x3F))};
             else
-                expected += "\xEF\xBF\xBD";
+                expected += "?";
         }
     }
     // NOLINTNEXTLINE(*-reinterpret-cast): the text's characters are the name's bytes

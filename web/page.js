@@ -32,16 +32,21 @@
         diff: { option: ["--diff"], type: "text/plain", extension: ".diff", utf8: false },
     };
 
-    // A text view shows at most this many bytes of its output until the user asks for the
-    // whole: a browser lays out a text of several megabytes for seconds, and the saved file is
-    // whole in any case. The page, which its frame lays out in a process of its own, shows up
-    // to more.
+    // A text view keeps and shows at most this many bytes of its output: a browser lays out a
+    // text of several megabytes for seconds, and a large file's outputs run to gigabytes; the
+    // whole is made into a file to save when the user asks. The page, which its frame lays out
+    // in a process of its own, shows up to more.
     const shownBytes = 1 << 20;
-    const shownPageBytes = 16 << 20;
+    const shownPageBytes = 4 << 20;
+    // The largest JSON document the list of programs is read from.
+    const listedDocumentBytes = 64 << 20;
 
     // The run's files and choices.
     const state = {
         main: null, // { name, bytes }: the file shown
+        report: null, // the answer of the report of the file as it now stands
+        diff: null, // and of the comparison, where there is one
+        noReport: false, // the file has no report: it is no PCG file, or it cannot be read
         other: null, // { name, bytes }: the file it is compared with, or null
         programs: [], // [{ label, name }]: the program records of the main file, in its order
         listed: null, // the main file whose programs are listed, once the list is asked for
@@ -68,9 +73,18 @@
         worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
         worker.onmessage = (event) => {
             const answer = event.data;
-            const take = waiting.get(answer.id);
+            const asker = waiting.get(answer.id);
+            if (!asker) return;
+            if (answer.progress !== undefined) {
+                if (asker.progress) asker.progress(answer.progress);
+                return;
+            }
+            if (answer.chunk !== undefined) {
+                if (asker.chunk) asker.chunk(answer.chunk);
+                return;
+            }
             waiting.delete(answer.id);
-            if (take) take(answer);
+            asker.take(answer);
         };
         worker.onerror = (event) => {
             event.preventDefault();
@@ -79,19 +93,26 @@
     }
 
     // Runs the tool with a command line on files ({ path, bytes }) and answers its status, its
-    // standard output and standard error (lists of byte chunks), and the time it took; with
-    // programs, also the program records of the JSON document it printed.
+    // standard output and standard error (lists of byte chunks), the size of its whole output,
+    // and the time it took; with programs, also the program records of the JSON document it
+    // printed. keep bounds the bytes of output kept; progress hears how many were written so
+    // far; chunk, where given, takes the output's blocks as they fill, before the answer;
+    // terminal asks for the output the tool writes to a terminal.
     // pageMs is the time from the request to the answer in the page's hands.
-    function runTool(args, files, programs) {
+    function runTool(args, files, { programs = false, keep = null, progress = null, chunk = null, terminal = false } = {}) {
         return new Promise((resolve, reject) => {
             const id = nextRequest++;
             const asked = performance.now();
-            waiting.set(id, (answer) => {
-                answer.pageMs = performance.now() - asked;
-                if (answer.failure) reject(new Error(answer.failure));
-                else resolve(answer);
+            waiting.set(id, {
+                take(answer) {
+                    answer.pageMs = performance.now() - asked;
+                    if (answer.failure) reject(new Error(answer.failure));
+                    else resolve(answer);
+                },
+                progress,
+                chunk,
             });
-            worker.postMessage({ id, args, files, programs: Boolean(programs) });
+            worker.postMessage({ id, args, files, programs, keep, stream: chunk !== null, terminal });
         });
     }
 
@@ -99,7 +120,31 @@
 
     const utf8 = new TextDecoder("utf-8", { fatal: true });
     const utf8Lenient = new TextDecoder("utf-8");
-    const latin1 = new TextDecoder("windows-1252");
+
+    // Answers bytes as the keyboard's 8-bit characters, each byte the character of its value
+    // (Latin-1; never windows-1252, which would make 0x80 to 0x9F letters).
+    function latin1Of(bytes) {
+        let text = "";
+        for (let at = 0; at < bytes.length; at += 0x8000)
+            text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
+        return text;
+    }
+
+    // The control characters of a text from a file, but the line feed that ends the tool's
+    // lines: a terminal acts on them, and the report shows each as "?" on a terminal, as every
+    // view of the page does; and those of a name, which has no lines.
+    const controls = /[\u0000-\u0009\u000B-\u001F\u007F-\u009F]/g;
+    const nameControls = /[\u0000-\u001F\u007F-\u009F]/g;
+
+    // Answers a text from a file as the page shows it: its control characters as "?".
+    function shownText(text) {
+        return text.replace(controls, "?");
+    }
+
+    // Answers a name from the file as the page shows it: its control characters as "?".
+    function shownName(text) {
+        return text.replace(nameControls, "?");
+    }
 
     // Answers the bytes as text: UTF-8 where they are, else the keyboard's 8-bit characters.
     function textOf(bytes, isUtf8) {
@@ -107,7 +152,7 @@
         try {
             return utf8.decode(bytes);
         } catch (e) {
-            return latin1.decode(bytes);
+            return latin1Of(bytes);
         }
     }
 
@@ -178,22 +223,52 @@
 
     const savedUrls = {}; // view -> the object URL its save link holds
 
-    // Takes one view's output: offers it for saving at once, and shows it when its tab is open.
-    function takeOutput(view, args, answer, savedStem) {
-        const kind = views[view];
-        const size = sizeOf(answer.stdout);
-        outputs[view] = { answer, size, rendered: false, whole: size <= shownLimit(view) };
+    // Forgets a view's output and empties the view, so that nothing of an earlier file shows
+    // or is saved while the next one is made.
+    function clearView(view) {
+        outputs[view] = null;
         const link = byId("save-" + view);
         if (savedUrls[view]) URL.revokeObjectURL(savedUrls[view]);
-        savedUrls[view] = URL.createObjectURL(new Blob(answer.stdout, { type: kind.type }));
-        link.href = savedUrls[view];
+        savedUrls[view] = null;
+        link.removeAttribute("href");
+        link.hidden = true;
+        byId("command-" + view).textContent = "";
+        byId("part-" + view).hidden = true;
+        byId("view-" + view).dataset.made = "false";
+        if (view === "page") {
+            byId("page-frame").removeAttribute("srcdoc");
+            byId("page-frame").hidden = true;
+        } else {
+            byId(view).textContent = "";
+        }
+    }
+
+    // Takes one view's output: offers it for saving where it is whole, says where the view shows
+    // only its start, and shows it when its tab is open.
+    function takeOutput(view, args, answer, savedStem, shown) {
+        const kind = views[view];
+        const kept = sizeOf(answer.stdout);
+        const cut = answer.size > kept;
+        outputs[view] = { answer, shown, size: answer.size, cut, rendered: false, args, savedStem };
+        const link = byId("save-" + view);
+        if (!cut && answer.size > 0) {
+            savedUrls[view] = URL.createObjectURL(new Blob(answer.stdout, { type: kind.type }));
+            link.href = savedUrls[view];
+        }
         link.download = savedStem + kind.extension;
-        link.hidden = size === 0;
+        link.hidden = cut || answer.size === 0;
         byId("command-" + view).textContent = commandText(args) + "  \u2192  status " + answer.status;
+        const note = byId("part-" + view);
+        note.hidden = !cut;
+        byId("whole-" + view).hidden = false;
+        if (cut)
+            byId("part-text-" + view).textContent = "Cut: the view shows the first " + sizeText(kept) + " of " +
+                sizeText(answer.size) + ", all a browser shows at ease.";
+        byId("view-" + view).dataset.made = "true";
         renderView(view);
     }
 
-    // Answers how much of a view's output shows until the whole is asked for.
+    // Answers how much of a view's output the page keeps and shows.
     function shownLimit(view) {
         return view === "page" ? shownPageBytes : shownBytes;
     }
@@ -203,26 +278,61 @@
         const output = outputs[view];
         if (!output || output.rendered || byId("view-" + view).hidden) return;
         output.rendered = true;
-        const bytes = headOf(output.answer.stdout, output.whole ? Infinity : shownLimit(view));
-        const text = textOf(bytes, views[view].utf8);
         if (view === "page") {
-            // The frame lays the tool's page out in a process of its own, after this returns;
-            // until it has, that process answers no input, so say when it is done.
+            // The frame shows the page from its text, as a document of its own, which runs no
+            // script; its links to its own places are written to name the frame's document, so
+            // that they move within the frame, from disk as from a server, where a bare "#place"
+            // would name this page's address. The frame lays the page out in a process of its
+            // own, after this returns; until it has, that process answers no input, so say when
+            // it is done.
+            const frame = byId("page-frame");
+            frame.hidden = output.size === 0;
+            if (output.size === 0) return;
+            const text = textOf(headOf(output.answer.stdout, Infinity), true);
             document.body.dataset.frame = "loading";
-            byId("page-frame").srcdoc = text;
+            frame.srcdoc = text.replace(/ href="#/g, ' href="about:srcdoc#');
+            return;
         }
-        else byId(view).textContent = text;
-        const note = byId("part-" + view);
-        note.hidden = output.whole;
-        if (!output.whole)
-            byId("part-text-" + view).textContent = "Shown: the first " + sizeText(bytes.length) + " of " + sizeText(output.size) + ".";
+        const bytes = headOf(output.shown.stdout, Infinity);
+        let text = shownText(textOf(bytes, views[view].utf8));
+        if (view === "diff" && output.size === 0 && output.answer.status === 0)
+            text = "The two files hold the same bytes: there is no difference to show.";
+        byId(view).textContent = text;
     }
 
-    // Shows the whole of a view's output, however long it takes.
-    function showWhole(view) {
-        outputs[view].whole = true;
-        outputs[view].rendered = false;
-        renderView(view);
+    // Makes a view's whole output, however long, into a file to save, and offers it.
+    async function saveWhole(view) {
+        const output = outputs[view];
+        if (!output || !state.main) return;
+        const round = state.round;
+        byId("whole-" + view).hidden = true;
+        const text = byId("part-text-" + view);
+        let parts = [];
+        let blob = new Blob([], { type: views[view].type });
+        // The blocks go into the Blob as they come, a few at a time, so that the page holds no
+        // more of them than that: the browser keeps a large Blob on disk.
+        const gather = () => {
+            blob = new Blob([blob, ...parts], { type: views[view].type });
+            parts = [];
+        };
+        const answer = await runTool(output.args, filesFor(view), {
+            progress: (size) => {
+                text.textContent = "Making the whole file: " + sizeText(size) + " of " + sizeText(output.size) + "\u2026";
+            },
+            chunk: (block) => {
+                parts.push(block);
+                if (parts.length >= 16) gather();
+            },
+        });
+        if (round !== state.round) return;
+        parts.push(...answer.stdout);
+        gather();
+        savedUrls[view] = URL.createObjectURL(blob);
+        const link = byId("save-" + view);
+        link.href = savedUrls[view];
+        link.hidden = false;
+        text.textContent = "Cut: the view shows the first " + sizeText(sizeOf(output.answer.stdout)) + " of " +
+            sizeText(output.size) + "; the whole is ready to save.";
     }
 
     // Lists the programs of the main file as choices.
@@ -243,12 +353,13 @@
             number.textContent = program.label;
             const name = document.createElement("span");
             name.className = "name";
-            name.textContent = program.name;
-            label.append(box, number, name);
+            name.textContent = shownName(program.name);
+            label.append(box, number, " ", name);
             list.append(label);
         }
         list.disabled = seen.size === 0;
-        byId("choose").hidden = state.main === null;
+        // A file without a report has no programs to show.
+        byId("choose").hidden = state.main === null || state.noReport;
         showChosen();
     }
 
@@ -269,6 +380,8 @@
             text += " Compared with " + state.other.name + ": exit status " + diff.status + ", " +
                 (diffStatusWords[diff.status] || "unknown") + ".";
             messages += textOf(headOf(diff.stderr, Infinity), false);
+        } else if (state.other !== null) {
+            text += " Compared with " + state.other.name + " in the Comparison tab.";
         }
         showState(text, report.status === 1 || (diff !== null && diff.status === 2));
         showMessages(messages);
@@ -285,50 +398,108 @@
         return args;
     }
 
-    // Runs every view for the files as they now stand and shows each as it comes: the report
-    // first, then the JSON document, the page and the comparison.
+    // Answers the paths of the files of a view's run: the shown file's, and for the
+    // comparison the other's; two files of one name are told apart as a user would keep them,
+    // in two folders.
+    function pathsFor(view) {
+        const main = state.main;
+        if (view !== "diff") return [pathOf(main.name)];
+        const other = state.other;
+        const same = other.name === main.name;
+        return same ? ["old/" + main.name, "new/" + other.name] : [pathOf(main.name), pathOf(other.name)];
+    }
+
+    // The keys of the files the worker keeps: a file's bytes cross to the worker once, not for
+    // every run, which for a file of 64 MB would cost as much again each time.
+    const sentKeys = new Set();
+
+    // Answers a file of a run at a path: its key, and its bytes the first time.
+    function fileAt(path, file) {
+        if (sentKeys.has(file.key)) return { path, key: file.key };
+        sentKeys.add(file.key);
+        return { path, key: file.key, bytes: file.bytes };
+    }
+
+    // Answers the files of a view's run, at their paths.
+    function filesFor(view) {
+        const paths = pathsFor(view);
+        const files = [fileAt(paths[0], state.main)];
+        if (view === "diff") files.push(fileAt(paths[1], state.other));
+        return files;
+    }
+
+    // Answers the words for what a view's run makes.
+    const makingWords = { page: "the page", report: "the report", json: "the JSON document", diff: "the comparison" };
+
+    // Makes one view for the files as they now stand, keeping no more of its output than the
+    // view shows, and says how far the run has got while it lasts. Answers the run's answer, or
+    // null where a later change made it moot.
+    async function makeView(view, round) {
+        const main = state.main;
+        const args = [...views[view].option, ...selectionArgs(), "--", ...pathsFor(view)];
+        const making = "Making " + makingWords[view] + " of " + main.name;
+        const progress = (size) => {
+            if (round === state.round) showState(making + ": " + sizeText(size) + " so far\u2026");
+        };
+        // The report shows what a terminal shows, the file's control bytes as "?", a line feed
+        // in a name too; the file saved is the tool's output into a file, from a run of its own.
+        const shown = view === "report"
+            ? await runTool(args, filesFor(view), { keep: shownLimit(view), progress, terminal: true }) : null;
+        if (round !== state.round) return null;
+        const answer = await runTool(args, filesFor(view), { keep: shownLimit(view), progress: shown ? null : progress });
+        if (round !== state.round) return null;
+        const savedStem = view === "diff" ? stem(main.name) + "-" + stem(state.other.name) : stem(main.name);
+        takeOutput(view, args, answer, savedStem, shown || answer);
+        return shown || answer;
+    }
+
+    // Makes the view whose tab is open, where it is not made yet.
+    async function makeOpenView(round) {
+        for (;;) {
+            const view = currentTab();
+            if (outputs[view] || (view === "diff" && state.other === null)) return;
+            const answer = await makeView(view, round);
+            if (answer === null) return;
+            if (state.report) showOutcome(state.report, state.diff);
+        }
+    }
+
+    // Runs the report for the files as they now stand, for the state line, then the view whose
+    // tab is open and the comparison; the other views are made when their tabs are opened.
+    // Until then nothing of an earlier file shows or can be saved.
     async function refresh() {
         if (state.main === null) return;
         const round = ++state.round;
         const main = state.main;
-        const path = pathOf(main.name);
-        const files = [{ path, bytes: main.bytes }];
-        const selection = selectionArgs();
         showChosen();
         document.body.dataset.busy = "true";
+        for (const view of Object.keys(views)) clearView(view);
+        state.report = null;
+        state.diff = null;
         showState("Reading " + main.name + "\u2026");
+        showMessages("");
         byId("views").hidden = false;
-        let report = null;
-        for (const view of ["report", "json", "page"]) {
-            const args = [...views[view].option, ...selection, "--", path];
-            const answer = await runTool(args, files, false);
-            if (round !== state.round) return;
-            takeOutput(view, args, answer, stem(main.name));
-            if (view === "report") {
-                report = answer;
-                // The times of the report, for the benchmark: until it is in the page's hands,
-                // of the run in the worker, and of main alone.
-                document.body.dataset.reportMs = String(answer.pageMs);
-                document.body.dataset.reportRunMs = String(answer.ms);
-                document.body.dataset.reportMainMs = String(answer.mainMs);
-                showOutcome(report, null);
-            }
-        }
-        let diff = null;
-        if (state.other !== null) {
-            const other = state.other;
-            // Two files of one name are told apart as a user would keep them: in two folders.
-            const same = other.name === main.name;
-            const oldPath = same ? "old/" + main.name : path;
-            const newPath = same ? "new/" + other.name : pathOf(other.name);
-            const args = ["--diff", ...selection, "--", oldPath, newPath];
-            diff = await runTool(args, [{ path: oldPath, bytes: main.bytes }, { path: newPath, bytes: other.bytes }], false);
-            if (round !== state.round) return;
-            takeOutput("diff", args, diff, stem(main.name) + "-" + stem(other.name));
-        }
         byId("tab-diff").hidden = state.other === null;
         if (state.other === null && currentTab() === "diff") selectTab("page");
-        showOutcome(report, diff);
+        const report = await makeView("report", round);
+        if (report === null) return;
+        // The times of the report, for the benchmark: until it is in the page's hands, of the
+        // run in the worker, and of main alone.
+        document.body.dataset.reportMs = String(report.pageMs);
+        document.body.dataset.reportRunMs = String(report.ms);
+        document.body.dataset.reportMainMs = String(report.mainMs);
+        state.report = report;
+        state.noReport = report.status === 1;
+        byId("choose").hidden = state.noReport;
+        showOutcome(report, null);
+        if (state.other !== null) {
+            const diff = await makeView("diff", round);
+            if (diff === null) return;
+            state.diff = diff;
+        }
+        await makeOpenView(round);
+        if (round !== state.round) return;
+        showOutcome(report, state.diff);
         document.body.dataset.busy = "false";
         document.body.dataset.round = String(round);
     }
@@ -339,10 +510,19 @@
         const main = state.main;
         if (main === null || state.listed === main || !byId("choose").open) return;
         state.listed = main;
-        const answer = await runTool(["--json", "--", pathOf(main.name)], [{ path: pathOf(main.name), bytes: main.bytes }], true);
+        // The list is read from the document, kept whole up to a size that a file of some
+        // thousand programs stays within; a larger file's programs are not listed.
+        const answer = await runTool(["--json", "--", pathOf(main.name)], [fileAt(pathOf(main.name), main)],
+            { programs: true, keep: listedDocumentBytes });
         if (state.main !== main) return;
         state.programs = answer.programs;
         showPrograms();
+        if (answer.size > listedDocumentBytes) {
+            const note = document.createElement("p");
+            note.textContent = "The file is too large to list its programs here: its JSON document is " +
+                sizeText(answer.size) + ". Its report names them, and the command line's --program chooses them.";
+            byId("program-list").append(note);
+        }
     }
 
     // Runs refresh, and says so on the page should the tool itself fail.
@@ -355,18 +535,34 @@
 
     // ---- Choosing files and programs --------------------------------------------------------
 
-    // Reads a chosen or dropped file into memory: the page keeps its bytes, never its path.
+    // Reads a chosen or dropped file into memory: the page keeps its bytes, never its path,
+    // and a key of its own under which the worker keeps the bytes too, once they are sent.
+    let nextKey = 1;
     async function readFile(file) {
-        return { name: file.name, bytes: await file.arrayBuffer() };
+        return { name: file.name, bytes: await file.arrayBuffer(), key: nextKey++ };
     }
 
     // Answers the demo file, which the tool's script carries.
     function demoFile() {
         return new Promise((resolve) => {
             const id = nextRequest++;
-            waiting.set(id, (answer) => resolve({ name: "demo.pcg", bytes: answer.demo }));
+            waiting.set(id, { take: (answer) => resolve({ name: "demo.pcg", bytes: answer.demo, key: nextKey++ }) });
             worker.postMessage({ id, demo: true });
         });
+    }
+
+    // Shows in a file field the file it stands for: a file dropped or the demo is put in the
+    // field, so that the field never names another one; next to it, the name taken.
+    function showField(id, file, name) {
+        const input = byId(id);
+        if (file) {
+            const chosen = new DataTransfer();
+            chosen.items.add(file);
+            input.files = chosen.files;
+        } else if (file === null) {
+            input.value = "";
+        }
+        byId(id + "-taken").textContent = name ? "Taken: " + name : "";
     }
 
     // Takes the file to show, read already; its programs are all shown until some are chosen.
@@ -376,6 +572,7 @@
         state.listed = null;
         state.chosen.clear();
         state.some = false;
+        state.noReport = false;
         byId("all-programs").checked = true;
         showPrograms();
         update();
@@ -383,52 +580,83 @@
     }
 
     // Takes a chosen or dropped file to show.
-    async function takeMain(file) {
-        takeMainFile(await readFile(file));
+    async function takeMain(file, field) {
+        const main = await readFile(file);
+        showField("file", field, main.name);
+        takeMainFile(main);
     }
 
-    // Takes the file to compare the shown one with, or none.
-    async function takeOther(file) {
+    // Takes the file to compare the shown one with, or none; until a file to show is taken,
+    // says that the comparison waits for one.
+    async function takeOther(file, field) {
         state.other = file === null ? null : await readFile(file);
+        showField("other", file === null ? null : field, state.other ? state.other.name : "");
         byId("forget-other").hidden = state.other === null;
         if (state.other !== null) selectTab("diff");
+        if (state.main === null && state.other !== null)
+            showState("To compare with " + state.other.name + ": now choose the file to show, or drop it here.");
         update();
     }
 
     byId("file").addEventListener("change", (event) => {
         const file = event.target.files[0];
-        if (file) takeMain(file);
+        if (file) takeMain(file, undefined);
     });
     byId("other").addEventListener("change", (event) => {
         const file = event.target.files[0];
-        if (file) takeOther(file);
+        if (file) takeOther(file, undefined);
     });
-    byId("demo").addEventListener("click", async () => takeMainFile(await demoFile()));
-    byId("forget-other").addEventListener("click", () => {
-        byId("other").value = "";
-        takeOther(null);
+    byId("demo").addEventListener("click", async () => {
+        const demo = await demoFile();
+        showField("file", null, demo.name + ", the page's own demo");
+        takeMainFile(demo);
     });
+    byId("forget-other").addEventListener("click", () => takeOther(null, null));
 
     // A file dropped anywhere on the page is the one to show; of two, the second is the one
-    // to compare it with.
+    // to compare it with. While a drag lasts, the frame of the shown page lets it through to
+    // this page, which takes the drop.
     const drop = byId("drop");
+    document.addEventListener("dragenter", (event) => {
+        event.preventDefault();
+        drop.classList.add("over");
+        document.body.classList.add("dragging");
+    });
     document.addEventListener("dragover", (event) => {
         event.preventDefault();
         drop.classList.add("over");
+        document.body.classList.add("dragging");
     });
-    document.addEventListener("dragleave", () => drop.classList.remove("over"));
-    document.addEventListener("drop", async (event) => {
-        event.preventDefault();
+    const dragEnded = () => {
         drop.classList.remove("over");
+        document.body.classList.remove("dragging");
+    };
+    // A drag leaves the page only where it leaves the window: from one element to the next,
+    // or over the frame, it stays.
+    document.addEventListener("dragleave", (event) => {
+        if (event.clientX <= 0 || event.clientY <= 0 || event.clientX >= innerWidth || event.clientY >= innerHeight)
+            dragEnded();
+    });
+    document.addEventListener("dragend", dragEnded);
+    document.addEventListener("drop", (event) => {
+        event.preventDefault();
+        dragEnded();
         const dropped = [...event.dataTransfer.files];
         if (dropped.length === 0) return;
+        takeDropped(dropped).catch((e) => showState("The dropped files could not be read: " + e.message, true));
+    });
+
+    // Takes dropped files: the first to show, the second, where there is one, to compare it
+    // with.
+    async function takeDropped(dropped) {
         if (dropped.length >= 2) {
             state.other = await readFile(dropped[1]);
+            showField("other", dropped[1], state.other.name);
             byId("forget-other").hidden = false;
-            selectTab("diff");
         }
-        takeMain(dropped[0]);
-    });
+        await takeMain(dropped[0], dropped[0]);
+        if (dropped.length >= 2) selectTab("diff");
+    }
 
     byId("choose").addEventListener("toggle", () => {
         listPrograms().catch((e) => showState("The tool failed: " + e.message, true));
@@ -456,7 +684,7 @@
         return document.querySelector('[role="tab"][aria-selected="true"]').id.slice(4);
     }
 
-    // Opens a view's tab, and shows its output if it is not shown yet.
+    // Opens a view's tab, and shows its output, making it first where it is not made yet.
     function selectTab(view) {
         for (const tab of document.querySelectorAll('[role="tab"]')) {
             const chosen = tab.id === "tab-" + view;
@@ -465,14 +693,43 @@
             byId(tab.getAttribute("aria-controls")).hidden = !chosen;
         }
         renderView(view);
+        if (state.main !== null && document.body.dataset.busy !== "true" && !outputs[view]) {
+            const round = state.round;
+            document.body.dataset.busy = "true";
+            makeOpenView(round).then(() => {
+                if (round === state.round) document.body.dataset.busy = "false";
+            }).catch((e) => {
+                document.body.dataset.busy = "false";
+                showState("The tool failed: " + e.message, true);
+            });
+        }
     }
+
+    // The tabs as a keyboard reaches them: Tab to the open one, the arrow keys, Home and End
+    // to the others, each opened as it is reached.
+    byId("tabs").addEventListener("keydown", (event) => {
+        const tabs = [...document.querySelectorAll('[role="tab"]')].filter((tab) => !tab.hidden);
+        const at = tabs.indexOf(document.activeElement);
+        if (at < 0) return;
+        let next = null;
+        if (event.key === "ArrowRight") next = tabs[(at + 1) % tabs.length];
+        else if (event.key === "ArrowLeft") next = tabs[(at + tabs.length - 1) % tabs.length];
+        else if (event.key === "Home") next = tabs[0];
+        else if (event.key === "End") next = tabs[tabs.length - 1];
+        if (next === null) return;
+        event.preventDefault();
+        selectTab(next.id.slice(4));
+        next.focus();
+    });
 
     byId("page-frame").addEventListener("load", () => { document.body.dataset.frame = "loaded"; });
 
     for (const tab of document.querySelectorAll('[role="tab"]'))
         tab.addEventListener("click", () => selectTab(tab.id.slice(4)));
     for (const view of Object.keys(views))
-        byId("whole-" + view).addEventListener("click", () => showWhole(view));
+        byId("whole-" + view).addEventListener("click", () => {
+            saveWhole(view).catch((e) => showState("The tool failed: " + e.message, true));
+        });
 
     // ---- Back to a file -----------------------------------------------------------------------
 
@@ -483,7 +740,7 @@
         const name = file.name;
         const path = pathOf(name);
         const args = ["-r", "--", path];
-        const answer = await runTool(args, [{ path, bytes: await file.arrayBuffer() }], false);
+        const answer = await runTool(args, [{ path, bytes: await file.arrayBuffer() }]);
         const link = byId("save-revert");
         if (savedUrls.revert) URL.revokeObjectURL(savedUrls.revert);
         savedUrls.revert = URL.createObjectURL(new Blob(answer.stdout, { type: "application/octet-stream" }));
@@ -504,11 +761,11 @@
     // ---- Start ----------------------------------------------------------------------------------
 
     startWorker();
-    runTool(["--version"], [], false).then((answer) => {
+    runTool(["--version"], []).then((answer) => {
         byId("version").textContent = textOf(headOf(answer.stdout, Infinity), true).trim() +
             ", compiled to WebAssembly, running in this page.";
         if (state.main === null) showState("Choose a PCG file, or drop one on this page.");
-        return runTool(["--help"], [], false);
+        return runTool(["--help"], []);
     }).then((answer) => {
         byId("revert").hidden = !textOf(headOf(answer.stdout, Infinity), true).includes("--revert");
         document.body.dataset.tool = "ready";

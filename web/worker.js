@@ -76,25 +76,36 @@ function makeSpareBlocks() {
     while (spareBlocks.length < spareBlockCount) spareBlocks.push(new Uint8Array(blockSize).fill(0));
 }
 
+// How often a run says how far it has got: every this many bytes of output.
+const progressStep = 4 << 20;
+
 // Makes a device that keeps what is written to it, at a path of the tool's file system, and
 // answers the list of byte arrays it fills, in the order written: full blocks, the last one cut
-// to what it holds once the run is over (by the caller). Each write is copied out of the
-// module's memory at once, for the tool reuses its buffer.
-function capturingDevice(FS, path, major) {
-    const output = { blocks: [], used: 0 }; // used: the bytes of the last block written
+// to what it holds once the run is over (by the caller). It keeps at most `keep` bytes and counts
+// the rest, so that a run keeps no more than the page can show; with `send`, it hands each full
+// block on as it fills instead, for an output made whole to be saved; with `tell`, it says the
+// bytes written so far every progressStep of them. Each write is copied out
+// of the module's memory at once, for the tool reuses its buffer.
+function capturingDevice(FS, path, major, keep, send, tell) {
+    const output = { blocks: [], used: 0, size: 0 }; // used: the bytes of the last block written
     const device = FS.makedev(major, 0);
     FS.registerDevice(device, {
         read: () => 0,
         write(stream, buffer, offset, length) {
             const bytes = new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length);
-            for (let at = 0; at < length;) {
+            const kept = Math.max(0, Math.min(length, keep - output.size));
+            if (tell && Math.floor((output.size + length) / progressStep) > Math.floor(output.size / progressStep))
+                tell(output.size + length);
+            output.size += length;
+            for (let at = 0; at < kept;) {
                 let block = output.blocks[output.blocks.length - 1];
                 if (block === undefined || output.used === block.length) {
+                    if (send && block !== undefined) send(output.blocks.pop());
                     block = takeBlock();
                     output.blocks.push(block);
                     output.used = 0;
                 }
-                const part = Math.min(length - at, block.length - output.used);
+                const part = Math.min(kept - at, block.length - output.used);
                 block.set(bytes.subarray(at, at + part), output.used);
                 output.used += part;
                 at += part;
@@ -119,12 +130,34 @@ function replaceStream(FS, descriptor, path, flags) {
     FS.open(path, flags, 0o666, descriptor, descriptor);
 }
 
+// The files the page has sent, by their keys: the last few, which the page's runs name again.
+const keptFiles = new Map();
+const keptFileCount = 4;
+
+// Answers the bytes of a run's file: those it brings, kept for the runs after it, or those
+// kept under its key. A file the page sent without a key is taken as it comes.
+function bytesOf(file) {
+    if (file.bytes !== undefined) {
+        const bytes = new Uint8Array(file.bytes);
+        if (file.key !== undefined) {
+            keptFiles.set(file.key, bytes);
+            while (keptFiles.size > keptFileCount) keptFiles.delete(keptFiles.keys().next().value);
+        }
+        return bytes;
+    }
+    // Kept as the latest, so that the files still in use are the last to go.
+    const bytes = keptFiles.get(file.key);
+    keptFiles.delete(file.key);
+    keptFiles.set(file.key, bytes);
+    return bytes;
+}
+
 // Runs the tool once: writes the files under /work, which is the run's working directory, and
 // calls its main with the arguments. Answers the status, both streams' bytes as lists of byte
 // arrays in the order written, and the time the whole run took, from taking an instance to the
 // output in hand, and of that the time in main; the page makes its Blobs of the arrays as they
 // are, with no copy to join them.
-async function runTool(args, files) {
+async function runTool(args, files, keep = Infinity, send = null, tell = null, terminal = false) {
     const started = performance.now();
     const tool = await takeTool();
     const FS = tool.FS;
@@ -132,22 +165,40 @@ async function runTool(args, files) {
     for (const file of files) {
         const slash = file.path.lastIndexOf("/");
         if (slash > 0) FS.mkdirTree("/work/" + file.path.slice(0, slash));
-        FS.writeFile("/work/" + file.path, new Uint8Array(file.bytes));
+        // The run's file system holds the kept bytes themselves, no copy: the tool never
+        // writes the files it reads.
+        FS.writeFile("/work/" + file.path, bytesOf(file), { canOwn: true });
     }
     FS.chdir("/work");
     // Standard input is empty, and the outputs are no terminal: the bytes are the tool's own,
     // as they would be in a file or a pipe.
     FS.registerDevice(FS.makedev(stdinDevice, 0), { read: () => 0, write: (s, b, o, length) => length });
     FS.mkdev("/dev/pcgdump-stdin", 0o666, FS.makedev(stdinDevice, 0));
-    const out = capturingDevice(FS, "/dev/pcgdump-stdout", stdoutDevice);
-    const err = capturingDevice(FS, "/dev/pcgdump-stderr", stderrDevice);
+    const out = capturingDevice(FS, "/dev/pcgdump-stdout", stdoutDevice, keep, send, tell);
+    const err = capturingDevice(FS, "/dev/pcgdump-stderr", stderrDevice, Infinity, null, null);
     replaceStream(FS, 0, "/dev/pcgdump-stdin", "r");
     replaceStream(FS, 1, "/dev/pcgdump-stdout", "w");
     replaceStream(FS, 2, "/dev/pcgdump-stderr", "w");
+    // A run for a terminal's eyes answers the tool's question whether its output is a terminal
+    // with yes, so that it shows the file's control bytes as a terminal shows them; the question
+    // is asked as under node, of process and require, which the worker has only meanwhile.
+    if (terminal) {
+        self.process = {};
+        self.require = () => ({ isatty: () => true });
+    }
     const main = performance.now();
-    const status = tool.callMain(args);
+    let status;
+    try {
+        status = tool.callMain(args);
+    } finally {
+        if (terminal) {
+            delete self.process;
+            delete self.require;
+        }
+    }
     const ended = performance.now();
-    return { status, stdout: captured(out), stderr: captured(err), ms: ended - started, mainMs: ended - main };
+    return { status, stdout: captured(out), size: out.size, stderr: captured(err), ms: ended - started,
+             mainMs: ended - main };
 }
 
 // Answers the label and name of every program record of a JSON document, in the file's order.
@@ -163,9 +214,13 @@ function programsOf(chunks) {
     }
 }
 
-// A request: { id, args, files: [{ path, bytes }], programs }; programs asks for the list of
-// the programs in the JSON document that the run prints. { id, demo } asks for the demo file's
-// bytes instead. The answer carries the same id.
+// A request: { id, args, files: [{ path, bytes }], programs, keep, stream, terminal }; terminal
+// asks for the output a terminal gets; programs asks for
+// the list of the programs in the JSON document that the run prints, keep for at most that many
+// bytes of standard output (size says how many it had), stream for its blocks as they fill, each
+// in a message { id, chunk } before the answer, and every few MB how far it has got, in a message
+// { id, progress }. { id, demo } asks for the demo file's bytes
+// instead. The answer carries the same id.
 self.onmessage = async (event) => {
     const request = event.data;
     await warmedUp;
@@ -175,8 +230,12 @@ self.onmessage = async (event) => {
         return;
     }
     try {
-        const result = await runTool(request.args, request.files);
-        const answer = { id: request.id, status: result.status, stdout: result.stdout,
+        const send = request.stream
+            ? (block) => self.postMessage({ id: request.id, chunk: block }, [block.buffer]) : null;
+        const keep = request.keep === undefined || request.keep === null ? Infinity : request.keep;
+        const tell = (size) => self.postMessage({ id: request.id, progress: size });
+        const result = await runTool(request.args, request.files, keep, send, tell, Boolean(request.terminal));
+        const answer = { id: request.id, status: result.status, stdout: result.stdout, size: result.size,
                          stderr: result.stderr, ms: result.ms, mainMs: result.mainMs };
         if (request.programs) answer.programs = programsOf(result.stdout);
         const moved = [...result.stdout, ...result.stderr].map((chunk) => chunk.buffer);

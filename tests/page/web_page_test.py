@@ -175,14 +175,54 @@ class SitePage:
                           session=self.session)
         self.settled(before)
 
-    def drop(self, paths):
-        """Drops files on the page, as a file manager does, and waits for every view."""
+    def drop(self, paths, at=None):
+        """Drops files on the page, as a file manager does, and waits for every view: the drag
+        comes in over the page's files, and ends there or over the element `at` names."""
         before = self.round()
         data = {"items": [], "files": paths, "dragOperationsMask": 1}
-        for kind in ("dragEnter", "dragOver", "drop"):
-            self.browser.send("Input.dispatchDragEvent", {"type": kind, "x": 300, "y": 200,
+        places = self.evaluate("""(() => {
+            window.scrollTo(0, 0);
+            const middle = (e) => {
+                const r = e.getBoundingClientRect();
+                const top = Math.max(r.top, 0), bottom = Math.min(r.bottom, innerHeight);
+                return [r.left + r.width / 2, (top + bottom) / 2];
+            };
+            const files = middle(document.getElementById('drop'));
+            return [files, %s];
+        })()""" % ("middle(document.querySelector(%r))" % at if at else "files"))
+        entry, end = places
+        for kind, (x, y) in (("dragEnter", entry), ("dragOver", entry), ("dragOver", end),
+                             ("drop", end)):
+            self.browser.send("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y,
                                                           "data": data}, session=self.session)
         self.settled(before)
+
+    def in_frame(self, expression):
+        """Answers the value of an expression evaluated in the frame of the tool's page, once it
+        is loaded, through the latest frame target that still answers: a frame's target goes
+        when the frame is given the next page."""
+        self.wait(lambda: self.evaluate("document.body.dataset.frame === 'loaded'"))
+        deadline = time.monotonic() + 30
+        while True:
+            self.attach_new_targets()
+            for session in reversed(list(self.frames)):
+                try:
+                    result = self.browser.send("Runtime.evaluate", {"expression": expression,
+                                                                    "returnByValue": True},
+                                               session=session, timeout=10)
+                    return result["result"].get("value")
+                except cdp.BrowserError:
+                    del self.frames[session]
+            if time.monotonic() > deadline:
+                raise cdp.BrowserError("no frame of the tool's page answers")
+            time.sleep(0.1)
+
+    def key(self, key, code):
+        """Presses and lets go of one key, as the keyboard does."""
+        for kind in ("keyDown", "keyUp"):
+            self.browser.send("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": key,
+                                                         "windowsVirtualKeyCode": code},
+                              session=self.session)
 
     def click(self, selector):
         """Clicks an element with the mouse, as a user does: its middle, scrolled into view."""
@@ -208,11 +248,19 @@ class SitePage:
                                                          "gestureSourceType": "mouse"},
                           session=self.session)
 
+    def open_view(self, view):
+        """Opens a view's tab and waits until the view is made: the page makes a view when its
+        tab is opened."""
+        self.click("#tab-" + view)
+        self.wait(lambda: self.evaluate(
+            "document.getElementById('view-%s').dataset.made === 'true' && "
+            "document.body.dataset.busy === 'false'" % view))
+
     def save(self, view):
         """Clicks a view's save link and answers the name the browser was asked to give the
         file, and its bytes; (None, None) when the click starts no download or it is cancelled."""
         if view != "revert":
-            self.click("#tab-" + view)
+            self.open_view(view)
         # The download of this link's own object URL: nothing else answers for it.
         url = self.evaluate("document.getElementById(%r).href" % ("save-" + view))
         self.click("#save-" + view)
@@ -291,13 +339,14 @@ def expected_outputs(pcgdump, work, name, other_name=None, selection=()):
 def check_outputs(checks, page, what, name, expected, stem_of_other=None):
     """Saves every view of the page and checks each against the native tool's output, and the
     state line and the messages against its status and standard error."""
-    facts = page.facts()
     stem = re.sub(r"\.pcg$", "", name, flags=re.I)
     for view, _, extension in VIEWS + (("diff", None, ".diff"),):
         if view not in expected:
             continue
         status, out, err = expected[view]
         index = ["page", "report", "json", "diff"].index(view)
+        page.open_view(view)
+        facts = page.facts()
         if out == b"":
             checks.equal(facts["saves"][index], None, "%s: nothing to save of the %s" % (what, view))
             continue
@@ -311,6 +360,7 @@ def check_outputs(checks, page, what, name, expected, stem_of_other=None):
         checks.equal(facts["saves"][index], saved_name, "%s: the %s's file name" % (what, view))
         checks.check(facts["commands"][index].endswith("status %d" % status),
                      "%s: the %s's status" % (what, view), facts["commands"][index])
+    facts = page.facts()
     status, _, err = expected["report"]
     said = "Exit status %d: %s." % (status, DUMP_WORDS.get(status, ""))
     checks.check(said in facts["state"], "%s: the page says the status in words" % what,
@@ -356,6 +406,143 @@ class Server:
         self.process.terminate()
         self.process.wait(timeout=10)
         self.process.stdout.close()
+
+
+# Names with the bytes a terminal acts on, and each as every view shows it: its control bytes,
+# those of ASCII and of Latin-1's 0x80 to 0x9F alike, as "?", as the report shows them on a
+# terminal; 0xA0 and 0xFF as Latin-1's characters.
+CONTROL_NAMES = [
+    (b"Split\nName", "Split?Name"),
+    (b"\x1b[31mRed\x07", "?[31mRed?"),
+    (b"\x7f\x80\x9f\x9b\xa0\xff", "????\u00a0\u00ff"),
+]
+
+# The place of a link of the frame's page, for a tap: the grid's cell of D12.
+FRAME_LINK = r"""
+(() => {
+  const a = document.querySelector('a[href$="#program-1"]');
+  const r = a.getBoundingClientRect();
+  return {x: r.left + r.width / 2, y: r.top + r.height / 2, href: a.getAttribute('href')};
+})()
+"""
+
+
+def check_behaviour(checks, page, how, pcgdump, files):
+    """The page's links move within its frame, the tabs answer the keyboard, the file fields
+    name the files shown, a file without a report shows no empty frame and no choice of
+    programs, two identical files say so, control bytes show as "?" in every view, and a view
+    too large to show is cut, says so, and is made whole to be saved."""
+    # A link of the tool's page moves within the frame, which still shows the page.
+    before = page.round()
+    page.evaluate("document.getElementById('demo').click()", gesture=True)
+    page.settled(before)
+    page.open_view("page")
+    link = page.in_frame(FRAME_LINK)
+    frame = page.evaluate("(() => { const r = document.getElementById('page-frame')"
+                          ".getBoundingClientRect(); return [r.left, r.top]; })()")
+    page.browser.send("Input.synthesizeTapGesture", {"x": frame[0] + link["x"],
+                                                     "y": frame[1] + link["y"],
+                                                     "gestureSourceType": "mouse"},
+                      session=page.session)
+    page.wait(lambda: page.in_frame("location.hash") == "#program-1", timeout=30)
+    moved = page.in_frame("[location.href, scrollY > 0, document.getElementById('program-1') "
+                          "!== null]")
+    checks.equal(moved, ["about:srcdoc#program-1", True, True],
+                 how + ": a link of the page in the frame moves within the frame")
+
+    # The tabs by keyboard: the open one in the Tab order, the arrow keys and Home and End to
+    # the others, which open as they are reached.
+    page.evaluate("document.getElementById('tab-page').focus()")
+    reached = []
+    for key, code in (("ArrowRight", 39), ("ArrowRight", 39), ("ArrowRight", 39),
+                      ("ArrowLeft", 37), ("End", 35), ("Home", 36)):
+        page.key(key, code)
+        reached.append(page.evaluate(
+            "[document.activeElement.id, document.querySelector('[aria-selected=\"true\"]').id,"
+            " Array.from(document.querySelectorAll('[role=tab]:not([hidden])'), t => t.tabIndex)"
+            ".join(' ')]"))
+    checks.equal(reached, [["tab-report", "tab-report", "-1 0 -1"],
+                           ["tab-json", "tab-json", "-1 -1 0"],
+                           ["tab-page", "tab-page", "0 -1 -1"],
+                           ["tab-json", "tab-json", "-1 -1 0"],
+                           ["tab-json", "tab-json", "-1 -1 0"],
+                           ["tab-page", "tab-page", "0 -1 -1"]],
+                 how + ": the arrow keys, Home and End move between the tabs and open each")
+    page.settled(page.round() - 1)
+
+    # The demo, taken by its button, empties the file field and names itself beside it.
+    checks.equal(page.evaluate("[document.getElementById('file').files.length, "
+                               "document.getElementById('file-taken').textContent]"),
+                 [0, "Taken: demo.pcg, the page's own demo"],
+                 how + ": the file field names the demo once it is shown")
+
+    # A file that is no PCG file, and an empty one: no frame, no programs to choose.
+    with open(os.path.join(files, "empty.pcg"), "wb"):
+        pass
+    for name in ("dummy-0.pcg", "empty.pcg"):
+        page.choose("file", os.path.join(files, name))
+        page.open_view("page")
+        checks.equal(page.evaluate("[document.getElementById('page-frame').hidden, "
+                                   "document.getElementById('choose').hidden]"), [True, True],
+                     "%s, %s: no empty frame, no programs to show" % (how, name))
+
+    # Two files of the same bytes say so in the comparison's view.
+    page.choose("file", os.path.join(files, "demo.pcg"))
+    page.choose("other", os.path.join(files, "demo.pcg"))
+    page.open_view("diff")
+    checks.equal(page.evaluate("document.getElementById('diff').textContent"),
+                 "The two files hold the same bytes: there is no difference to show.",
+                 how + ": two identical files say so")
+    before = page.round()
+    page.click("#forget-other")
+    page.settled(before)
+
+    # Control bytes in the names: "?" in the report's view, the list of programs and the frame.
+    names = b"".join(name_record(n) for n, _ in CONTROL_NAMES)
+    records = b"".join(program_record(n, {}) for n, _ in CONTROL_NAMES)
+    path = os.path.join(files, "controls.pcg")
+    with open(path, "wb") as out:
+        out.write(pcg_file(names, b"", records))
+    page.choose("file", path)
+    page.open_view("report")
+    report = page.evaluate("document.getElementById('report').textContent")
+    shown = [n for _, n in CONTROL_NAMES]
+    checks.check(all(n in report for n in shown) and "Split\nName" not in report and
+                 not re.search("[\u0080-\u009f\u20ac]", report),
+                 how + ": the report's view shows control bytes as '?'", report[:400])
+    page.click("#choose summary")
+    page.wait(lambda: page.evaluate(LISTED) == 3)
+    checks.equal(page.facts()["programs"], ["D%d %s" % (11 + i, n) for i, n in enumerate(shown)],
+                 how + ": the list of programs shows control bytes as '?'")
+    page.click("#choose summary")
+    page.open_view("page")
+    checks.equal(page.in_frame("Array.from(document.querySelectorAll('.grid .name'), "
+                               "n => n.textContent)"), shown,
+                 how + ": the frame's page shows control bytes as '?'")
+
+    # A view too large to show at ease: the report of a 1.44 MB file, cut at 1 MB and saying
+    # so, saved whole when asked.
+    generate = os.path.join(os.path.dirname(pcgdump), "pcg_generate")
+    large = os.path.join(files, "large.pcg")
+    subprocess.run([generate, "--size", "1474490", large], check=True, timeout=60)
+    page.choose("file", large)
+    page.open_view("report")
+    _, out, _ = run_native(pcgdump, ["--", "large.pcg"], files)
+    cut = page.evaluate("[document.getElementById('part-report').hidden, "
+                        "document.getElementById('part-text-report').textContent, "
+                        "document.getElementById('save-report').hidden, "
+                        "document.getElementById('report').textContent.length]")
+    checks.check(cut[0] is False and cut[1].startswith("Cut: the view shows the first 1.0 MiB of ")
+                 and cut[2] is True and cut[3] <= 2**20,
+                 how + ": a report of more than 1 MB shows its first MB and says it is cut", cut)
+    page.click("#whole-report")
+    page.wait(lambda: page.evaluate("!document.getElementById('save-report').hidden"))
+    saved_name, data = page.save("report")
+    checks.check(saved_name == "large.txt" and data == out,
+                 how + ": the whole report, made when asked, is the native tool's",
+                 "%r, %s bytes saved, %d expected" % (saved_name, None if data is None
+                                                        else len(data), len(out)))
+    page.choose("file", os.path.join(files, "demo.pcg"))
 
 
 def check_site(checks, browser, url, how, pcgdump, demo, regression, work, screenshot):
@@ -412,12 +599,13 @@ def check_site(checks, browser, url, how, pcgdump, demo, regression, work, scree
     page.settled(before)
     check_outputs(checks, page, how + ", the page's own demo", "demo.pcg",
                   expected_outputs(pcgdump, files, "demo.pcg"))
+    check_behaviour(checks, page, how, pcgdump, files)
 
     # The programs to choose from are listed once the choice is opened.
     page.click("#choose summary")
     page.wait(lambda: page.evaluate(LISTED) == 66)
-    checks.equal(page.facts()["programs"][:3], ["D11A.Piano 1", "D12A.Piano 2", "D13E.Piano 1"],
-                 how + ": the programs to choose from")
+    checks.equal(page.facts()["programs"][:3], ["D11 A.Piano 1", "D12 A.Piano 2", "D13 E.Piano 1"],
+                 how + ": the programs to choose from, each number and name two words")
     before = page.round()
     page.click("#program-list input[value='D12']")
     page.settled(before)
@@ -476,7 +664,7 @@ def check_site(checks, browser, url, how, pcgdump, demo, regression, work, scree
     facts = page.facts()
     checks.check(facts["state"].startswith(hostile_name + ": "),
                  how + ": the hostile name shows as text in the state line", facts["state"])
-    checks.equal(facts["programs"], ["D11<img src=x", "D12</script>"],
+    checks.equal(facts["programs"], ["D11 <img src=x", "D12 </script>"],
                  how + ": the hostile program names show as text in the list of programs")
     checks.check("KORG PCG file " + hostile_name in facts["report"] and "<img src=x" in
                  facts["report"], how + ": the hostile names show as text in the report")
@@ -491,10 +679,18 @@ def check_site(checks, browser, url, how, pcgdump, demo, regression, work, scree
     os.makedirs(os.path.join(files, "new"), exist_ok=True)
     shutil.copy(hostile, os.path.join(files, "old", hostile_name))
     shutil.copy(hostile, os.path.join(files, "new", hostile_name))
+    # Both files are taken, and the file fields name them.
     page.drop([hostile, hostile])
     check_outputs(checks, page, how + ", two hostile files dropped together", hostile_name,
                   expected_outputs(pcgdump, files, hostile_name, hostile_name),
                   re.sub(r"\.pcg$", "", hostile_name))
+    checks.equal(page.evaluate("[document.getElementById('file').files[0].name, "
+                               "document.getElementById('file-taken').textContent, "
+                               "document.getElementById('other').files.length, "
+                               "document.getElementById('other-taken').textContent === 'Taken: ' +"
+                               " document.getElementById('other').files[0].name]"),
+                 [hostile_name, "Taken: " + hostile_name, 1, True],
+                 how + ": the file fields name the dropped files")
 
     checks.equal(page.problems(), [], how + ": nothing on the console, no exception, no dialog")
     origin = url.rstrip("/") + "/"
