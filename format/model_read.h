@@ -30,7 +30,7 @@ struct FieldName {
 
     // Answers where the dot stands, or the name's length where it has none; a loop of its own,
     // since a library search is no constant expression in a sanitizer's build.
-    [[nodiscard]] consteval std::size_t dot() const
+    [[nodiscard]] constexpr std::size_t dot() const
     {
         std::size_t at = 0;
         while (at + 1 < N && text[at] != '.') ++at;
@@ -38,10 +38,10 @@ struct FieldName {
     }
 
     // The field's name, up to the dot.
-    [[nodiscard]] consteval std::string_view field() const { return {text, dot()}; }
+    [[nodiscard]] constexpr std::string_view field() const { return {text, dot()}; }
 
     // The part's name, behind the dot, or empty.
-    [[nodiscard]] consteval std::string_view part() const
+    [[nodiscard]] constexpr std::string_view part() const
     {
         const std::size_t at = dot();
         return at + 1 < N ? std::string_view{text + at + 1, N - 2 - at} : std::string_view{};
