@@ -81,6 +81,18 @@ WaitingRows waiting[3];
 const char* run_time = "";
 std::int64_t run_id = 0;
 
+// The name of the second oscillator's block as the program layout holds it, which the names of
+// the block's columns point to.
+const char* second_block = nullptr;
+
+// Answers the name of the second oscillator's block in the program layout.
+const char* second_block_name()
+{
+    for (const Field& f : program_record_layout.fields)
+        if (f.type == FieldType::block && std::strcmp(f.name, "osc2") == 0) return f.name;
+    return nullptr;
+}
+
 // Whether the catalogue opened was of the version before, moved to this one.
 bool moved = false;
 
@@ -640,6 +652,7 @@ bool open_catalogue(const char* path, const char* now)
     run_time = now;
     run_id = 0;
     moved = false;
+    second_block = second_block_name();
     if (!make_schema_text()) return failed("the schema does not fit its buffer");
     // One thread speaks to SQLite: its allocations need no lock, nor counting.
     (void)sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
@@ -800,8 +813,7 @@ constexpr int program_sound_offset = program_name_size;
 // block's, or a field the report shows for double programs only.
 bool second_oscillator(const Column& c)
 {
-    return c.field->double_only ||
-           (c.name.block[0] != '\0' && std::strcmp(c.name.block, "osc2") == 0);
+    return c.field->double_only || c.name.block == second_block;
 }
 
 // Adds a value to a waiting row, when it has room.
