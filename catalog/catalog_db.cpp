@@ -48,29 +48,29 @@ constexpr std::size_t row_text_room = 4096;
 enum class ValueKind : std::uint8_t { null, integer, text, blob };
 
 struct RowValue {
-    ValueKind kind;
-    std::int64_t number;  // an integer's value
-    const void* bytes;    // a text's UTF-8 or a blob's bytes, which the row holds
-    int size;             // how many
+    ValueKind kind = ValueKind::null;
+    std::int64_t number = 0;      // an integer's value
+    const void* bytes = nullptr;  // a text's UTF-8 or a blob's bytes, which the row holds
+    int size = 0;                 // how many
 };
 
 // A record's row waiting for its table's insert, with the bytes its values point into: a copy
 // of the record, its digests, its texts.
 struct WaitingRow {
-    std::uint8_t record[program_record_size];
-    std::uint8_t digest[digest_size];
-    std::uint8_t sound[digest_size];
-    char texts[row_text_room];
-    std::size_t texts_used;
-    RowValue values[most_columns];
-    int count;  // values
-    bool fits;  // every value had room
+    std::uint8_t record[program_record_size] = {};
+    std::uint8_t digest[digest_size] = {};
+    std::uint8_t sound[digest_size] = {};
+    char texts[row_text_room] = {};
+    std::size_t texts_used = 0;
+    RowValue values[most_columns] = {};
+    int count = 0;     // values
+    bool fits = true;  // every value had room
 };
 
 // A record table's rows waiting for its insert, and its statements for 1 to rows_per_insert
 // rows, each prepared when first needed.
 struct WaitingRows {
-    WaitingRow rows[rows_per_insert];
+    WaitingRow rows[rows_per_insert] = {};
     int count = 0;
     sqlite3_stmt* inserts[rows_per_insert] = {};
 };
@@ -1022,7 +1022,7 @@ bool insert_record(RecordTable table, std::int64_t file_id, std::int32_t index,
     switch (table) {
     case RecordTable::names: add_text(row, program_label(index)); break;
     case RecordTable::drum_entries: {
-        char kit[16];
+        char kit[16] = {};
         (void)format_into(kit, sizeof kit, "Dr%d", kit_place(index).kit);
         add_text(row, kit);
         add_integer(row, kit_place(index).slot);
