@@ -11,6 +11,7 @@
 #include "diff/record_moves.h"
 #include "format/pcg_file.h"
 #include "format/program_label.h"
+#include "format/section_pair.h"
 #include "format/section_reader.h"
 #include "output/terminal.h"
 
@@ -29,19 +30,23 @@ SectionBlock new_block;
 // The records of the section being compared that stand whole at another place in OLD.
 MoveTable moves;
 
-// A section as the comparison walks it.
+// A section as the comparison shows it, at its place of the directory.
 struct SectionKind {
     DiffSection section;
-    int entry;  // its directory entry in the header
     const RecordLayout* layout;
     const char* title;  // as the messages name it
 };
 
-constexpr SectionKind names_kind{DiffSection::names, names_entry, &name_record_layout,
-                                 "program-name"};
-constexpr SectionKind drums_kind{DiffSection::drums, drums_entry, &drum_entry_layout, "drum-kit"};
-constexpr SectionKind programs_kind{DiffSection::programs, programs_entry, &program_record_layout,
-                                    "program-data"};
+constexpr SectionKind section_kinds_shown[section_kinds] = {
+    {DiffSection::names, &name_record_layout, "program-name"},
+    {DiffSection::drums, &drum_entry_layout, "drum-kit"},
+    {DiffSection::programs, &program_record_layout, "program-data"},
+};
+
+static_assert(name_record_layout.size == section_record_sizes[0] &&
+                  drum_entry_layout.size == section_record_sizes[1] &&
+                  program_record_layout.size == section_record_sizes[2],
+              "each section's records are read in the size of their layout");
 
 // Messages to standard error are the last word: a failure to write them has nowhere to be told,
 // so their results are dropped on purpose.
@@ -61,135 +66,18 @@ void note_ended(const PcgFile& file, bool in_new, const SectionKind& kind, std::
         outcome.ended[outcome.ended_count++] = EndedEarly{in_new, kind.section, read, size};
 }
 
-// Answers whether the selection chooses the record at this index of the section; index -1
-// stands for the bytes behind the last whole record, which no program label chooses.
-bool chosen(const Selection& selection, DiffSection section, std::int32_t index)
-{
-    switch (section) {
-    case DiffSection::names: return selection.names;
-    case DiffSection::drums: return selection.drums;
-    case DiffSection::programs:
-        return index < 0 ? selection.programs && !selection.by_label
-                         : shows_program(selection, index);
-    default: return true;
-    }
-}
-
-// One section as both files have it, each read by a reader of its own.
-struct SectionWalk {
-    const SectionKind* kind = nullptr;
-    PcgSection section[2] = {};
-    std::int32_t count[2] = {};  // whole records, 0 for a size of 0 or less
-    SectionReader reader[2];
-    bool ended[2] = {};  // the file's section has ended early and been said so
-};
-
-// Readies the walk of one section, a reader for each file at the section's start.
-void start_walk(SectionWalk& walk, const PcgFile (&files)[2], const SectionKind& kind)
-{
-    SectionBlock* const blocks[2] = {&old_block, &new_block};
-    walk.kind = &kind;
-    for (int k = 0; k < 2; ++k) {
-        walk.section[k] = pcg_section(files[k].header, kind.entry);
-        walk.count[k] = std::max(section_count(walk.section[k], kind.layout->size), 0);
-        walk.ended[k] = false;
-        (void)start_section(walk.reader[k], *blocks[k], files[k].stream, walk.section[k],
-                            static_cast<std::size_t>(kind.layout->size), walk.count[k]);
-    }
-}
-
-// Takes the next record of each file whose section holds one at this index into records, or
-// null; a section that ends early there is said so, once, and the bytes of the record it cut
-// off are counted in held. Answers, for each file, how many bytes of the record it holds.
-void take_records(const PcgFile (&files)[2], SectionWalk& walk, std::int32_t index,
-                  const std::uint8_t* (&records)[2], int (&held)[2], DiffOutcome& outcome)
-{
-    const int record_size = walk.kind->layout->size;
-    for (int k = 0; k < 2; ++k) {
-        records[k] = nullptr;
-        held[k] = 0;
-        if (index >= walk.count[k] || walk.ended[k]) continue;
-        records[k] = next_record(walk.reader[k]);
-        if (records[k] != nullptr) {
-            held[k] = record_size;
-            continue;
-        }
-        const SectionOutcome& read = walk.reader[k].outcome;
-        held[k] = static_cast<int>(read.partial);
-        if (held[k] > 0) records[k] = partial_record(walk.reader[k]);
-        walk.ended[k] = true;
-        note_ended(files[k], k == 1, *walk.kind,
-                   std::int64_t{index} * record_size + static_cast<std::int64_t>(held[k]),
-                   walk.section[k].size, outcome);
-    }
-}
-
-// Passes over the records from this index on that both files hold alike in their blocks, and
-// answers how many: an equal record shows no change and makes the files differ in nothing,
-// whatever the selection, so a stretch of them costs a memcmp and no field walk.
-std::int32_t pass_equal(SectionWalk& walk, std::int32_t index)
-{
-    if (walk.ended[0] || walk.ended[1]) return 0;
-    const std::int32_t most = std::min({records_held(walk.reader[0]), records_held(walk.reader[1]),
-                                        walk.count[0] - index, walk.count[1] - index});
-    const auto size = static_cast<std::size_t>(walk.kind->layout->size);
-    const std::uint8_t* const was = record_ahead(walk.reader[0]);
-    const std::uint8_t* const now = record_ahead(walk.reader[1]);
-    // In groups, so that a record that differs costs no more than its group's bytes again.
-    constexpr std::int32_t group = 32;
-    std::int32_t equal = 0;
-    while (equal < most) {
-        const std::int32_t take = std::min(group, most - equal);
-        const std::size_t at = static_cast<std::size_t>(equal) * size;
-        if (std::memcmp(was + at, now + at, static_cast<std::size_t>(take) * size) != 0) break;
-        equal += take;
-    }
-    pass_records(walk.reader[0], equal);
-    pass_records(walk.reader[1], equal);
-    return equal;
-}
-
 // Passes over the places from this index on up to the next that the move table holds, which
 // hold equal records where the table saw every place both files hold, without reading them
 // again; answers the index of the next place to compare. entry is the table's next place.
-std::int32_t skip_equal(SectionWalk& walk, std::int32_t index, std::int32_t& entry)
+std::int32_t skip_equal(SectionPair& pair, std::int32_t index, std::int32_t& entry)
 {
     if (!moves.complete || index >= moves.both) return index;
     while (entry < moves.count && moves.index[entry] < index) ++entry;
     const std::int32_t next = entry < moves.count ? moves.index[entry] : moves.both;
     if (next <= index) return index;
-    skip_records(walk.reader[0], next - index);
-    skip_records(walk.reader[1], next - index);
+    skip_records(pair.reader[0], next - index);
+    skip_records(pair.reader[1], next - index);
     return next;
-}
-
-// Compares the bytes behind the two sections' last whole records, over the length both hold.
-void compare_tails(const PcgFile (&files)[2], SectionWalk& walk, const ChangePrinter& printer,
-                   DiffOutcome& outcome)
-{
-    const int record_size = walk.kind->layout->size;
-    const std::uint8_t* tails[2] = {};
-    std::size_t got[2] = {};
-    for (int k = 0; k < 2; ++k) {
-        const auto size = static_cast<std::size_t>(record_size);
-        if (walk.ended[k] || section_tail_size(walk.section[k], size) == 0) continue;
-        const SectionTail tail = read_section_tail(walk.reader[k], files[k].stream, walk.section[k],
-                                                   size, walk.count[k]);
-        tails[k] = tail.bytes;
-        got[k] = tail.size;
-        if (tail.whole) continue;
-        note_ended(files[k], k == 1, *walk.kind,
-                   std::int64_t{walk.count[k]} * record_size + static_cast<std::int64_t>(got[k]),
-                   walk.section[k].size, outcome);
-    }
-    const ChangeSite site{walk.kind->section, std::max(walk.count[0], walk.count[1]), true,
-                          tails[0], tails[1]};
-    for (std::size_t at = 0; at < std::min(got[0], got[1]); ++at) {
-        if (tails[0][at] == tails[1][at]) continue;
-        printer.byte(site, static_cast<int>(at), nullptr);
-        outcome.differ = true;
-    }
-    if (got[0] != got[1]) outcome.differ = true;
 }
 
 // Compares the record at this index as each file holds it: both in part or whole, as far as
@@ -222,51 +110,71 @@ void compare_held(const SectionKind& kind, std::int32_t index,
     }
 }
 
-// Compares one section of the two files, record by record as far as both go: the records both
+// The comparison as a printer of the two files' section loop: each section's records both
 // hold, field by field, as far as both hold them where a section ends early; then those one
 // holds and the other lacks, listed as added or removed; then the bytes behind the last whole
-// record.
-void compare_section(const PcgFile (&files)[2], const SectionKind& kind, const Selection& selection,
-                     const ChangePrinter& printer, DiffOutcome& outcome)
-{
-    SectionWalk walk{};
+// record. Records equal at their place are passed over unread where the move table saw them,
+// and by a memcmp of both blocks elsewhere.
+class SectionChanges {
+public:
+    SectionChanges(const PcgFile (&diff_files)[2], const ChangePrinter& change_printer,
+                   DiffOutcome& diff_outcome)
+        : files(diff_files), printer(change_printer), outcome(diff_outcome)
     {
-        std::FILE* const streams[2] = {files[0].stream, files[1].stream};
-        const PcgSection sections[2] = {pcg_section(files[0].header, kind.entry),
-                                        pcg_section(files[1].header, kind.entry)};
-        const std::int32_t counts[2] = {std::max(section_count(sections[0], kind.layout->size), 0),
-                                        std::max(section_count(sections[1], kind.layout->size), 0)};
-        find_moves(moves, streams, sections, counts, kind.layout->size);
     }
-    start_walk(walk, files, kind);
-    const std::int32_t last = std::max(walk.count[0], walk.count[1]);
-    std::int32_t entry = 0;  // the next place of the move table
-    for (std::int32_t index = 0; index < last; ++index) {
-        index = skip_equal(walk, index, entry);
-        index += pass_equal(walk, index);
-        if (index >= last) break;
-        if ((walk.ended[0] || index >= walk.count[0]) && (walk.ended[1] || index >= walk.count[1]))
-            break;
-        const std::uint8_t* records[2];
-        int held[2];
-        take_records(files, walk, index, records, held, outcome);
-        if (chosen(selection, kind.section, index))
-            compare_held(kind, index, records, held, printer, outcome);
-        // Once output cannot be written, the rest of the comparison could only be dropped.
-        if (out_error != 0) return;
-    }
-    if (chosen(selection, kind.section, -1)) compare_tails(files, walk, printer, outcome);
-}
 
-// Answers whether the selection chooses anything of the section at all.
-bool section_chosen(const Selection& selection, DiffSection section)
-{
-    switch (section) {
-    case DiffSection::names: return selection.names;
-    case DiffSection::drums: return selection.drums;
-    default: return selection.programs;
+    // Finds the section's moved and copied records first, from reads of their own.
+    bool section(const SectionPair& pair)
+    {
+        if (out_error != 0) return false;
+        kind = &section_kinds_shown[pair.side[0].number];
+        entry = 0;
+        std::FILE* const streams[2] = {files[0].stream, files[1].stream};
+        const PcgSection sections[2] = {pair.side[0].section, pair.side[1].section};
+        const std::int32_t counts[2] = {pair.side[0].count, pair.side[1].count};
+        find_moves(moves, streams, sections, counts, kind->layout->size);
+        return true;
     }
-}
+
+    std::int32_t pass(SectionPair& pair, std::int32_t index)
+    {
+        index = skip_equal(pair, index, entry);
+        return index + pass_equal_records(pair, index);
+    }
+
+    void ended(const SectionPair& pair, int side, std::int64_t bytes) const
+    {
+        note_ended(files[side], side == 1, *kind, bytes, pair.side[side].section.size, outcome);
+    }
+
+    bool records(const SectionPair& /*pair*/, std::int32_t index,
+                 const std::uint8_t* const (&records)[2], const int (&held)[2]) const
+    {
+        compare_held(*kind, index, records, held, printer, outcome);
+        // Once output cannot be written, the rest of the comparison could only be dropped.
+        return out_error == 0;
+    }
+
+    // Compares the bytes behind the two sections' last whole records, over the length both
+    // hold.
+    void tails(const SectionPair& pair, const SectionTail (&tails)[2]) const
+    {
+        const ChangeSite site{kind->section, pair.last, true, tails[0].bytes, tails[1].bytes};
+        for (std::size_t at = 0; at < std::min(tails[0].size, tails[1].size); ++at) {
+            if (tails[0].bytes[at] == tails[1].bytes[at]) continue;
+            printer.byte(site, static_cast<int>(at), nullptr);
+            outcome.differ = true;
+        }
+        if (tails[0].size != tails[1].size) outcome.differ = true;
+    }
+
+private:
+    const PcgFile (&files)[2];
+    const ChangePrinter& printer;
+    DiffOutcome& outcome;
+    const SectionKind* kind = nullptr;
+    std::int32_t entry = 0;  // the next place of the move table
+};
 
 // Answers whether the selection is the whole file: only then is the header compared, which
 // belongs to no listing.
@@ -361,9 +269,9 @@ int compare_files(const PcgFile (&files)[2], const Selection& selection, bool as
                               files[1].header.bytes};
         if (compare_record(header_layout, site, printer)) outcome.differ = true;
     }
-    for (const SectionKind* kind : {&names_kind, &drums_kind, &programs_kind})
-        if (out_error == 0 && section_chosen(selection, kind->section))
-            compare_section(files, *kind, selection, printer, outcome);
+    SectionChanges changes{files, printer, outcome};
+    SectionBlock* const blocks[2] = {&old_block, &new_block};
+    print_section_pairs(files, selection, blocks, changes);
     if (both_present) compare_unsectioned(files, selection, printer, outcome);
     printer.end(outcome);
     if (program_in_neither(selection, files)) return diff_trouble;

@@ -89,6 +89,21 @@ SectionOutcome print_section(const PcgFile& file, const FormSection& section,
     return printer.end_section(section, reader);
 }
 
+// The number of sections a file's directory lists, walked in this order by every form.
+inline constexpr int section_kinds = 3;
+
+// Answers whether the selection chooses the section at this place of the directory.
+constexpr bool section_chosen(const Selection& selection, int number)
+{
+    return number == 0 ? selection.names : number == 1 ? selection.drums : selection.programs;
+}
+
+// Answers the outcome kept for the section at this place of the directory.
+constexpr SectionOutcome& section_outcome(FileOutcome& outcome, int number)
+{
+    return number == 0 ? outcome.names : number == 1 ? outcome.drums : outcome.programs;
+}
+
 // Hands the printer every section of the file that the selection chooses, in the file's order,
 // each whatever became of the one before it, reading them through block; answers what each came
 // to. A form that lists only the names of the normal programs reads no more than names_limit
@@ -98,16 +113,15 @@ FileOutcome print_sections(const PcgFile& file, const Selection& selection, Sect
                            Printer& printer,
                            std::int32_t names_limit = std::numeric_limits<std::int32_t>::max())
 {
-    const PcgHeader& header = file.header;
     FileOutcome outcome = shown_outcome(selection);
     printer.begin();
-    if (selection.names)
-        outcome.names =
-            print_section(file, form_section(header, 0, names_limit), selection, block, printer);
-    if (selection.drums)
-        outcome.drums = print_section(file, form_section(header, 1), selection, block, printer);
-    if (selection.programs)
-        outcome.programs = print_section(file, form_section(header, 2), selection, block, printer);
+    for (int number = 0; number < section_kinds; ++number) {
+        if (!section_chosen(selection, number)) continue;
+        const std::int32_t limit =
+            number == 0 ? names_limit : std::numeric_limits<std::int32_t>::max();
+        section_outcome(outcome, number) = print_section(
+            file, form_section(file.header, number, limit), selection, block, printer);
+    }
     printer.end(outcome);
     return outcome;
 }
