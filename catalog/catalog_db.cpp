@@ -44,34 +44,27 @@ constexpr int most_columns = 256;
 // The room of a waiting row's texts, as UTF-8; its name and labels take a fraction of it.
 constexpr std::size_t row_text_room = 4096;
 
-// A value of a waiting row, as it will be bound.
-enum class ValueKind : std::uint8_t { null, integer, text, blob };
-
-struct RowValue {
-    ValueKind kind = ValueKind::null;
-    std::int64_t number = 0;      // an integer's value
-    const void* bytes = nullptr;  // a text's UTF-8 or a blob's bytes, which the row holds
-    int size = 0;                 // how many
-};
-
-// A record's row waiting for its table's insert, with the bytes its values point into: a copy
-// of the record, its digests, its texts.
+// A record's row waiting for its table's insert: the record's copy, which its values are read
+// from, and the row's digests and texts, which the statement reads until it is stepped.
 struct WaitingRow {
     std::uint8_t record[program_record_size] = {};
     std::uint8_t digest[digest_size] = {};
     std::uint8_t sound[digest_size] = {};
+    std::int64_t file_id = 0;
+    std::int32_t index = 0;
     char texts[row_text_room] = {};
     std::size_t texts_used = 0;
-    RowValue values[most_columns] = {};
-    int count = 0;     // values
-    bool fits = true;  // every value had room
+    bool fits = true;  // every text had room
 };
 
 // A record table's rows waiting for its insert, and its statements for 1 to rows_per_insert
-// rows, each prepared when first needed.
+// rows, each prepared when first needed. A row is bound to the statement of rows_per_insert
+// rows as it comes; the rows of a file's last, shorter group are bound again to the statement
+// of their number.
 struct WaitingRows {
     WaitingRow rows[rows_per_insert] = {};
     int count = 0;
+    int columns = 0;  // parameters per row
     sqlite3_stmt* inserts[rows_per_insert] = {};
 };
 
@@ -739,6 +732,8 @@ bool open_catalogue(const char* path, const char* now)
         (void)close_catalogue();
         return false;
     }
+    for (WaitingRows& table : waiting)
+        table.columns = sqlite3_bind_parameter_count(table.inserts[0]);
     return true;
 }
 
@@ -816,60 +811,104 @@ bool second_oscillator(const Column& c)
     return c.field->double_only || c.name.block == second_block;
 }
 
-// Adds a value to a waiting row, when it has room.
-void add_value(WaitingRow& row, const RowValue& value)
-{
-    if (row.count >= most_columns) {
-        row.fits = false;
-        return;
-    }
-    row.values[row.count++] = value;
-}
-
-void add_integer(WaitingRow& row, std::int64_t number)
-{
-    add_value(row, RowValue{ValueKind::integer, number, nullptr, 0});
-}
-
-// Adds bytes that the row holds until its insert, as a blob.
-void add_blob(WaitingRow& row, const std::uint8_t* bytes, std::size_t size)
-{
-    add_value(row, RowValue{ValueKind::blob, 0, bytes, static_cast<int>(size)});
-}
-
-// Adds 8-bit characters as UTF-8 text, each byte one code point, copied into the row's texts.
-void add_latin1(WaitingRow& row, const std::uint8_t* bytes, std::size_t size)
+// Binds 8-bit characters as UTF-8 text, each byte one code point, copied into the row's texts;
+// a text that finds no room there marks the row.
+int bind_latin1(sqlite3_stmt* statement, int parameter, WaitingRow& row, const std::uint8_t* bytes,
+                std::size_t size)
 {
     if (utf8_most * size > row_text_room - row.texts_used) {
         row.fits = false;
-        return;
+        return SQLITE_TOOBIG;
     }
     char* const start = row.texts + row.texts_used;
     char* to = start;
     for (std::size_t i = 0; i < size; ++i) to = latin1_put(to, bytes[i]);
     row.texts_used += static_cast<std::size_t>(to - start);
-    add_value(row, RowValue{ValueKind::text, 0, start, static_cast<int>(to - start)});
+    return sqlite3_bind_text(statement, parameter, start, static_cast<int>(to - start),
+                             SQLITE_STATIC);
 }
 
-void add_text(WaitingRow& row, const char* text)
+int bind_latin1(sqlite3_stmt* statement, int parameter, WaitingRow& row, const char* text)
 {
     // NOLINTNEXTLINE(*-reinterpret-cast): the characters are read as the bytes they are
-    add_latin1(row, reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
+    return bind_latin1(statement, parameter, row, reinterpret_cast<const std::uint8_t*>(text),
+                       std::strlen(text));
 }
 
-// Binds one value of a waiting row, whose bytes stay in place until the step.
-int bind_value(sqlite3_stmt* statement, int parameter, const RowValue& value)
+// Binds a waiting row to the statement's parameters from `first` on: its table's own columns
+// (for programs the label and kind, for drum entries the kit and slot), its bytes, their
+// digests, and its fields. Answers false when a value could not be bound.
+bool bind_row(sqlite3_stmt* s, int first, RecordTable table, WaitingRow& row)
 {
-    switch (value.kind) {
-    case ValueKind::null: return sqlite3_bind_null(statement, parameter);
-    case ValueKind::integer: return sqlite3_bind_int64(statement, parameter, value.number);
-    case ValueKind::blob:
-        return sqlite3_bind_blob(statement, parameter, value.bytes, value.size, SQLITE_STATIC);
-    case ValueKind::text:
-        return sqlite3_bind_text(statement, parameter, static_cast<const char*>(value.bytes),
-                                 value.size, SQLITE_STATIC);
+    const TableInfo& info = tables[static_cast<int>(table)];
+    row.texts_used = 0;
+    int next = first;
+    bool bound = true;
+    const auto check = [&bound](int result) {
+        if (result != SQLITE_OK) bound = false;
+    };
+    check(sqlite3_bind_int64(s, next++, row.file_id));
+    check(sqlite3_bind_int(s, next++, row.index));
+    bool single = false;  // no second oscillator
+    switch (table) {
+    case RecordTable::names: check(bind_latin1(s, next++, row, program_label(row.index))); break;
+    case RecordTable::drum_entries: {
+        char kit[16] = {};
+        (void)format_into(kit, sizeof kit, "Dr%d", kit_place(row.index).kit);
+        check(bind_latin1(s, next++, row, kit));
+        check(sqlite3_bind_int(s, next++, kit_place(row.index).slot));
+        break;
     }
-    return SQLITE_MISUSE;
+    case RecordTable::programs: {
+        const ProgramKind kind = program_kind(row.index, row.record);
+        single = kind != ProgramKind::double_osc;
+        check(bind_latin1(s, next++, row, program_label(row.index)));
+        check(bind_latin1(s, next++, row, program_kind_name(kind)));
+        break;
+    }
+    }
+    check(sqlite3_bind_blob(s, next++, row.record, info.layout->size, SQLITE_STATIC));
+    check(sqlite3_bind_blob(s, next++, row.digest, static_cast<int>(digest_size), SQLITE_STATIC));
+    if (table == RecordTable::programs)
+        check(
+            sqlite3_bind_blob(s, next++, row.sound, static_cast<int>(digest_size), SQLITE_STATIC));
+    // The blobs of the fields are bytes of the row's copy of the record.
+    visit_columns(*info.layout, row.record, [s, &next, &row, &check, single](const Column& c) {
+        if (c.none || (single && second_oscillator(c))) {
+            check(sqlite3_bind_null(s, next++));
+            return;
+        }
+        switch (c.type) {
+        case ColumnType::integer: check(sqlite3_bind_int64(s, next++, c.number)); break;
+        case ColumnType::blob:
+            check(sqlite3_bind_blob(s, next++, c.bytes, static_cast<int>(c.size), SQLITE_STATIC));
+            break;
+        default: check(bind_latin1(s, next++, row, c.bytes, c.size)); break;
+        }
+    });
+    return bound;
+}
+
+// Says why a waiting row could not be bound, and answers false.
+bool row_failed(sqlite3_stmt* s, const WaitingRow& row)
+{
+    // No record comes near: a program's row has fewer than 200 values and some hundreds of
+    // bytes of text.
+    if (!row.fits) {
+        (void)sqlite3_reset(s);
+        return failed("a record's row does not fit its buffer");
+    }
+    (void)sqlite3_reset(s);
+    return failed("cannot be written");
+}
+
+// Answers a record table's statement for this many rows, prepared when first asked for, or
+// null when it cannot be.
+sqlite3_stmt* insert_statement(int which, int rows)
+{
+    sqlite3_stmt*& s = waiting[which].inserts[rows - 1];
+    if (s == nullptr && !prepare_insert(tables[which], rows, &s)) return nullptr;
+    return s;
 }
 
 // Inserts the rows waiting for a record table's insert, in one statement.
@@ -879,19 +918,15 @@ bool insert_waiting(int which)
     const int count = rows.count;
     if (count == 0) return true;
     rows.count = 0;
-    sqlite3_stmt*& s = rows.inserts[count - 1];
-    if (s == nullptr && !prepare_insert(tables[which], count, &s))
-        return failed("cannot be written");
-    int parameter = 1;
-    bool bound = true;
-    for (int r = 0; r < count; ++r) {
-        const WaitingRow& row = rows.rows[r];
-        for (int i = 0; i < row.count; ++i)
-            if (bind_value(s, parameter++, row.values[i]) != SQLITE_OK) bound = false;
-    }
-    if (!bound) {
-        (void)sqlite3_reset(s);
-        return failed("cannot be written");
+    sqlite3_stmt* const s = insert_statement(which, count);
+    if (s == nullptr) return failed("cannot be written");
+    if (count < rows_per_insert) {
+        // Bound as they came to the statement of a full group: they are bound again to this one.
+        for (int r = 0; r < count; ++r) {
+            WaitingRow& row = rows.rows[r];
+            if (!bind_row(s, r * rows.columns + 1, static_cast<RecordTable>(which), row))
+                return row_failed(s, row);
+        }
     }
     return step_done(s, true);
 }
@@ -1007,57 +1042,21 @@ bool insert_record(RecordTable table, std::int64_t file_id, std::int32_t index,
                    const std::uint8_t* record)
 {
     const auto which = static_cast<int>(table);
-    const TableInfo& info = tables[which];
     WaitingRows& rows = waiting[which];
+    sqlite3_stmt* const full = insert_statement(which, rows_per_insert);
+    if (full == nullptr) return failed("cannot be written");
     WaitingRow& row = rows.rows[rows.count];
-    row.count = 0;
-    row.texts_used = 0;
-    row.fits = true;
-    const int size = info.layout->size;
-    // The row's values point into its own copy of the record, which lasts until the insert.
+    const int size = tables[which].layout->size;
+    // The row's values are read from its own copy of the record, which lasts until the insert.
     std::memcpy(row.record, record, static_cast<std::size_t>(size));
-    add_integer(row, file_id);
-    add_integer(row, index);
-    bool single = false;  // no second oscillator
-    switch (table) {
-    case RecordTable::names: add_text(row, program_label(index)); break;
-    case RecordTable::drum_entries: {
-        char kit[16] = {};
-        (void)format_into(kit, sizeof kit, "Dr%d", kit_place(index).kit);
-        add_text(row, kit);
-        add_integer(row, kit_place(index).slot);
-        break;
-    }
-    case RecordTable::programs: {
-        const ProgramKind kind = program_kind(index, row.record);
-        single = kind != ProgramKind::double_osc;
-        add_text(row, program_label(index));
-        add_text(row, program_kind_name(kind));
-        break;
-    }
-    }
+    row.file_id = file_id;
+    row.index = index;
+    row.fits = true;
     sha256_bytes(row.record, static_cast<std::size_t>(size), row.digest);
-    add_blob(row, row.record, static_cast<std::size_t>(size));
-    add_blob(row, row.digest, digest_size);
-    if (table == RecordTable::programs) {
+    if (table == RecordTable::programs)
         sha256_bytes(row.record + program_sound_offset,
                      static_cast<std::size_t>(size - program_sound_offset), row.sound);
-        add_blob(row, row.sound, digest_size);
-    }
-    visit_columns(*info.layout, row.record, [&row, single](const Column& c) {
-        if (c.none || (single && second_oscillator(c))) {
-            add_value(row, RowValue{ValueKind::null, 0, nullptr, 0});
-            return;
-        }
-        switch (c.type) {
-        case ColumnType::integer: add_integer(row, c.number); break;
-        case ColumnType::blob: add_blob(row, c.bytes, c.size); break;
-        default: add_latin1(row, c.bytes, c.size); break;
-        }
-    });
-    // No record comes near: a program's row has fewer than 200 values and some hundreds of
-    // bytes of text.
-    if (!row.fits) return failed("a record's row does not fit its buffer");
+    if (!bind_row(full, rows.count * rows.columns + 1, table, row)) return row_failed(full, row);
     ++rows.count;
     return rows.count < rows_per_insert || insert_waiting(which);
 }
