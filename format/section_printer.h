@@ -98,12 +98,6 @@ constexpr bool section_chosen(const Selection& selection, int number)
     return number == 0 ? selection.names : number == 1 ? selection.drums : selection.programs;
 }
 
-// Answers the outcome kept for the section at this place of the directory.
-constexpr SectionOutcome& section_outcome(FileOutcome& outcome, int number)
-{
-    return number == 0 ? outcome.names : number == 1 ? outcome.drums : outcome.programs;
-}
-
 // Hands the printer every section of the file that the selection chooses, in the file's order,
 // each whatever became of the one before it, reading them through block; answers what each came
 // to. A form that lists only the names of the normal programs reads no more than names_limit
@@ -114,13 +108,15 @@ FileOutcome print_sections(const PcgFile& file, const Selection& selection, Sect
                            std::int32_t names_limit = std::numeric_limits<std::int32_t>::max())
 {
     FileOutcome outcome = shown_outcome(selection);
+    SectionOutcome* const outcomes[section_kinds] = {&outcome.names, &outcome.drums,
+                                                     &outcome.programs};
     printer.begin();
     for (int number = 0; number < section_kinds; ++number) {
         if (!section_chosen(selection, number)) continue;
         const std::int32_t limit =
             number == 0 ? names_limit : std::numeric_limits<std::int32_t>::max();
-        section_outcome(outcome, number) = print_section(
-            file, form_section(file.header, number, limit), selection, block, printer);
+        *outcomes[number] = print_section(file, form_section(file.header, number, limit), selection,
+                                          block, printer);
     }
     printer.end(outcome);
     return outcome;
