@@ -1,6 +1,7 @@
 #include "revert/document_reader.h"
 
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
@@ -806,8 +807,30 @@ char written_form[record_text_room];
 // one look finds the whole of it.
 constexpr std::size_t record_look = std::size_t{16} * 1024;
 
-// How far into a record its bytes' member may begin: behind its index, program, kind, name.
-constexpr std::size_t record_head = 256;
+// The characters looked at ahead of a record whose text is spread out by blanks, where the first
+// look did not reach its end; fewer than the input's block holds.
+constexpr std::size_t record_look_spread = std::size_t{128} * 1024;
+
+// How far into a record its bytes' member may begin: behind its index, program, kind, name,
+// with the blanks a document laid out by another tool puts between them.
+constexpr std::size_t record_head = 4096;
+
+// Answers whether the character is a blank that JSON allows between two tokens.
+constexpr bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// Answers whether the character of the writer's text, met outside a string, ends or begins a
+// token on its own: a brace, a bracket, a colon, a comma or a string's quotation mark.
+constexpr bool is_punctuation(char c)
+{
+    return c == '{' || c == '}' || c == '[' || c == ']' || c == ':' || c == ',' || c == '"';
+}
+
+// Answers the first character at or behind `at` that is no blank.
+const char* skip_blanks(const char* at, const char* end)
+{
+    while (at < end && is_blank(*at)) ++at;
+    return at;
+}
 
 // Reads the decimal number at `at`, as the writer writes one (no sign, no leading zero), of at
 // most nine digits, into `value`; answers the character behind it, or null.
@@ -853,36 +876,112 @@ void unchecked_hex(const char* text, std::size_t count, std::uint8_t* to)
     }
 }
 
-// Answers where a member's value begins, behind `key` (its quotation marks and colon
-// included), found among the record's first characters; or null.
-const char* find_member_value(const char* text, std::size_t size, std::string_view key)
-{
-    const std::size_t at = std::string_view(text, size).find(key);
-    return at == std::string_view::npos ? nullptr : text + at + key.size();
-}
-
-// A member's key as the writer lays it down, made while compiling from the document's shape:
-// the comma before it where it is not its object's first, the key in its quotation marks with a
-// suffix, the colon, and the quotation mark that opens a string value where it has one.
-struct WrittenKey {
+// A member's key in its quotation marks, as the writer lays it down, made while compiling from
+// the document's shape.
+struct QuotedKey {
     char text[key_max] = {};
     std::size_t length = 0;
 };
 
-constexpr std::string_view key_view(const WrittenKey& key) { return {key.text, key.length}; }
-
-consteval WrittenKey written_key(const char* key, const char* suffix, bool comma, bool string)
+consteval QuotedKey quoted_key(const char* key, const char* suffix)
 {
-    WrittenKey written;
-    const auto put = [&](char c) { written.text[written.length++] = c; };
-    if (comma) put(',');
+    QuotedKey quoted;
+    const auto put = [&](char c) { quoted.text[quoted.length++] = c; };
     put('"');
     for (const char* c = key; *c != '\0'; ++c) put(*c);
     for (const char* c = suffix; *c != '\0'; ++c) put(*c);
     put('"');
-    put(':');
-    if (string) put('"');
-    return written;
+    return quoted;
+}
+
+constexpr std::string_view key_view(const QuotedKey& key) { return {key.text, key.length}; }
+
+// Answers where the value of the member whose quoted key stands at `at` begins, behind the key,
+// the colon and the blanks around it; or null where `at` holds another key.
+const char* behind_key(const char* at, const char* end, std::string_view key)
+{
+    if (static_cast<std::size_t>(end - at) < key.size() ||
+        std::memcmp(at, key.data(), key.size()) != 0)
+        return nullptr;
+    at = skip_blanks(at + key.size(), end);
+    if (at == end || *at != ':') return nullptr;
+    return skip_blanks(at + 1, end);
+}
+
+// Answers where the string value of a member begins, behind its opening quotation mark, found
+// by its quoted key among the first characters at `text`; or null. A name can hold a quoted key
+// of its own only with its quotation marks escaped, and a name that is the key itself is no
+// member's key, as no colon follows it; a wrong match gives bytes whose written form differs from
+// the document's text all the same.
+const char* find_string_member(const char* text, std::size_t size, std::string_view key)
+{
+    const std::string_view head(text, size);
+    for (std::size_t at = head.find(key); at != std::string_view::npos;
+         at = head.find(key, at + 1)) {
+        const char* const value = behind_key(text + at, text + size, key);
+        if (value != nullptr && value < text + size && *value == '"') return value + 1;
+    }
+    return nullptr;
+}
+
+// Answers how many characters at `a` and at `b`, of at most `count`, agree from the first on.
+std::size_t agreeing(const char* a, const char* b, std::size_t count)
+{
+    std::size_t at = 0;
+    for (; at + 8 <= count; at += 8) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a + at, sizeof x);
+        std::memcpy(&y, b + at, sizeof y);
+        if (x == y) continue;
+        const std::uint64_t differ = x ^ y;
+        if constexpr (std::endian::native == std::endian::little)
+            return at + static_cast<std::size_t>(std::countr_zero(differ)) / 8;
+        else
+            return at + static_cast<std::size_t>(std::countl_zero(differ)) / 8;
+    }
+    while (at < count && a[at] == b[at]) ++at;
+    return at;
+}
+
+// What the comparison of a record's text with its written form came to.
+constexpr std::ptrdiff_t text_differs = -1;  // the document says something else
+constexpr std::ptrdiff_t text_short = -2;    // the characters at hand end before the record
+
+// Compares the document's text at `text` with the writer's text of `length` characters, which
+// has no blank between its tokens, allowing the document the blanks JSON allows: between two
+// tokens, never in a string, a number or a word. Answers the place in the document's text of the
+// character that matches the writer's last one, text_differs, or text_short.
+std::ptrdiff_t match_spread(const char* const text, const char* const end, const char* written,
+                            std::size_t length)
+{
+    const char* at = text;
+    std::size_t w = 0;
+    std::size_t followed = 0;  // the writer's characters whose place in or out of strings is known
+    bool in_string = false;
+    for (;;) {
+        const auto room = static_cast<std::size_t>(end - at);
+        const std::size_t left = length - w;
+        const std::size_t same = agreeing(at, written + w, room < left ? room : left);
+        at += same;
+        w += same;
+        if (w == length) return at - 1 - text;
+        if (at == end) return text_short;
+        if (!is_blank(*at)) return text_differs;
+        for (; followed < w; ++followed) {
+            const char c = written[followed];
+            if (!in_string)
+                in_string = c == '"';
+            else if (c == '\\')
+                ++followed;
+            else if (c == '"')
+                in_string = false;
+        }
+        if (in_string || followed != w ||
+            !(w == 0 || is_punctuation(written[w - 1]) || is_punctuation(written[w])))
+            return text_differs;
+        at = skip_blanks(at, end);
+    }
 }
 
 // The writer's order of a record's first members, which the fast path below reads in place: the
@@ -894,19 +993,19 @@ static_assert(record_extras_of(RecordKind::name).before[0] == extra_index &&
               "the fast path reads a record's index, and a drum entry's slot, where they stand");
 static_assert(name_record_fields[0].type == FieldType::text && std::size(name_record_fields) == 1,
               "a name record's bytes are its one text field's");
-constexpr WrittenKey index_key = written_key(record_extra_keys[extra_index], "", false, false);
-constexpr WrittenKey slot_key = written_key(record_extra_keys[extra_slot], "", true, false);
-constexpr WrittenKey raw_key = written_key(record_extra_keys[extra_raw], "", false, true);
-constexpr WrittenKey name_raw_key =
-    written_key(name_record_fields[0].name, raw_suffix, false, true);
+constexpr QuotedKey index_key = quoted_key(record_extra_keys[extra_index], "");
+constexpr QuotedKey slot_key = quoted_key(record_extra_keys[extra_slot], "");
+constexpr QuotedKey raw_key = quoted_key(record_extra_keys[extra_raw], "");
+constexpr QuotedKey name_raw_key = quoted_key(name_record_fields[0].name, raw_suffix);
 
-// Takes a record whose text, from behind its opening brace, is exactly what pcgdump --json
-// writes for its bytes, with no look at its members one by one: its index, its kit's slot and
-// its bytes are read where the writer puts them, the record's text is written again from them
-// and compared with the document's. Where the two agree, the record is its bytes and the
-// reader goes on at its closing brace; where they differ (an edit, another layout, another
-// order of members) nothing is taken, and the record is read member by member. The writer's
-// text always reads back as its bytes, so the two ways come to the same record.
+// Takes a record whose text, from behind its opening brace, is what pcgdump --json writes for
+// its bytes, but for blanks between its tokens, with no look at its members one by one: its
+// index, its kit's slot and its bytes are read where the writer puts them, the record's text is
+// written again from them and compared with the document's. Where the two agree, the record is
+// its bytes and the reader goes on at its closing brace; where they differ (an edit, another
+// layout, another order of members, a blank within a token) nothing is taken, and the record is
+// read member by member. The writer's text always reads back as its bytes, and blanks between
+// tokens change no value, so the two ways come to the same record.
 bool DocumentHandler::take_unedited(const Frame& f)
 {
     const int section = f.ctx == Ctx::entries ? 1 : f.section;
@@ -915,26 +1014,24 @@ bool DocumentHandler::take_unedited(const Frame& f)
     const char* const end = text + ready;
     std::int32_t index = 0;
     std::int32_t slot = 0;
-    const std::string_view index_text = key_view(index_key);
-    if (ready < index_text.size() || std::memcmp(text, index_text.data(), index_text.size()) != 0)
-        return false;
-    const char* at = read_count(text + index_text.size(), end, &index);
+    const char* at = behind_key(skip_blanks(text, end), end, key_view(index_key));
+    if (at == nullptr) return false;
+    at = read_count(at, end, &index);
     if (at == nullptr || index != plan_->sections[section].records) return false;
-    const auto rest = static_cast<std::size_t>(end - at);
     // The bytes: a name record's are its name's, the others' their "raw".
     const auto size = static_cast<std::size_t>(section_record_sizes[section]);
     if (section == 1) {
-        const std::string_view slot_text = key_view(slot_key);
-        if (rest < slot_text.size() || std::memcmp(at, slot_text.data(), slot_text.size()) != 0)
-            return false;
-        at = read_count(at + slot_text.size(), end, &slot);
+        at = skip_blanks(at, end);
+        if (at == end || *at != ',') return false;
+        at = behind_key(skip_blanks(at + 1, end), end, key_view(slot_key));
+        if (at == nullptr) return false;
+        at = read_count(at, end, &slot);
         if (at == nullptr || slot != f.items - 1) return false;
     }
-    // A name can hold a member's text of its own only with its quotation marks escaped, so the
-    // first match is the member's; it lies among the record's first characters.
+    const auto rest = static_cast<std::size_t>(end - at);
     const char* const hex =
-        find_member_value(at, rest < record_head ? rest : record_head,
-                          section == 0 ? key_view(name_raw_key) : key_view(raw_key));
+        find_string_member(at, rest < record_head ? rest : record_head,
+                           section == 0 ? key_view(name_raw_key) : key_view(raw_key));
     if (hex == nullptr || static_cast<std::size_t>(end - hex) < 2 * size) return false;
     unchecked_hex(hex, size, bytes_);
     const std::size_t length =
@@ -945,8 +1042,14 @@ bool DocumentHandler::take_unedited(const Frame& f)
         ready = json_->ensure(length - 1);
         text = json_->ready_text();
     }
-    if (length - 1 > ready || std::memcmp(text, written_form + 1, length - 1) != 0) return false;
-    json_->skip(length - 2);
+    std::ptrdiff_t last = match_spread(text, text + ready, written_form + 1, length - 1);
+    if (last == text_short && ready < record_look_spread) {
+        ready = json_->ensure(record_look_spread);
+        text = json_->ready_text();
+        last = match_spread(text, text + ready, written_form + 1, length - 1);
+    }
+    if (last < 0) return false;
+    json_->skip(static_cast<std::size_t>(last));
     unedited_ = true;
     return spool_record(*plan_, section, bytes_, size) || fail_write();
 }
