@@ -165,9 +165,10 @@ Flat flatten(int fd, const void* bytes, std::size_t size)
 }
 
 // Answers whether a pointer is one the comparison passes over: the bytes that fields override,
-// what names the document or the run rather than the file, and the runs outside the records,
-// which the writer may cut otherwise; where sections were laid out again, their directory and
-// the counts read of the old file too.
+// what names the document or the run rather than the file, the runs outside the records, which
+// the writer may cut otherwise, and whether a section was whole in the old file, which -r takes
+// as what the old file was and does not check; where sections were laid out again, their
+// directory and the counts read of the old file too.
 bool passed_over(const std::string& pointer, bool laid_out_again)
 {
     std::string_view rest(pointer);
@@ -175,7 +176,9 @@ bool passed_over(const std::string& pointer, bool laid_out_again)
         rest.remove_prefix(1);
         const std::string_view key = rest.substr(0, rest.find('/'));
         rest.remove_prefix(key.size());
-        if (key == "raw" || key == "path" || key == "version" || key == "outside") return true;
+        if (key == "raw" || key == "path" || key == "version" || key == "outside" ||
+            key == "complete")
+            return true;
         if (key.size() > 4 && key.substr(key.size() - 4) == "_raw") return true;
         if (laid_out_again && (key == "header" || key == "read" || key == "complete")) return true;
     }
@@ -196,6 +199,34 @@ bool part_beside_value(const Flat& flat, const std::string& pointer)
         if (below != "value" && below != "label" && flat.contains(field + "/value")) return true;
     }
     return false;
+}
+
+// Answers whether a pointer is the value, or the value's label, of a bit field whose parts the
+// document gives too, each of them as the file has it: where that value is the record's raw
+// byte, the parts given beside it are what is written.
+bool value_beside_parts(const Flat& given, const Flat& read, const std::string& pointer)
+{
+    const std::string_view key = std::string_view(pointer).substr(pointer.rfind('/') + 1);
+    if (key != "value" && key != "label") return false;
+    const std::string field = pointer.substr(0, pointer.size() - key.size());
+    bool parts = false;
+    for (auto at = given.lower_bound(field);
+         at != given.end() && std::string_view(at->first).starts_with(field); ++at) {
+        const std::string_view below = std::string_view(at->first).substr(field.size());
+        const std::string_view part = below.substr(0, below.find('/'));
+        if (part == "value" || part == "label") continue;
+        const auto there = read.find(at->first);
+        if (there == read.end()) return false;
+        const std::string& value = at->second;
+        const std::string& back = there->second;
+        const bool same = value[0] == 's' && back[0] == 's'
+                              ? label_form(std::string_view(value).substr(1)) ==
+                                    label_form(std::string_view(back).substr(1))
+                              : value == back;
+        if (!same) return false;
+        parts = true;
+    }
+    return parts;
 }
 
 // Answers a number the flattened document holds, or -1.
@@ -222,8 +253,30 @@ void says_what_was_read(const std::uint8_t* data, std::size_t size, const std::s
         flat_number(given, "/names/records/#") != flat_number(given, "/names/read") ||
         entries != flat_number(given, "/drums/read") ||
         flat_number(given, "/programs/records/#") != flat_number(given, "/programs/read");
+    // A section whose size the header gives otherwise than its records and remainder do: its
+    // remainder is the bytes the header's size reaches, which other places give.
+    const char* const sections[3] = {"names", "drums", "programs"};
+    bool remainder_loose[3] = {};
+    for (int section = 0; section < 3; ++section) {
+        const std::string name = sections[section];
+        const std::int64_t records =
+            section == 1 ? entries : flat_number(given, "/" + name + "/records/#");
+        const auto remainder = given.find("/" + name + "/remainder");
+        const std::int64_t rest =
+            remainder == given.end()
+                ? 0
+                : static_cast<std::int64_t>((remainder->second.size() - 1) / 2);
+        remainder_loose[section] = flat_number(given, "/header/" + name + "_size") !=
+                                   records * section_record_sizes[section] + rest;
+    }
     for (const auto& [pointer, value] : given) {
-        if (passed_over(pointer, laid_out_again) || part_beside_value(given, pointer)) continue;
+        bool loose = false;
+        for (int section = 0; section < 3; ++section)
+            loose = loose || (remainder_loose[section] &&
+                              pointer == "/" + std::string(sections[section]) + "/remainder");
+        if (loose || passed_over(pointer, laid_out_again) || part_beside_value(given, pointer) ||
+            value_beside_parts(given, read, pointer))
+            continue;
         const auto there = read.find(pointer);
         fuzz_check(there != read.end(), "a value of the document is in the file's");
         const std::string& back = there->second;

@@ -38,6 +38,9 @@ for file in "$root"/fuzz/regression/dump/*.pcg "$seeds"/*.pcg; do
     document=$seeds-documents/$(basename "$file" .pcg).json
     "$build/pcgdump" --json "$file" >"$document" 2>/dev/null || [ -s "$document" ] ||
         rm -f "$document"
+    # The same document with blanks between its records' tokens, which -r takes whole too.
+    [ ! -s "$document" ] ||
+        sed 's/^\( *{"index":\)/\1 /; s/,"/,\n "/g' "$document" >"${document%.json}-spread.json"
 done
 
 status=0
