@@ -955,6 +955,9 @@ constexpr std::ptrdiff_t text_short = -2;    // the characters at hand end befor
 std::ptrdiff_t match_spread(const char* const text, const char* const end, const char* written,
                             std::size_t length)
 {
+    // The writer's text as it stands, as most records are, at the cost of one comparison.
+    if (static_cast<std::size_t>(end - text) >= length && std::memcmp(text, written, length) == 0)
+        return static_cast<std::ptrdiff_t>(length) - 1;
     const char* at = text;
     std::size_t w = 0;
     std::size_t followed = 0;  // the writer's characters whose place in or out of strings is known
