@@ -118,7 +118,14 @@ TEST_P(RevertFastPath, ComesToWhatReadingMemberByMemberDoes)
         EXPECT_TRUE(whole.file == read_whole(demo_path())) << "the demo comes back";
     }
     if (change.status != 0) {
+#if defined(__EMSCRIPTEN__)
+        // Under node, emscripten's standard error is no descriptor that dup2 points at a file:
+        // what the refusal said is not caught here.
+        GTEST_SKIP() << "needs standard error caught through dup2, which WebAssembly under node "
+                        "lacks; the statuses and the files were compared";
+#else
         EXPECT_NE(whole.message, "") << "a refusal says why";
+#endif
     }
 }
 
