@@ -166,9 +166,8 @@ Flat flatten(int fd, const void* bytes, std::size_t size)
 
 // Answers whether a pointer is one the comparison passes over: the bytes that fields override,
 // what names the document or the run rather than the file, the runs outside the records, which
-// the writer may cut otherwise, and whether a section was whole in the old file, which -r takes
-// as what the old file was and does not check; where sections were laid out again, their
-// directory and the counts read of the old file too.
+// the writer may cut otherwise; where sections were laid out again, their directory and the
+// counts read of the old file too.
 bool passed_over(const std::string& pointer, bool laid_out_again)
 {
     std::string_view rest(pointer);
@@ -176,11 +175,9 @@ bool passed_over(const std::string& pointer, bool laid_out_again)
         rest.remove_prefix(1);
         const std::string_view key = rest.substr(0, rest.find('/'));
         rest.remove_prefix(key.size());
-        if (key == "raw" || key == "path" || key == "version" || key == "outside" ||
-            key == "complete")
-            return true;
+        if (key == "raw" || key == "path" || key == "version" || key == "outside") return true;
         if (key.size() > 4 && key.substr(key.size() - 4) == "_raw") return true;
-        if (laid_out_again && (key == "header" || key == "read" || key == "complete")) return true;
+        if (laid_out_again && (key == "header" || key == "read")) return true;
     }
     return false;
 }
@@ -253,28 +250,8 @@ void says_what_was_read(const std::uint8_t* data, std::size_t size, const std::s
         flat_number(given, "/names/records/#") != flat_number(given, "/names/read") ||
         entries != flat_number(given, "/drums/read") ||
         flat_number(given, "/programs/records/#") != flat_number(given, "/programs/read");
-    // A section whose size the header gives otherwise than its records and remainder do: its
-    // remainder is the bytes the header's size reaches, which other places give.
-    const char* const sections[3] = {"names", "drums", "programs"};
-    bool remainder_loose[3] = {};
-    for (int section = 0; section < 3; ++section) {
-        const std::string name = sections[section];
-        const std::int64_t records =
-            section == 1 ? entries : flat_number(given, "/" + name + "/records/#");
-        const auto remainder = given.find("/" + name + "/remainder");
-        const std::int64_t rest =
-            remainder == given.end()
-                ? 0
-                : static_cast<std::int64_t>((remainder->second.size() - 1) / 2);
-        remainder_loose[section] = flat_number(given, "/header/" + name + "_size") !=
-                                   records * section_record_sizes[section] + rest;
-    }
     for (const auto& [pointer, value] : given) {
-        bool loose = false;
-        for (int section = 0; section < 3; ++section)
-            loose = loose || (remainder_loose[section] &&
-                              pointer == "/" + std::string(sections[section]) + "/remainder");
-        if (loose || passed_over(pointer, laid_out_again) || part_beside_value(given, pointer) ||
+        if (passed_over(pointer, laid_out_again) || part_beside_value(given, pointer) ||
             value_beside_parts(given, read, pointer))
             continue;
         const auto there = read.find(pointer);

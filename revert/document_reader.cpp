@@ -583,8 +583,10 @@ bool DocumentHandler::on_bool(bool b)
         PartInput& part = field_input(f).parts[f.part_index];
         part.has_value = true;
         part.value = b ? 1 : 0;
+    } else if (f.ctx == Ctx::section) {
+        plan_->sections[f.section].complete = b;  // checked against the file once it is laid out
     }
-    return true;  // a section's "complete" says what the file was, and is not needed
+    return true;
 }
 
 bool DocumentHandler::on_large_integer(std::uint64_t u)

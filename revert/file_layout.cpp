@@ -478,6 +478,58 @@ LayoutResult lay_out_again(FilePlan& plan, int to, const char** member, const ch
     return LayoutResult::written;
 }
 
+// Refuses a section whose remainder or "complete" disagree with what its offset and size in the
+// header give of the file as written, as the document of that file would say them: a section
+// with bytes to give is read from its offset, up to its size or the file's end, so its records
+// and remainder must hold just those bytes, and it is complete when it ends within the file.
+LayoutResult check_sections(const FilePlan& plan)
+{
+    constexpr const char* sections[3] = {"names", "drums", "programs"};
+    for (int s = 0; s < 3; ++s) {
+        const std::int64_t offset = le32s(plan.header + section_entries[s]);
+        const std::int64_t size =
+            std::max<std::int64_t>(0, le32s(plan.header + section_entries[s] + 4));
+        const bool reached = size == 0 || offset >= 0;
+        const std::int64_t held =
+            reached ? std::min(size, std::max(std::int64_t{0}, plan.size - offset)) : 0;
+        const bool complete = reached && held == size;
+        const std::int64_t records =
+            plan.sections[s].records * static_cast<std::int64_t>(section_record_sizes[s]);
+        const auto remainder = static_cast<std::int64_t>(plan.sections[s].remainder_size);
+        if (records > held || held - records >= section_record_sizes[s]) {
+            (void)format_into(refused_member, sizeof refused_member, "/header/%s_size",
+                              sections[s]);
+            (void)format_into(refused_why, sizeof refused_why,
+                              "the section's records and remainder hold %lld bytes, where its "
+                              "offset and size give %lld of the file",
+                              static_cast<long long>(records + remainder),
+                              static_cast<long long>(held));
+            given_refusal = true;
+            return LayoutResult::refused;
+        }
+        if (records + remainder != held) {
+            (void)format_into(refused_member, sizeof refused_member, "/%s/remainder", sections[s]);
+            (void)format_into(refused_why, sizeof refused_why,
+                              "expected %lld bytes, found %lld: the bytes behind the section's "
+                              "records that its offset and size give of the file",
+                              static_cast<long long>(held - records),
+                              static_cast<long long>(remainder));
+            given_refusal = true;
+            return LayoutResult::refused;
+        }
+        if (plan.sections[s].complete != complete) {
+            (void)format_into(refused_member, sizeof refused_member, "/%s/complete", sections[s]);
+            (void)format_into(refused_why, sizeof refused_why, "%s",
+                              complete  ? "expected true: the section ends within the file"
+                              : reached ? "expected false: the section runs past the file's end"
+                                        : "expected false: the section's offset is negative");
+            given_refusal = true;
+            return LayoutResult::refused;
+        }
+    }
+    return LayoutResult::written;
+}
+
 }  // namespace
 
 LayoutResult write_file(FilePlan& plan, const OutputTarget& target, const char** member,
@@ -490,6 +542,7 @@ LayoutResult write_file(FilePlan& plan, const OutputTarget& target, const char**
     given_count = 0;
     LayoutResult laid = same_counts ? write_in_place(plan, target.fd, member, why)
                                     : lay_out_again(plan, target.fd, member, why);
+    if (laid == LayoutResult::written) laid = check_sections(plan);
     // The header last, over any section that overlaps it, as the file's own header did.
     if (laid == LayoutResult::written)
         laid = give(plan, Giver{header_giver, 0}, plan.header, pcg_header_size, target.fd, 0);

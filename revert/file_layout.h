@@ -19,6 +19,7 @@ inline constexpr std::size_t remainder_max = program_record_size;
 struct SectionPlan {
     std::int64_t records = 0;  // records the document held
     std::int64_t read = 0;     // records the file held when the document was made
+    bool complete = true;      // whether the document says the file held the whole section
     std::size_t remainder_size = 0;
     std::uint8_t remainder[remainder_max] = {};
 };

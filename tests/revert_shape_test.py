@@ -3,7 +3,8 @@
 "slot", "program" and "kind" and a kit's "kit" that disagree with where the record stands and
 what it is, kits of no entry, of more than 60, or of fewer before another kit; a label with a
 NUL in it and anything behind a NUL byte; a string longer than any member takes; a size or an
-offset beyond the reach of the header's 32-bit fields. Each case is a change to the demo's
+offset beyond the reach of the header's 32-bit fields; a section's "remainder" and "complete"
+that disagree with what its offset and size give of the file written. Each case is a change to the demo's
 document, its message typed here, with its place: status 2, nothing written, -o's file as it
 was. The documents that follow the rules (records renumbered after a removal, kits swapped with
 their labels and places) are written, and read back as they say.
@@ -224,6 +225,26 @@ def agreeing_runs():
     return json.dumps(document)
 
 
+def fixture_document(image, change=None):
+    """The document of a file of these bytes, changed."""
+    path = os.path.join(work, "fixture.pcg")
+    with open(path, "wb") as f:
+        f.write(image)
+    document = json.loads(run(["--json", path]).stdout)
+    os.unlink(path)
+    if change:
+        change(document)
+    return json.dumps(document)
+
+
+# Header-only files whose drum section runs past the file's end, lies in the header, or has a
+# negative offset; and one whose name section the file's end cuts after its first record.
+drums_past_end = header([(88, 0), (88, 5), (88, 0)])
+drums_in_header = header([(88, 0), (0, 5), (88, 0)])
+drums_before_start = header([(88, 0), (-5, 3), (88, 0)])
+names_cut = header([(88, 20), (88, 0), (88, 0)]) + b"Piano\0\0\0\0\0"
+
+
 def end_of_text(text):
     """The refusals of the layout point behind the document's last character."""
     return len(text) + 1
@@ -251,9 +272,51 @@ GIVEN = [
 ]
 
 
+def set_member(section, key, value):
+    return lambda d: d[section].update({key: value})
+
+
+def names_cut_grown(d):
+    """The cut file's document, grown by bytes outside the records, so that the name section's
+    size reaches a second whole record that the document does not hold."""
+    d["header"]["size"] = 108
+    d["outside"].append({"offset": 98, "bytes": "00" * 10})
+
+
+# A section's remainder and "complete" checked against the file written: its records and
+# remainder hold what its offset and size give of the file, and it is complete where it ends
+# within the file.
+SECTIONS = [
+    ("a program section run past the file's end, said complete",
+     edit(lambda d: d["header"].update(programs_size=d["header"]["programs_size"] + 1)),
+     "/programs/complete: expected false: the section runs past the file's end"),
+    ("a section past the end of a header-only file, said complete",
+     lambda _: fixture_document(drums_past_end, set_member("drums", "complete", True)),
+     "/drums/complete: expected false: the section runs past the file's end"),
+    ("a section within the file, said incomplete",
+     lambda _: fixture_document(drums_in_header, set_member("drums", "complete", False)),
+     "/drums/complete: expected true: the section ends within the file"),
+    ("a section at a negative offset, said complete",
+     lambda _: fixture_document(drums_before_start, set_member("drums", "complete", True)),
+     "/drums/complete: expected false: the section's offset is negative"),
+    ("a section in the header without its remainder",
+     lambda _: fixture_document(drums_in_header, set_member("drums", "remainder", "")),
+     "/drums/remainder: expected 5 bytes, found 0: the bytes behind the section's records that "
+     "its offset and size give of the file"),
+    ("a name section's size grown behind its records",
+     edit(lambda d: d["header"].update(names_size=d["header"]["names_size"] + 5)),
+     "/names/remainder: expected 5 bytes, found 0: the bytes behind the section's records that "
+     "its offset and size give of the file"),
+    ("a section's size reaching a record the document does not hold",
+     lambda _: fixture_document(names_cut, names_cut_grown),
+     "/header/names_size: the section's records and remainder hold 10 bytes, where its offset "
+     "and size give 20 of the file"),
+]
+
+
 def given_twice():
     existing = os.path.join(work, "existing.pcg")
-    for what, make, message in GIVEN + [
+    for what, make, message in GIVEN + SECTIONS + [
             ("a name edited that the programs' bytes also give", name_edited_in_overlap,
              "/programs/records/0: gives the byte at offset 98 the value 0x50, where "
              "/names/records/1 gives it 0x53")]:
@@ -274,7 +337,15 @@ def given_twice():
     for what, document, expected in (
             ("two runs outside that agree", agreeing_runs(), demo + b"\xFF"),
             ("a file whose sections overlap, unedited", json.dumps(overlapping_document()),
-             overlapping)):
+             overlapping),
+            ("a section past the file's end, unedited", fixture_document(drums_past_end),
+             drums_past_end),
+            ("a section in the header, unedited", fixture_document(drums_in_header),
+             drums_in_header),
+            ("a section at a negative offset, unedited", fixture_document(drums_before_start),
+             drums_before_start),
+            ("a section cut by the file's end, unedited", fixture_document(names_cut),
+             names_cut)):
         result = run(["-r", "-"], document.encode())
         if result.returncode != 0 or result.stdout != expected:
             fail(what, f"status {result.returncode}, said {result.stderr!r}")
