@@ -496,18 +496,18 @@ LayoutResult check_sections(const FilePlan& plan)
         const std::int64_t records =
             plan.sections[s].records * static_cast<std::int64_t>(section_record_sizes[s]);
         const auto remainder = static_cast<std::int64_t>(plan.sections[s].remainder_size);
+        const std::int64_t given_bytes = records + remainder;
         if (records > held || held - records >= section_record_sizes[s]) {
             (void)format_into(refused_member, sizeof refused_member, "/header/%s_size",
                               sections[s]);
             (void)format_into(refused_why, sizeof refused_why,
                               "the section's records and remainder hold %lld bytes, where its "
                               "offset and size give %lld of the file",
-                              static_cast<long long>(records + remainder),
-                              static_cast<long long>(held));
+                              static_cast<long long>(given_bytes), static_cast<long long>(held));
             given_refusal = true;
             return LayoutResult::refused;
         }
-        if (records + remainder != held) {
+        if (given_bytes != held) {
             (void)format_into(refused_member, sizeof refused_member, "/%s/remainder", sections[s]);
             (void)format_into(refused_why, sizeof refused_why,
                               "expected %lld bytes, found %lld: the bytes behind the section's "
