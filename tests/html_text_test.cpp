@@ -1,9 +1,6 @@
 // The page's texts: the system's own and the command line's read as UTF-8, the file's names as
 // 8-bit characters; markup's characters as references and every byte that cannot stand as
 // U+FFFD, wherever in a long text they fall.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -13,26 +10,24 @@
 #include "html/html_text.h"
 #include "output/out.h"
 #include "tests/pcg_image.h"
+#include "tests/test_platform.h"
 
 using namespace pcgdump;
 
 namespace {
 
 // Runs a writer in this process with standard output sent to a file for the while, and
-// answers what it printed.
+// answers what it printed. The test helpers' redirection works under node too, where a copy of
+// descriptor 1 does not bring standard output back.
 template <class Write>
 std::string printed(Write write)
 {
     const std::string out_path = temp_path("html-text-out");
-    (void)std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    const int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, STDOUT_FILENO);
-    close(fd);
+    const int saved = stdout_to_file(out_path);
+    EXPECT_GE(saved, 0);
     write();
     EXPECT_EQ(out_flush(), 0);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
+    stdout_back(saved);
     std::string text = read_whole(out_path);
     std::remove(out_path.c_str());
     return text;

@@ -271,7 +271,9 @@ TEST_P(RevertEdit, ChangesThatFieldAlone)
     const std::string dumped = document.dump();
     const Bytes text(dumped.begin(), dumped.end());
     const TempFile doc(text);
-    const std::string out = temp_path("edited");
+    // The file -r writes takes the place of an empty one, which goes with the test.
+    const TempFile written(Bytes{});
+    const std::string& out = written.path();
     const ToolRun revert = run_pcgdump({"-r", "-o", out, doc.path()});
     ASSERT_EQ(revert.err, "");
     ASSERT_EQ(revert.status, 0);
@@ -303,7 +305,6 @@ TEST_P(RevertEdit, ChangesThatFieldAlone)
         EXPECT_EQ(change["field"], edit.change);
     }
     EXPECT_EQ(diff.status, 1);
-    (void)std::remove(out.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFieldAndPart, RevertEdit, testing::ValuesIn(all_edits()),
