@@ -49,10 +49,17 @@ std::uint32_t glance(const std::uint8_t* bytes, int size)
     std::uint64_t first = 0;
     std::uint64_t middle = 0;
     std::uint64_t last = 0;
-    const auto width = static_cast<std::size_t>(size < 8 ? size : 8);
-    std::memcpy(&first, bytes, width);
-    std::memcpy(&middle, bytes + (size - static_cast<int>(width)) / 2, width);
-    std::memcpy(&last, bytes + size - static_cast<int>(width), width);
+    if (size >= 8) {
+        // Three loads of a fixed width: this runs for every record of OLD.
+        std::memcpy(&first, bytes, 8);
+        std::memcpy(&middle, bytes + (size - 8) / 2, 8);
+        std::memcpy(&last, bytes + size - 8, 8);
+    } else {
+        const auto width = static_cast<std::size_t>(size);
+        std::memcpy(&first, bytes, width);
+        std::memcpy(&middle, bytes, width);
+        std::memcpy(&last, bytes, width);
+    }
     const std::uint64_t folded = (first ^ (middle << 21U) ^ (last >> 13U)) * 0x9E3779B97F4A7C15U;
     return static_cast<std::uint32_t>(folded >> 48U);
 }
@@ -177,10 +184,18 @@ void find_moves(MoveTable& table, std::FILE* const (&streams)[2], const PcgSecti
     // is not known, so they are no source.
     const std::int32_t sources =
         table.count == move_room ? table.index[move_room - 1] + 1 : counts[0];
-    for (std::int32_t j = 0; j < sources; ++j) {
-        const std::uint8_t* const was = next_record(readers[0]);
-        if (was == nullptr) break;
-        offer_source(table, j, was, record_size, counts[1]);
+    // Block by block: most records end at the glance, which the block's loop keeps in hand.
+    for (std::int32_t j = 0; j < sources;) {
+        const std::uint8_t* const first = next_record(readers[0]);
+        if (first == nullptr) break;
+        offer_source(table, j++, first, record_size, counts[1]);
+        const std::int32_t held = std::min(records_held(readers[0]), sources - j);
+        const std::uint8_t* const ahead = record_ahead(readers[0]);
+        for (std::int32_t r = 0; r < held; ++r)
+            offer_source(table, j + r, ahead + static_cast<std::size_t>(r) * size, record_size,
+                         counts[1]);
+        pass_records(readers[0], held);
+        j += held;
     }
 }
 
