@@ -9,9 +9,10 @@ namespace pcgdump {
 
 namespace {
 
-// The blocks of the two reads; the comparison's own blocks are not live while the table fills.
-SectionBlock old_block;
-SectionBlock new_block;
+// The blocks of the two reads, wide ones, since these reads go through whole sections; the
+// comparison's own blocks are not live while the table fills.
+WideSectionBlock old_block;
+WideSectionBlock new_block;
 
 // Two digests of a record's bytes, each a multiply-and-rotate over eight bytes at a time with
 // its own constant: two records whose digests both agree hold the same bytes but for a chance
@@ -142,7 +143,7 @@ void find_moves(MoveTable& table, std::FILE* const (&streams)[2], const PcgSecti
     std::fill(std::begin(glanced), std::end(glanced), 0);
     const auto size = static_cast<std::size_t>(record_size);
     SectionReader readers[2];
-    SectionBlock* const blocks[2] = {&old_block, &new_block};
+    WideSectionBlock* const blocks[2] = {&old_block, &new_block};
     for (int k = 0; k < 2; ++k)
         (void)start_section(readers[k], *blocks[k], streams[k], sections[k], size, counts[k]);
     // The places both hold whole where NEW's record is not OLD's there. A record that one file

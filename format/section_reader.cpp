@@ -15,20 +15,20 @@ namespace {
 // every form seeks its own.
 std::size_t read_block(SectionReader& reader, std::size_t want)
 {
-    std::uint8_t* const into = reader.block->bytes + reader.filled;
+    std::uint8_t* const into = reader.bytes + reader.filled;
     if (reader.descriptor < 0) return std::fread(into, 1, want, reader.stream);
     const std::size_t done = read_at(reader.descriptor, into, want, reader.offset);
     reader.offset += static_cast<std::int64_t>(done);
     return done;
 }
 
-}  // namespace
-
-bool start_section(SectionReader& reader, SectionBlock& block, std::FILE* stream,
-                   PcgSection section, std::size_t record_size, std::int32_t count)
+// Readies a reader with a block of room bytes (and room for a record more) at bytes.
+bool start_in(SectionReader& reader, std::uint8_t* bytes, std::size_t room, std::FILE* stream,
+              PcgSection section, std::size_t record_size, std::int32_t count)
 {
     reader = SectionReader{};
-    reader.block = &block;
+    reader.bytes = bytes;
+    reader.room = room;
     reader.stream = stream;
     reader.record_size = record_size;
     if (count <= 0) return true;
@@ -45,13 +45,27 @@ bool start_section(SectionReader& reader, SectionBlock& block, std::FILE* stream
     return true;
 }
 
+}  // namespace
+
+bool start_section(SectionReader& reader, SectionBlock& block, std::FILE* stream,
+                   PcgSection section, std::size_t record_size, std::int32_t count)
+{
+    return start_in(reader, block.bytes, section_block_size, stream, section, record_size, count);
+}
+
+bool start_section(SectionReader& reader, WideSectionBlock& block, std::FILE* stream,
+                   PcgSection section, std::size_t record_size, std::int32_t count)
+{
+    return start_in(reader, block.bytes, wide_block_size, stream, section, record_size, count);
+}
+
 SectionTail read_section_tail(SectionReader& reader, std::FILE* stream, PcgSection section,
                               std::size_t record_size, std::int32_t count)
 {
     const std::size_t tail = section_tail_size(section, record_size);
     if (tail == 0) return SectionTail{partial_record(reader), 0, true};
     if (count <= 0)
-        (void)start_section(reader, *reader.block, stream, section, tail, 1);
+        (void)start_in(reader, reader.bytes, reader.room, stream, section, tail, 1);
     else
         continue_section(reader, tail, 1);
     const std::uint8_t* const bytes = next_record(reader);
@@ -90,15 +104,14 @@ void skip_records(SectionReader& reader, std::int32_t count)
 const std::uint8_t* refill_section(SectionReader& reader)
 {
     // The start of a record that the last block cut off moves to the front of the block.
-    std::uint8_t* const bytes = reader.block->bytes;
+    std::uint8_t* const bytes = reader.bytes;
     const std::size_t kept = reader.filled - reader.next;
     if (kept > 0) std::memmove(bytes, bytes + reader.next, kept);
     reader.next = 0;
     reader.filled = kept;
     while (!reader.outcome.cut && reader.unread > 0 && reader.filled < reader.record_size) {
-        const std::size_t want = reader.unread < section_block_size
-                                     ? static_cast<std::size_t>(reader.unread)
-                                     : section_block_size;
+        const std::size_t want =
+            reader.unread < reader.room ? static_cast<std::size_t>(reader.unread) : reader.room;
         const std::size_t got = read_block(reader, want);
         reader.filled += got;
         reader.unread -= got;

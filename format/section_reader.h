@@ -27,6 +27,13 @@ struct SectionBlock {
     std::uint8_t bytes[section_block_size + section_record_max];
 };
 
+// A block eight times as large, for a reader that goes through whole sections of large files
+// with nothing to show of most records: fewer reads of the same bytes.
+inline constexpr std::size_t wide_block_size = 8 * section_block_size;
+struct WideSectionBlock {
+    std::uint8_t bytes[wide_block_size + section_record_max];
+};
+
 // How reading a section went, the one answer every form gives about it.
 struct SectionOutcome {
     std::int32_t wanted = 0;  // the whole records asked for; 0 for a size of 0 or less
@@ -68,7 +75,8 @@ constexpr bool complete(const FileOutcome& outcome)
 }
 
 struct SectionReader {
-    SectionBlock* block = nullptr;
+    std::uint8_t* bytes = nullptr;          // the block's storage
+    std::size_t room = section_block_size;  // how many bytes one read asks for at most
     int descriptor = -1;  // the stream's descriptor, read at offset; -1: read the stream
     std::FILE* stream = nullptr;
     std::int64_t offset = 0;  // where in the file the next read starts
@@ -84,6 +92,8 @@ struct SectionReader {
 // start of a section, and seeks that start when there is a record to read. Answers false, with
 // outcome.reached false, when the seek fails; a count of 0 or less reads nothing.
 bool start_section(SectionReader& reader, SectionBlock& block, std::FILE* stream,
+                   PcgSection section, std::size_t record_size, std::int32_t count);
+bool start_section(SectionReader& reader, WideSectionBlock& block, std::FILE* stream,
                    PcgSection section, std::size_t record_size, std::int32_t count);
 
 // Goes on, behind the records read so far, with count records of another size: the section's
@@ -101,7 +111,7 @@ const std::uint8_t* refill_section(SectionReader& reader);
 inline const std::uint8_t* next_record(SectionReader& reader)
 {
     if (reader.filled - reader.next < reader.record_size) return refill_section(reader);
-    const std::uint8_t* const record = reader.block->bytes + reader.next;
+    const std::uint8_t* const record = reader.bytes + reader.next;
     reader.next += reader.record_size;
     ++reader.outcome.read;
     return record;
@@ -117,7 +127,7 @@ inline std::int32_t records_held(const SectionReader& reader)
 // Answers the next record in place, as next_record would, without taking it.
 inline const std::uint8_t* record_ahead(const SectionReader& reader)
 {
-    return reader.block->bytes + reader.next;
+    return reader.bytes + reader.next;
 }
 
 // Takes count records that the block holds (at most records_held) at once, as count calls of
@@ -136,7 +146,7 @@ void skip_records(SectionReader& reader, std::int32_t count);
 // Answers the bytes of the record that a short read cut off, outcome.partial of them.
 inline const std::uint8_t* partial_record(const SectionReader& reader)
 {
-    return reader.block->bytes + reader.next;
+    return reader.bytes + reader.next;
 }
 
 // Answers how many bytes lie behind a section's last whole record of this size.
