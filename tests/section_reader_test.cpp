@@ -2,6 +2,7 @@
 // stream without one, and the end it makes of a section cut short or out of reach.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,15 +24,18 @@ std::vector<std::uint8_t> pattern(std::size_t count)
     return bytes;
 }
 
-// Reads count records of size bytes at offset and expects each to be the file's bytes there,
-// then no more than whole ones; checks that the outcome counts them, and the bytes of a record
-// cut short. Answers how many records came.
+// Reads count records of size bytes at offset, through a block or a wide block, and expects
+// each to be the file's bytes there, then no more than whole ones; checks that the outcome
+// counts them, and the bytes of a record cut short. Answers how many records came.
 std::size_t read_all(std::FILE* stream, const std::vector<std::uint8_t>& file, std::int32_t offset,
-                     std::size_t size, std::int32_t count)
+                     std::size_t size, std::int32_t count, bool wide = false)
 {
     SectionBlock block{};
+    const auto wide_block = std::make_unique<WideSectionBlock>();
     SectionReader reader;
-    EXPECT_TRUE(start_section(reader, block, stream, PcgSection{offset, 0}, size, count));
+    const PcgSection section{offset, 0};
+    EXPECT_TRUE(wide ? start_section(reader, *wide_block, stream, section, size, count)
+                     : start_section(reader, block, stream, section, size, count));
     std::size_t records = 0;
     while (const std::uint8_t* record = next_record(reader)) {
         const std::size_t at = static_cast<std::size_t>(offset) + records * size;
@@ -79,6 +83,27 @@ TEST(SectionReader, HandsOutEveryRecordWholeAcrossItsBlocks)
     ASSERT_NE(in_memory, nullptr);
     EXPECT_EQ(read_all(in_memory, file, 5, 22, 3000), 3000U);
     EXPECT_EQ(read_all(in_memory, file, 88, 164, 500), 500U);
+    (void)std::fclose(in_memory);
+#endif
+}
+
+TEST(SectionReader, AWideBlockHandsOutTheSameRecordsAndEndsTheSame)
+{
+    // More than one wide block each, records cut by the blocks' edges; a section cut short in
+    // a later wide block, 44 bytes of its last record there.
+    const std::vector<std::uint8_t> file = pattern(450000);
+    const TempStream on_disk(file);
+    EXPECT_EQ(read_all(on_disk.stream, file, 5, 22, 20000, true), 20000U);
+    EXPECT_EQ(read_all(on_disk.stream, file, 88, 164, 2600, true), 2600U);
+    EXPECT_EQ(read_all(on_disk.stream, file, 150000, 164, 5000, true), 1829U);
+#if defined(_WIN32)
+    GTEST_SKIP() << "needs a stream over memory (fmemopen), which Windows's C library lacks";
+#else
+    std::vector<std::uint8_t> memory = file;
+    std::FILE* const in_memory = fmemopen(memory.data(), memory.size(), "rb");
+    ASSERT_NE(in_memory, nullptr);
+    EXPECT_EQ(read_all(in_memory, file, 5, 22, 20000, true), 20000U);
+    EXPECT_EQ(read_all(in_memory, file, 150000, 164, 5000, true), 1829U);
     (void)std::fclose(in_memory);
 #endif
 }
