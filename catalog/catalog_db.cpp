@@ -11,11 +11,11 @@
 #include "catalog/absolute_path.h"
 #include "catalog/catalog_schema.h"
 #include "catalog/file_system.h"
+#include "catalog/group_table.h"
 #include "catalog/record_columns.h"
-#include "catalog/sha256.h"
+#include "catalog/record_row.h"
+#include "catalog/row_groups.h"
 #include "format/field_model.h"
-#include "format/kit_grouping.h"
-#include "format/program_label.h"
 #include "output/out_format.h"
 #include "output/terminal.h"
 #include "output/utf8.h"
@@ -34,57 +34,23 @@ const char* db_path = "";
 // The schema with the field columns in place, made once per run.
 char schema_text[64 * 1024];
 
-// Record rows go into their table this many to a statement: the statement's own work (its
-// start, its cursors, its end) is then shared by the rows, which spares a run about a tenth.
-constexpr int rows_per_insert = 16;
-
 // The most columns a record table may have; the widest, programs, has fewer than 200.
 constexpr int most_columns = 256;
 
-// The room of a waiting row's texts, as UTF-8; its name and labels take a fraction of it.
-constexpr std::size_t row_text_room = 4096;
+// Record rows go into their table a group to a statement, which reads them from the group's
+// table: the statement's own work (its start, its cursors, its end) is then shared by the rows,
+// and no value is bound. Each record table's group being filled, or null; the statement that
+// inserts a group's rows; and the columns of a row.
+RowGroup* filling[3] = {};
+sqlite3_stmt* inserts[3] = {};
+int insert_columns[3] = {};
 
-// A record's row waiting for its table's insert: the record's copy, which its values are read
-// from, and the row's digests and texts, which the statement reads until it is stepped.
-struct WaitingRow {
-    std::uint8_t record[program_record_size] = {};
-    std::uint8_t digest[digest_size] = {};
-    std::uint8_t sound[digest_size] = {};
-    std::int64_t file_id = 0;
-    std::int32_t index = 0;
-    char texts[row_text_room] = {};
-    std::size_t texts_used = 0;
-    bool fits = true;  // every text had room
-};
-
-// A record table's rows waiting for its insert, and its statements for 1 to rows_per_insert
-// rows, each prepared when first needed. A row is bound to the statement of rows_per_insert
-// rows as it comes; the rows of a file's last, shorter group are bound again to the statement
-// of their number.
-struct WaitingRows {
-    WaitingRow rows[rows_per_insert] = {};
-    int count = 0;
-    int columns = 0;  // parameters per row
-    sqlite3_stmt* inserts[rows_per_insert] = {};
-};
-
-WaitingRows waiting[3];
+// A group's rows could not be written: the run stops, and no other row is tried.
+bool rows_failed = false;
 
 // The run's time, for the rows it writes, and its row of the runs table once written.
 const char* run_time = "";
 std::int64_t run_id = 0;
-
-// The name of the second oscillator's block as the program layout holds it, which the names of
-// the block's columns point to.
-const char* second_block = nullptr;
-
-// Answers the name of the second oscillator's block in the program layout.
-const char* second_block_name()
-{
-    for (const Field& f : program_record_layout.fields)
-        if (f.type == FieldType::block && std::strcmp(f.name, "osc2") == 0) return f.name;
-    return nullptr;
-}
 
 // Whether the catalogue opened was of the version before, moved to this one.
 bool moved = false;
@@ -285,25 +251,24 @@ bool make_schema_text()
     return sql.fits;
 }
 
-// Prepares a record table's insert statement for this many rows, one parameter per column. A
-// row that breaks a constraint rolls the batch back, which the run does on any failure anyway;
-// so SQLite keeps no journal of the statement's own to undo it alone.
-bool prepare_insert(const TableInfo& info, int rows, sqlite3_stmt** statement)
+// Answers the columns of a record table's rows, or 0 when there are too many.
+int column_count(const TableInfo& info)
 {
     int count = 0;
     visit_columns(*info.layout, zero_record, [&count](const Column& /*c*/) { ++count; });
-    if (info.fixed_columns + count > most_columns) return false;
-    char sql[32 * 1024];
-    SqlText text{sql, sizeof sql};
-    append(text, "INSERT OR ROLLBACK INTO ");
-    append(text, info.name);
-    append(text, " VALUES ");
-    for (int row = 0; row < rows; ++row) {
-        append(text, row == 0 ? "(?" : ",(?");
-        for (int i = 1; i < info.fixed_columns + count; ++i) append(text, ",?");
-        append(text, ")");
-    }
-    return text.fits && prepare(sql, statement);
+    return info.fixed_columns + count > most_columns ? 0 : info.fixed_columns + count;
+}
+
+// Prepares the statement that inserts the rows of a group of a record table, read from the
+// table's group table. A row that breaks a constraint rolls the batch back, which the run does
+// on any failure anyway; so SQLite keeps no journal of the statement's own to undo it alone.
+bool prepare_insert(const TableInfo& info, RecordTable table, sqlite3_stmt** statement)
+{
+    char sql[256];
+    const std::size_t length =
+        format_into(sql, sizeof sql, "INSERT OR ROLLBACK INTO %s SELECT * FROM %s", info.name,
+                    group_table_name(table));
+    return length < sizeof sql && prepare(sql, statement);
 }
 
 // ---- The table of columns --------------------------------------------------------------------
@@ -645,7 +610,6 @@ bool open_catalogue(const char* path, const char* now)
     run_time = now;
     run_id = 0;
     moved = false;
-    second_block = second_block_name();
     if (!make_schema_text()) return failed("the schema does not fit its buffer");
     // One thread speaks to SQLite: its allocations need no lock, nor counting.
     (void)sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
@@ -675,6 +639,13 @@ bool open_catalogue(const char* path, const char* now)
         !execute("PRAGMA wal_autocheckpoint = 2048") || !execute("PRAGMA synchronous = NORMAL") ||
         !execute("PRAGMA foreign_keys = OFF")) {
         (void)failed("cannot be written");
+        (void)close_catalogue();
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) insert_columns[i] = column_count(tables[i]);
+    if (insert_columns[0] == 0 || insert_columns[1] == 0 || insert_columns[2] == 0 ||
+        !add_group_tables(db, insert_columns)) {
+        (void)failed("cannot be used");
         (void)close_catalogue();
         return false;
     }
@@ -711,9 +682,9 @@ bool open_catalogue(const char* path, const char* now)
             "UPDATE files SET given_path = ?2, size = ?3, mtime_ns = ?4, last_seen = ?5 "
             "WHERE file_id = ?1",
             &touch_file_statement) &&
-        prepare_insert(tables[0], 1, &waiting[0].inserts[0]) &&
-        prepare_insert(tables[1], 1, &waiting[1].inserts[0]) &&
-        prepare_insert(tables[2], 1, &waiting[2].inserts[0]) &&
+        prepare_insert(tables[0], RecordTable::names, &inserts[0]) &&
+        prepare_insert(tables[1], RecordTable::drum_entries, &inserts[1]) &&
+        prepare_insert(tables[2], RecordTable::programs, &inserts[2]) &&
         prepare(
             "SELECT file_id, path_bytes, given_path, size, mtime_ns FROM files "
             "WHERE file_id > ? ORDER BY file_id LIMIT 1",
@@ -732,8 +703,6 @@ bool open_catalogue(const char* path, const char* now)
         (void)close_catalogue();
         return false;
     }
-    for (WaitingRows& table : waiting)
-        table.columns = sqlite3_bind_parameter_count(table.inserts[0]);
     return true;
 }
 
@@ -753,12 +722,12 @@ bool close_catalogue()
         *slot = nullptr;
     }
     // Rows still waiting go with the batch they were part of.
-    for (WaitingRows& table : waiting) {
-        table.count = 0;
-        for (sqlite3_stmt*& insert : table.inserts) {
-            (void)sqlite3_finalize(insert);
-            insert = nullptr;
-        }
+    drop_row_groups();
+    for (RowGroup*& group : filling) group = nullptr;
+    rows_failed = false;
+    for (sqlite3_stmt*& insert : inserts) {
+        (void)sqlite3_finalize(insert);
+        insert = nullptr;
     }
     // An open batch goes: only a commit makes a file's rows the catalogue's.
     if (sqlite3_get_autocommit(db) == 0) (void)execute("ROLLBACK");
@@ -801,138 +770,55 @@ void bind_message(sqlite3_stmt* statement, int parameter, const char* message)
     (void)sqlite3_bind_text(statement, parameter, text, length, SQLITE_TRANSIENT);
 }
 
-// The record's bytes that its sound is: all but its name.
-constexpr int program_sound_offset = program_name_size;
-
-// Answers whether a column is of the second oscillator, which only a double program has: its
-// block's, or a field the report shows for double programs only.
-bool second_oscillator(const Column& c)
+// Inserts a group's rows, which the statement reads from the group's table.
+bool insert_group(const RowGroup& group)
 {
-    return c.field->double_only || c.name.block == second_block;
-}
-
-// Binds 8-bit characters as UTF-8 text, each byte one code point, copied into the row's texts;
-// a text that finds no room there marks the row.
-int bind_latin1(sqlite3_stmt* statement, int parameter, WaitingRow& row, const std::uint8_t* bytes,
-                std::size_t size)
-{
-    if (utf8_most * size > row_text_room - row.texts_used) {
-        row.fits = false;
-        return SQLITE_TOOBIG;
-    }
-    char* const start = row.texts + row.texts_used;
-    char* to = start;
-    for (std::size_t i = 0; i < size; ++i) to = latin1_put(to, bytes[i]);
-    row.texts_used += static_cast<std::size_t>(to - start);
-    return sqlite3_bind_text(statement, parameter, start, static_cast<int>(to - start),
-                             SQLITE_STATIC);
-}
-
-int bind_latin1(sqlite3_stmt* statement, int parameter, WaitingRow& row, const char* text)
-{
-    // NOLINTNEXTLINE(*-reinterpret-cast): the characters are read as the bytes they are
-    return bind_latin1(statement, parameter, row, reinterpret_cast<const std::uint8_t*>(text),
-                       std::strlen(text));
-}
-
-// Binds a waiting row to the statement's parameters from `first` on: its table's own columns
-// (for programs the label and kind, for drum entries the kit and slot), its bytes, their
-// digests, and its fields. Answers false when a value could not be bound.
-bool bind_row(sqlite3_stmt* s, int first, RecordTable table, WaitingRow& row)
-{
-    const TableInfo& info = tables[static_cast<int>(table)];
-    row.texts_used = 0;
-    int next = first;
-    bool bound = true;
-    const auto check = [&bound](int result) {
-        if (result != SQLITE_OK) bound = false;
-    };
-    check(sqlite3_bind_int64(s, next++, row.file_id));
-    check(sqlite3_bind_int(s, next++, row.index));
-    bool single = false;  // no second oscillator
-    switch (table) {
-    case RecordTable::names: check(bind_latin1(s, next++, row, program_label(row.index))); break;
-    case RecordTable::drum_entries: {
-        char kit[16] = {};
-        (void)format_into(kit, sizeof kit, "Dr%d", kit_place(row.index).kit);
-        check(bind_latin1(s, next++, row, kit));
-        check(sqlite3_bind_int(s, next++, kit_place(row.index).slot));
-        break;
-    }
-    case RecordTable::programs: {
-        const ProgramKind kind = program_kind(row.index, row.record);
-        single = kind != ProgramKind::double_osc;
-        check(bind_latin1(s, next++, row, program_label(row.index)));
-        check(bind_latin1(s, next++, row, program_kind_name(kind)));
-        break;
-    }
-    }
-    check(sqlite3_bind_blob(s, next++, row.record, info.layout->size, SQLITE_STATIC));
-    check(sqlite3_bind_blob(s, next++, row.digest, static_cast<int>(digest_size), SQLITE_STATIC));
-    if (table == RecordTable::programs)
-        check(
-            sqlite3_bind_blob(s, next++, row.sound, static_cast<int>(digest_size), SQLITE_STATIC));
-    // The blobs of the fields are bytes of the row's copy of the record.
-    visit_columns(*info.layout, row.record, [s, &next, &row, &check, single](const Column& c) {
-        if (c.none || (single && second_oscillator(c))) {
-            check(sqlite3_bind_null(s, next++));
-            return;
-        }
-        switch (c.type) {
-        case ColumnType::integer: check(sqlite3_bind_int64(s, next++, c.number)); break;
-        case ColumnType::blob:
-            check(sqlite3_bind_blob(s, next++, c.bytes, static_cast<int>(c.size), SQLITE_STATIC));
-            break;
-        default: check(bind_latin1(s, next++, row, c.bytes, c.size)); break;
-        }
-    });
-    return bound;
-}
-
-// Says why a waiting row could not be bound, and answers false.
-bool row_failed(sqlite3_stmt* s, const WaitingRow& row)
-{
-    // No record comes near: a program's row has fewer than 200 values and some hundreds of
-    // bytes of text.
-    if (!row.fits) {
-        (void)sqlite3_reset(s);
-        return failed("a record's row does not fit its buffer");
-    }
-    (void)sqlite3_reset(s);
-    return failed("cannot be written");
-}
-
-// Answers a record table's statement for this many rows, prepared when first asked for, or
-// null when it cannot be.
-sqlite3_stmt* insert_statement(int which, int rows)
-{
-    sqlite3_stmt*& s = waiting[which].inserts[rows - 1];
-    if (s == nullptr && !prepare_insert(tables[which], rows, &s)) return nullptr;
-    return s;
-}
-
-// Inserts the rows waiting for a record table's insert, in one statement.
-bool insert_waiting(int which)
-{
-    WaitingRows& rows = waiting[which];
-    const int count = rows.count;
-    if (count == 0) return true;
-    rows.count = 0;
-    sqlite3_stmt* const s = insert_statement(which, count);
-    if (s == nullptr) return failed("cannot be written");
-    if (count < rows_per_insert) {
-        // Bound as they came to the statement of a full group: they are bound again to this one.
-        for (int r = 0; r < count; ++r) {
-            WaitingRow& row = rows.rows[r];
-            if (!bind_row(s, r * rows.columns + 1, static_cast<RecordTable>(which), row))
-                return row_failed(s, row);
+    const auto which = static_cast<int>(group.table);
+    for (int r = 0; r < group.count; ++r) {
+        const RecordRow& row = group.rows[r];
+        // No record comes near: a program's row has fewer than 200 values and some hundreds
+        // of bytes of text.
+        if (!row.fits || row.value_count != insert_columns[which]) {
+            rows_failed = true;
+            return failed("a record's row does not fit its buffer");
         }
     }
-    return step_done(s, true);
+    read_group(&group);
+    const bool inserted = step_done(inserts[which], true);
+    read_group(nullptr);
+    if (!inserted) rows_failed = true;
+    return inserted;
+}
+
+// Inserts the oldest group handed over, once its values are made; answers false when it could
+// not be written, or when an earlier group could not.
+bool insert_oldest()
+{
+    if (rows_failed) return false;
+    RowGroup* const group = oldest_made();
+    if (group == nullptr) return true;
+    const bool inserted = insert_group(*group);
+    release(*group);
+    return inserted;
 }
 
 // Inserts every row still waiting, before anything else is written or the batch commits.
-bool insert_all_waiting() { return insert_waiting(0) && insert_waiting(1) && insert_waiting(2); }
+bool insert_all_waiting()
+{
+    if (rows_failed) return false;
+    for (RowGroup*& group : filling) {
+        if (group == nullptr) continue;
+        hand_over(*group);
+        group = nullptr;
+    }
+    for (;;) {
+        RowGroup* const group = oldest_made();
+        if (group == nullptr) return true;
+        const bool inserted = insert_group(*group);
+        release(*group);
+        if (!inserted) return false;
+    }
+}
 
 }  // namespace
 
@@ -1041,24 +927,26 @@ bool touch_file(std::int64_t file_id, PathBytes given, const FileStamp& stamp)
 bool insert_record(RecordTable table, std::int64_t file_id, std::int32_t index,
                    const std::uint8_t* record)
 {
+    if (rows_failed) return false;
     const auto which = static_cast<int>(table);
-    WaitingRows& rows = waiting[which];
-    sqlite3_stmt* const full = insert_statement(which, rows_per_insert);
-    if (full == nullptr) return failed("cannot be written");
-    WaitingRow& row = rows.rows[rows.count];
-    const int size = tables[which].layout->size;
+    RowGroup*& group = filling[which];
+    if (group == nullptr) {
+        // With every group in use, the oldest handed over is written first.
+        for (group = free_row_group(); group == nullptr; group = free_row_group())
+            if (!insert_oldest()) return false;
+        group->table = table;
+    }
+    RecordRow& row = group->rows[group->count++];
     // The row's values are read from its own copy of the record, which lasts until the insert.
-    std::memcpy(row.record, record, static_cast<std::size_t>(size));
+    std::memcpy(row.record, record, static_cast<std::size_t>(tables[which].layout->size));
+    row.table = table;
     row.file_id = file_id;
     row.index = index;
-    row.fits = true;
-    sha256_bytes(row.record, static_cast<std::size_t>(size), row.digest);
-    if (table == RecordTable::programs)
-        sha256_bytes(row.record + program_sound_offset,
-                     static_cast<std::size_t>(size - program_sound_offset), row.sound);
-    if (!bind_row(full, rows.count * rows.columns + 1, table, row)) return row_failed(full, row);
-    ++rows.count;
-    return rows.count < rows_per_insert || insert_waiting(which);
+    if (group->count == rows_per_group) {
+        hand_over(*group);
+        group = nullptr;
+    }
+    return true;
 }
 
 bool each_file(bool (*visit)(PathBytes key, PathBytes given, const FileStamp& stamp,
