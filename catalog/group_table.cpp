@@ -1,7 +1,7 @@
 #include "catalog/group_table.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <new>
 
 #include "output/out_format.h"
 
@@ -13,20 +13,47 @@ namespace {
 const RowGroup* current = nullptr;
 int table_columns[3] = {};
 
-// A table of the module: SQLite's part, then which record table it is.
-struct GroupTable {
-    sqlite3_vtab base;
-    RecordTable table;
+// The record tables, which each group table's module is handed.
+RecordTable table_kinds[3] = {RecordTable::names, RecordTable::drum_entries, RecordTable::programs};
+
+// A table of the module: SQLite's part, then which record table it is. Made by made_object,
+// which sets every member and SQLite's part.
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): made_object sets SQLite's part
+struct GroupTable : sqlite3_vtab {
+    RecordTable table = RecordTable::names;
 };
 
 // A reading of the group: the row it is at, and the value the row's packed values are
 // unpacked up to, since SQLite reads a row's columns in order.
-struct GroupCursor {
-    sqlite3_vtab_cursor base;
-    int row;
-    int column;      // the column whose value starts at `at`
-    std::size_t at;  // in the row's values
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): made_object sets SQLite's part
+struct GroupCursor : sqlite3_vtab_cursor {
+    int row = 0;
+    int column = 0;      // the column whose value starts at `at`
+    std::size_t at = 0;  // in the row's values
 };
+
+// Answers the cursor or table that SQLite hands back as the one open_cursor or connect made.
+GroupCursor& cursor_of(sqlite3_vtab_cursor* cursor)
+{
+    // NOLINTNEXTLINE(*-static-cast-downcast): every cursor of the module is one
+    return *static_cast<GroupCursor*>(cursor);
+}
+
+const GroupTable& table_of(const sqlite3_vtab* table)
+{
+    // NOLINTNEXTLINE(*-static-cast-downcast): every table of the module is one
+    return *static_cast<const GroupTable*>(table);
+}
+
+// Makes an object of SQLite's memory, which SQLite frees with sqlite3_free; answers null when
+// there is no memory.
+template <class Object>
+Object* made_object()
+{
+    void* const memory = sqlite3_malloc(sizeof(Object));
+    if (memory == nullptr) return nullptr;
+    return new (memory) Object{};
+}
 
 // Asks the processor to fetch a row's bytes ahead of their use: its record and its values,
 // which the other thread made on its own processor.
@@ -45,7 +72,7 @@ constexpr int fetch_ahead = 2;
 int connect(sqlite3* db, void* aux, int /*argc*/, const char* const* /*argv*/, sqlite3_vtab** table,
             char** /*error*/)
 {
-    const auto which = static_cast<RecordTable>(reinterpret_cast<std::intptr_t>(aux));
+    const RecordTable which = *static_cast<const RecordTable*>(aux);
     char sql[8192];
     std::size_t used = format_into(sql, sizeof sql, "CREATE TABLE x(");
     const int columns = table_columns[static_cast<int>(which)];
@@ -56,11 +83,10 @@ int connect(sqlite3* db, void* aux, int /*argc*/, const char* const* /*argv*/, s
     (void)format_into(sql + used, sizeof sql - used, ")");
     const int declared = sqlite3_declare_vtab(db, sql);
     if (declared != SQLITE_OK) return declared;
-    auto* const made = static_cast<GroupTable*>(sqlite3_malloc(sizeof(GroupTable)));
+    auto* const made = made_object<GroupTable>();
     if (made == nullptr) return SQLITE_NOMEM;
-    *made = GroupTable{};
     made->table = which;
-    *table = &made->base;
+    *table = made;
     return SQLITE_OK;
 }
 
@@ -80,10 +106,9 @@ int best_index(sqlite3_vtab* /*table*/, sqlite3_index_info* info)
 
 int open_cursor(sqlite3_vtab* /*table*/, sqlite3_vtab_cursor** cursor)
 {
-    auto* const made = static_cast<GroupCursor*>(sqlite3_malloc(sizeof(GroupCursor)));
+    auto* const made = made_object<GroupCursor>();
     if (made == nullptr) return SQLITE_NOMEM;
-    *made = GroupCursor{};
-    *cursor = &made->base;
+    *cursor = made;
     return SQLITE_OK;
 }
 
@@ -96,14 +121,14 @@ int close_cursor(sqlite3_vtab_cursor* cursor)
 // Answers the rows the table has now: the group's, when it is of the table's kind.
 int row_count(const sqlite3_vtab_cursor* cursor)
 {
-    const auto* const table = reinterpret_cast<const GroupTable*>(cursor->pVtab);
-    return current != nullptr && current->table == table->table ? current->count : 0;
+    return current != nullptr && current->table == table_of(cursor->pVtab).table ? current->count
+                                                                                 : 0;
 }
 
 int filter(sqlite3_vtab_cursor* cursor, int /*index*/, const char* /*index_text*/, int /*argc*/,
            sqlite3_value** /*argv*/)
 {
-    auto* const c = reinterpret_cast<GroupCursor*>(cursor);
+    GroupCursor* const c = &cursor_of(cursor);
     c->row = 0;
     c->column = 0;
     c->at = 0;
@@ -113,7 +138,7 @@ int filter(sqlite3_vtab_cursor* cursor, int /*index*/, const char* /*index_text*
 
 int next(sqlite3_vtab_cursor* cursor)
 {
-    auto* const c = reinterpret_cast<GroupCursor*>(cursor);
+    GroupCursor* const c = &cursor_of(cursor);
     ++c->row;
     if (c->row + fetch_ahead < current->count) fetch_row(current->rows[c->row + fetch_ahead]);
     c->column = 0;
@@ -123,7 +148,7 @@ int next(sqlite3_vtab_cursor* cursor)
 
 int eof(sqlite3_vtab_cursor* cursor)
 {
-    const auto* const c = reinterpret_cast<const GroupCursor*>(cursor);
+    const GroupCursor* const c = &cursor_of(cursor);
     return c->row >= row_count(cursor) ? 1 : 0;
 }
 
@@ -137,14 +162,14 @@ std::size_t after(const std::uint8_t* values, std::size_t at)
     case PackedKind::int32: return at + 5;
     case PackedKind::int64: return at + 9;
     case PackedKind::text: return at + 3 + packed_number<std::uint16_t>(p + 1);
-    case PackedKind::blob: return at + 5;
+    case PackedKind::bytes: return at + 5;
     default: return at + 1;
     }
 }
 
 int column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int wanted)
 {
-    auto* const c = reinterpret_cast<GroupCursor*>(cursor);
+    GroupCursor* const c = &cursor_of(cursor);
     const RecordRow& row = current->rows[c->row];
     // SQLite asks for the columns in order; another order reads the row again from its start.
     if (wanted != c->column) {
@@ -182,14 +207,17 @@ int column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int wanted)
         size = 3 + std::size_t{length};
         break;
     }
-    case PackedKind::blob: {
-        // NOLINTNEXTLINE(*-reinterpret-cast): the bytes are the row's own, at their offset
-        const auto* const base = reinterpret_cast<const std::uint8_t*>(&row);
-        sqlite3_result_blob(context, base + packed_number<std::uint16_t>(p + 1),
+    case PackedKind::bytes:
+        sqlite3_result_blob(context, row.record + packed_number<std::uint16_t>(p + 1),
                             packed_number<std::uint16_t>(p + 3), SQLITE_STATIC);
         size = 5;
         break;
-    }
+    case PackedKind::digest:
+        sqlite3_result_blob(context, row.digest, digest_size, SQLITE_STATIC);
+        break;
+    case PackedKind::sound:
+        sqlite3_result_blob(context, row.sound, digest_size, SQLITE_STATIC);
+        break;
     }
     c->at += size;
     ++c->column;
@@ -198,12 +226,12 @@ int column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int wanted)
 
 int rowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* id)
 {
-    *id = reinterpret_cast<GroupCursor*>(cursor)->row;
+    *id = cursor_of(cursor).row;
     return SQLITE_OK;
 }
 
 // The module: read only, and of no catalogue, so made on each connection by its name alone.
-sqlite3_module group_module()
+constexpr sqlite3_module group_module()
 {
     sqlite3_module methods{};
     methods.iVersion = 1;
@@ -222,7 +250,7 @@ sqlite3_module group_module()
     return methods;
 }
 
-const sqlite3_module group_methods = group_module();
+constexpr sqlite3_module group_methods = group_module();
 
 }  // namespace
 
@@ -239,11 +267,9 @@ bool add_group_tables(sqlite3* db, const int (&columns)[3])
 {
     for (int i = 0; i < 3; ++i) {
         table_columns[i] = columns[i];
-        const auto which = static_cast<RecordTable>(i);
-        // NOLINTNEXTLINE(*-reinterpret-cast,*-int-to-ptr): the table's kind, as SQLite hands it
-        void* const aux = reinterpret_cast<void*>(static_cast<std::intptr_t>(i));
-        if (sqlite3_create_module_v2(db, group_table_name(which), &group_methods, aux, nullptr) !=
-            SQLITE_OK)
+        const RecordTable which = table_kinds[i];
+        if (sqlite3_create_module_v2(db, group_table_name(which), &group_methods, &table_kinds[i],
+                                     nullptr) != SQLITE_OK)
             return false;
     }
     return true;

@@ -67,12 +67,6 @@ void put_number(std::uint8_t* to, std::int64_t value)
     std::memcpy(to, &number, sizeof number);
 }
 
-void add_null(RecordRow& row)
-{
-    std::uint8_t* const to = room_for(row, 1);
-    if (to != nullptr) to[0] = static_cast<std::uint8_t>(PackedKind::null);
-}
-
 void add_number(RecordRow& row, std::int64_t number)
 {
     const auto add = [&row, number](PackedKind kind, auto type) {
@@ -91,17 +85,21 @@ void add_number(RecordRow& row, std::int64_t number)
         add(PackedKind::int64, std::int64_t{});
 }
 
-// Appends a blob of the row's own bytes.
-void add_blob(RecordRow& row, const void* bytes, std::size_t size)
+// Appends bytes of the row's record, at this offset in it.
+void add_bytes(RecordRow& row, std::size_t offset, std::size_t size)
 {
     std::uint8_t* const to = room_for(row, 5);
     if (to == nullptr) return;
-    to[0] = static_cast<std::uint8_t>(PackedKind::blob);
-    // NOLINTNEXTLINE(*-reinterpret-cast): the offset of bytes of the row in the row
-    const auto offset =
-        static_cast<const std::uint8_t*>(bytes) - reinterpret_cast<const std::uint8_t*>(&row);
-    put_number<std::uint16_t>(to + 1, offset);
+    to[0] = static_cast<std::uint8_t>(PackedKind::bytes);
+    put_number<std::uint16_t>(to + 1, static_cast<std::int64_t>(offset));
     put_number<std::uint16_t>(to + 3, static_cast<std::int64_t>(size));
+}
+
+// Appends a value that is the kind alone: a NULL, or one of the row's digests.
+void add_kind(RecordRow& row, PackedKind kind)
+{
+    std::uint8_t* const to = room_for(row, 1);
+    if (to != nullptr) to[0] = static_cast<std::uint8_t>(kind);
 }
 
 // Appends 8-bit characters as UTF-8 text, each byte one code point.
@@ -156,21 +154,23 @@ void make_record_row(RecordRow& row)
         break;
     }
     }
-    add_blob(row, row.record, size);
-    add_blob(row, row.digest, digest_size);
+    add_bytes(row, 0, size);
+    add_kind(row, PackedKind::digest);
     if (row.table == RecordTable::programs) {
         sha256_bytes(row.record + program_sound_offset, size - program_sound_offset, row.sound);
-        add_blob(row, row.sound, digest_size);
+        add_kind(row, PackedKind::sound);
     }
     // The blobs of the fields are bytes of the row's copy of the record.
     visit_columns(layout, row.record, [&row, single](const Column& c) {
         if (c.none || (single && second_oscillator(c))) {
-            add_null(row);
+            add_kind(row, PackedKind::null);
             return;
         }
         switch (c.type) {
         case ColumnType::integer: add_number(row, c.number); break;
-        case ColumnType::blob: add_blob(row, c.bytes, c.size); break;
+        case ColumnType::blob:
+            add_bytes(row, static_cast<std::size_t>(c.bytes - row.record), c.size);
+            break;
         default: add_latin1(row, c.bytes, c.size); break;
         }
     });

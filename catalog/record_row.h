@@ -20,9 +20,19 @@ inline constexpr std::size_t row_value_room = 4096;
 
 // How a value is packed: a byte of its kind, then the value, its numbers in the machine's own
 // order, since the same process reads them: an integer in 1, 2, 4 or 8 bytes; a text as its
-// size in 2 bytes and its UTF-8; a blob as the offset of its bytes in the row and their size,
-// 2 bytes each.
-enum class PackedKind : std::uint8_t { null, int8, int16, int32, int64, text, blob };
+// size in 2 bytes and its UTF-8; bytes of the record as their offset in it and their size, 2
+// bytes each; the row's digest or sound digest as nothing more.
+enum class PackedKind : std::uint8_t {
+    null,
+    int8,
+    int16,
+    int32,
+    int64,
+    text,
+    bytes,
+    digest,
+    sound
+};
 
 // A record's row: the record's copy, as the reading thread gives it, and the row's digests and
 // packed values, which the other thread makes, on cache lines of their own.

@@ -101,7 +101,8 @@ void make_groups()
     for (;;) {
         wait_for([&next] { return stopping || handed > next; }, work, worker_sleeps);
         if (stopping) return;
-        make_group(*handed_groups[next % group_count]);
+        RowGroup& group = *handed_groups[next % group_count];
+        make_group(group);
         made = ++next;
         wake_up(done, writer_sleeps);
     }
