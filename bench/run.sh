@@ -328,6 +328,7 @@ revert_rounds=${BENCH_REVERT_ROUNDS:-3}
 bigdoc=$work/64mb.json
 bigxxd=$work/64mb.xxd
 bigedited=$work/64mb-edited.json
+bigvalues=$work/64mb-values.json
 "$pcgdump" --json "$big" >"$bigdoc" || fail "" "$pcgdump" --json "$big"
 xxd "$big" >"$bigxxd"
 # A blank behind each record's opening brace: the same file, in a text --json does not write.
@@ -336,12 +337,19 @@ for doc in "$bigdoc" "$bigedited"; do
     "$pcgdump" -r "$doc" | cmp -s - "$big" || fail "the document does not give the file back" \
         "$pcgdump" -r "$doc"
 done
+# Values edited in every record, as a script edits them: the first letter of each name and of
+# each record's first label that begins with one in small letters, and a number set in every
+# program (mg_freq) and every drum entry (level_offset). Another file, of the same size.
+sed -E 's/("name":")([A-Z])/\1\L\2/; s/("label":")([A-Z])/\1\L\2/;
+        s/("mg_freq":)[0-9-]+/\150/; s/("level_offset":)[0-9-]+/\1-7/' "$bigdoc" >"$bigvalues"
+"$pcgdump" -r "$bigvalues" >/dev/null || fail "" "$pcgdump" -r "$bigvalues"
 printf 'pcgdump -r round' >&2
 progress_open=1
 for ((round = 1; round <= revert_rounds; ++round)); do
     printf ' %d' "$round" >&2
     sample revert_file 1 "$pcgdump" -r "$bigdoc"
     sample revert_edited 1 "$pcgdump" -r "$bigedited"
+    sample revert_values 1 "$pcgdump" -r "$bigvalues"
     # shellcheck disable=SC2016  # the inner shells expand their own arguments
     sample revert_pipe 1 sh -c 'cat "$1" | "$2" -r -' sh "$bigdoc" "$pcgdump"
     sample xxd_r_file 1 xxd -r "$bigxxd"
@@ -364,11 +372,16 @@ printf '  %-22s %8s s %8s MB/s of JSON %6s MB   x%s\n' "cat FILE | pcgdump -r -"
     "$(calc '%.2f' "$(median revert_pipe)")" \
     "$(calc '%.1f' "$(file_bytes "$bigdoc") / $(median revert_pipe) / 1048576")" \
     "$(mb "$revert_pipe_kib")" "$revert_x_pipe"
-printf '  %-22s %8s s %8s MB/s of JSON %6s MB   x%s\n' "every record edited" \
+printf '  %-22s %8s s %8s MB/s of JSON %6s MB   x%s\n' "a blank in every record" \
     "$(calc '%.2f' "$(median revert_edited)")" \
     "$(calc '%.1f' "$(file_bytes "$bigedited") / $(median revert_edited) / 1048576")" \
     "$(mb "$(median_of "${peak_kib[revert_edited]}")")" \
     "$(calc '%.2f' "$(median xxd_r_file) / $(median revert_edited)")"
+printf '  %-22s %8s s %8s MB/s of JSON %6s MB   x%s\n' "values in every record" \
+    "$(calc '%.2f' "$(median revert_values)")" \
+    "$(calc '%.1f' "$(file_bytes "$bigvalues") / $(median revert_values) / 1048576")" \
+    "$(mb "$(median_of "${peak_kib[revert_values]}")")" \
+    "$(calc '%.2f' "$(median xxd_r_file) / $(median revert_values)")"
 printf '  %-22s %8s s\n' "xxd -r FILE" "$(calc '%.2f' "$(median xxd_r_file)")"
 printf '  %-22s %8s s\n' "cat FILE | xxd -r" "$(calc '%.2f' "$(median xxd_r_pipe)")"
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "format/field_marks.h"
 #include "format/pcg_file.h"
 #include "format/section_reader.h"
 #include "format/selection.h"
@@ -29,9 +30,10 @@ inline constexpr std::size_t json_record_room = std::size_t{64} * 1024;
 // names, 1 drums, 2 programs) exactly as the document writes it, from its opening brace to its
 // closing one, and answers its length, or 0 when the room is less than json_record_room: so
 // that pcgdump -r can tell a record that the document holds as it was written from one that
-// was edited. `slot` is a drum entry's place in its kit. Nothing reaches the output; the
-// writer's state is as it was.
+// was edited. `slot` is a drum entry's place in its kit. With `marks`, where each field stands
+// in the text is noted there. Nothing reaches the output; the writer's state is as it was.
 std::size_t json_record_text(int section, std::int32_t index, std::int32_t slot,
-                             const std::uint8_t* bytes, char* to, std::size_t room);
+                             const std::uint8_t* bytes, char* to, std::size_t room,
+                             FieldMarks* marks);
 
 }  // namespace pcgdump

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "format/field_marks.h"
 #include "format/field_model.h"
 #include "format/kit_grouping.h"
 #include "format/pcg_file.h"
@@ -45,11 +46,14 @@ struct SectionResult {
 // Writes every field of a record under the format's names, in the layout's order, each member
 // laid down from the text json_members made for it; an oscillator block as an object of its own
 // fields, read at its place. The header's fields that begin a directory entry each start a line.
+// Marked, it notes where each field's member begins in the text too.
+template <bool marked>
 class FieldWriter : public RecordVisitor {
 public:
-    FieldWriter(const RecordLayout& layout, bool new_line)
+    FieldWriter(const RecordLayout& layout, bool new_line, const char** marks)
         : fields_(layout.fields.data()),
           members_(json_members(layout, FieldPlace::record)),
+          mark_(marks),
           new_line_(new_line),
           first_(json_first[json_depth])
     {
@@ -59,6 +63,7 @@ public:
     {
         const JsonMember& member = member_of(view);
         char* at = lead(member, view);
+        if constexpr (marked) *mark_++ = at - (member.lead_length - 1);
         const std::uint8_t* const bytes = view_bytes(view);
         const auto width = static_cast<std::size_t>(view.field.width);
         switch (member.kind) {
@@ -122,6 +127,9 @@ public:
     // Answers whether the object the record's fields went into still has no member.
     [[nodiscard]] bool first() const { return first_; }
 
+    // Answers where the next field's mark would go.
+    [[nodiscard]] const char** mark() const { return mark_; }
+
 private:
     // Answers the member of a field of the record or of the block being walked.
     [[nodiscard]] const JsonMember& member_of(const FieldView& view) const
@@ -152,16 +160,26 @@ private:
     const JsonMember* members_;                  // and their members
     const Field* block_fields_ = nullptr;        // the fields of the block being walked
     const JsonMember* block_members_ = nullptr;  // and their members
+    const char** mark_;                          // where the next field's key is noted, or none
     bool new_line_;  // the header's layout: a line for each directory entry
     bool first_;     // no member is in the innermost object yet
 };
 
-// Writes the fields of a record of this layout, as FieldWriter lays them down.
-void write_fields(const RecordLayout& layout, const std::uint8_t* record, bool new_line = false)
+// Writes the fields of a record of this layout, as FieldWriter lays them down; with marks,
+// noting where each begins.
+void write_fields(const RecordLayout& layout, const std::uint8_t* record, bool new_line = false,
+                  FieldMarks* marks = nullptr)
 {
-    FieldWriter writer(layout, new_line);
+    if (marks == nullptr) {
+        FieldWriter<false> writer(layout, new_line, nullptr);
+        walk_record(layout, record, writer);
+        json_first[json_depth] = writer.first();
+        return;
+    }
+    FieldWriter<true> writer(layout, new_line, marks->begins + marks->count);
     walk_record(layout, record, writer);
     json_first[json_depth] = writer.first();
+    marks->count = static_cast<int>(writer.mark() - marks->begins);
 }
 
 // Reads, once a section's records have been read, the bytes behind its last whole record,
@@ -229,7 +247,8 @@ void write_header(const PcgFile& file)
 }
 
 // Writes a name record's object (section 0) or a program record's (section 2).
-void write_record(int section, std::int32_t index, const std::uint8_t* bytes)
+void write_record(int section, std::int32_t index, const std::uint8_t* bytes,
+                  FieldMarks* marks = nullptr)
 {
     json_open_object();
     json_key(index_key);
@@ -241,15 +260,16 @@ void write_record(int section, std::int32_t index, const std::uint8_t* bytes)
         json_text(program_kind_name(program_kind(index, bytes)));
         json_key(raw_key);
         json_hex(bytes, program_record_size);
-        write_fields(program_record_layout, bytes);
+        write_fields(program_record_layout, bytes, false, marks);
     } else {
-        write_fields(name_record_layout, bytes);
+        write_fields(name_record_layout, bytes, false, marks);
     }
     json_close_object();
 }
 
 // Writes a drum entry's object: its place and raw bytes laid down in one room, then its fields.
-void write_entry(std::int32_t index, std::int32_t slot, const std::uint8_t* bytes)
+void write_entry(std::int32_t index, std::int32_t slot, const std::uint8_t* bytes,
+                 FieldMarks* marks = nullptr)
 {
     constexpr auto size = static_cast<std::size_t>(drum_entry_size);
     char* at = out_room(1 + 3 * json_key_room + 2 * json_int_room + 2 * size + 2);
@@ -263,7 +283,7 @@ void write_entry(std::int32_t index, std::int32_t slot, const std::uint8_t* byte
     at = json_put_hex(at, bytes, size);
     *at++ = '"';
     out_advance(at);
-    write_fields(drum_entry_layout, bytes);
+    write_fields(drum_entry_layout, bytes, false, marks);
     json_close_object();
 }
 
@@ -372,18 +392,20 @@ private:
 }  // namespace
 
 std::size_t json_record_text(int section, std::int32_t index, std::int32_t slot,
-                             const std::uint8_t* bytes, char* to, std::size_t room)
+                             const std::uint8_t* bytes, char* to, std::size_t room,
+                             FieldMarks* marks)
 {
     if (room < json_record_room) return 0;
+    if (marks != nullptr) marks->count = 0;
     const int depth = json_depth;
     bool first[json_max_depth + 1];
     std::memcpy(first, json_first, sizeof first);
     const OutCursor saved = out_divert(to, room);
     json_depth = 0;
     if (section == 1)
-        write_entry(index, slot, bytes);
+        write_entry(index, slot, bytes, marks);
     else
-        write_record(section, index, bytes);
+        write_record(section, index, bytes, marks);
     const char* const end = out_undivert(saved);
     json_depth = depth;
     std::memcpy(json_first, first, sizeof first);

@@ -1,7 +1,6 @@
 #include "revert/document_reader.h"
 
 #include <array>
-#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
@@ -20,6 +19,7 @@
 #include "revert/field_input.h"
 #include "revert/json_input.h"
 #include "revert/json_parse.h"
+#include "revert/record_match.h"
 
 namespace pcgdump {
 
@@ -312,7 +312,9 @@ private:
     bool store_text(Frame& f, const Field& field, const char* text, std::size_t length);
     bool store_hex(Frame& f, const Expect& e, const char* text, std::size_t size);
     bool open_object(Frame& f);
-    bool take_unedited(const Frame& f);
+    bool take_unedited(Frame& f);
+    bool take_edited(Frame& f, int section, std::int32_t index, int edited);
+    bool hand_on(const char* at, const char* end);
     bool end_record(Frame& f);
     bool end_field(Frame& f);
     bool end_part(Frame& f);
@@ -329,12 +331,15 @@ private:
     bool stopped_ = false;
     bool failed_ = false;
     bool unedited_ = false;  // a record was taken whole at its opening brace; its brace closes next
+    bool trial_ = false;     // an edited record is being handed on: a refusal says nothing
     bool kind_given_ = false;      // a program record's "kind", checked at its end
     char kind_[16] = {};           // that kind, cut to fit
     std::int64_t short_kit_ = -1;  // the entries of the kit before, when it held fewer than 60
     std::int64_t counts_[3] = {};  // the header's counts, checked against its sizes at its end
     RecordInput record_;
     std::uint8_t bytes_[program_record_size] = {};
+    FieldMarks marks_;                      // where the written record's fields stand
+    EditedField edits_[edited_fields_max];  // the fields the document gives otherwise
     std::int64_t outside_offset_ = 0;
     std::size_t outside_size_ = 0;
     std::uint8_t outside_bytes_[outside_max] = {};
@@ -408,6 +413,7 @@ void DocumentHandler::pointer(char* to, std::size_t size, bool member) const
 
 bool DocumentHandler::refuse_at(std::size_t offset, bool member, const char* why)
 {
+    if (trial_) return false;
     // The keys, labels and texts the message quotes come from the document: their control
     // bytes show as '?', as in every message.
     char where[512];
@@ -817,23 +823,6 @@ constexpr std::size_t record_look_spread = std::size_t{128} * 1024;
 // with the blanks a document laid out by another tool puts between them.
 constexpr std::size_t record_head = 4096;
 
-// Answers whether the character is a blank that JSON allows between two tokens.
-constexpr bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
-// Answers whether the character of the writer's text, met outside a string, ends or begins a
-// token on its own: a brace, a bracket, a colon, a comma or a string's quotation mark.
-constexpr bool is_punctuation(char c)
-{
-    return c == '{' || c == '}' || c == '[' || c == ']' || c == ':' || c == ',' || c == '"';
-}
-
-// Answers the first character at or behind `at` that is no blank.
-const char* skip_blanks(const char* at, const char* end)
-{
-    while (at < end && is_blank(*at)) ++at;
-    return at;
-}
-
 // Reads the decimal number at `at`, as the writer writes one (no sign, no leading zero), of at
 // most nine digits, into `value`; answers the character behind it, or null.
 const char* read_count(const char* at, const char* end, std::int32_t* value)
@@ -926,69 +915,6 @@ const char* find_string_member(const char* text, std::size_t size, std::string_v
     return nullptr;
 }
 
-// Answers how many characters at `a` and at `b`, of at most `count`, agree from the first on.
-std::size_t agreeing(const char* a, const char* b, std::size_t count)
-{
-    std::size_t at = 0;
-    for (; at + 8 <= count; at += 8) {
-        std::uint64_t x = 0;
-        std::uint64_t y = 0;
-        std::memcpy(&x, a + at, sizeof x);
-        std::memcpy(&y, b + at, sizeof y);
-        if (x == y) continue;
-        const std::uint64_t differ = x ^ y;
-        if constexpr (std::endian::native == std::endian::little)
-            return at + static_cast<std::size_t>(std::countr_zero(differ)) / 8;
-        else
-            return at + static_cast<std::size_t>(std::countl_zero(differ)) / 8;
-    }
-    while (at < count && a[at] == b[at]) ++at;
-    return at;
-}
-
-// What the comparison of a record's text with its written form came to.
-constexpr std::ptrdiff_t text_differs = -1;  // the document says something else
-constexpr std::ptrdiff_t text_short = -2;    // the characters at hand end before the record
-
-// Compares the document's text at `text` with the writer's text of `length` characters, which
-// has no blank between its tokens, allowing the document the blanks JSON allows: between two
-// tokens, never in a string, a number or a word. Answers the place in the document's text of the
-// character that matches the writer's last one, text_differs, or text_short.
-std::ptrdiff_t match_spread(const char* const text, const char* const end, const char* written,
-                            std::size_t length)
-{
-    // The writer's text as it stands, as most records are, at the cost of one comparison.
-    if (static_cast<std::size_t>(end - text) >= length && std::memcmp(text, written, length) == 0)
-        return static_cast<std::ptrdiff_t>(length) - 1;
-    const char* at = text;
-    std::size_t w = 0;
-    std::size_t followed = 0;  // the writer's characters whose place in or out of strings is known
-    bool in_string = false;
-    for (;;) {
-        const auto room = static_cast<std::size_t>(end - at);
-        const std::size_t left = length - w;
-        const std::size_t same = agreeing(at, written + w, room < left ? room : left);
-        at += same;
-        w += same;
-        if (w == length) return at - 1 - text;
-        if (at == end) return text_short;
-        if (!is_blank(*at)) return text_differs;
-        for (; followed < w; ++followed) {
-            const char c = written[followed];
-            if (!in_string)
-                in_string = c == '"';
-            else if (c == '\\')
-                ++followed;
-            else if (c == '"')
-                in_string = false;
-        }
-        if (in_string || followed != w ||
-            !(w == 0 || is_punctuation(written[w - 1]) || is_punctuation(written[w])))
-            return text_differs;
-        at = skip_blanks(at, end);
-    }
-}
-
 // The writer's order of a record's first members, which the fast path below reads in place: the
 // index first, a drum entry's slot behind it; a name record's bytes are its name's raw bytes.
 static_assert(record_extras_of(RecordKind::name).before[0] == extra_index &&
@@ -1004,14 +930,16 @@ constexpr QuotedKey raw_key = quoted_key(record_extra_keys[extra_raw], "");
 constexpr QuotedKey name_raw_key = quoted_key(name_record_fields[0].name, raw_suffix);
 
 // Takes a record whose text, from behind its opening brace, is what pcgdump --json writes for
-// its bytes, but for blanks between its tokens, with no look at its members one by one: its
-// index, its kit's slot and its bytes are read where the writer puts them, the record's text is
-// written again from them and compared with the document's. Where the two agree, the record is
-// its bytes and the reader goes on at its closing brace; where they differ (an edit, another
-// layout, another order of members, a blank within a token) nothing is taken, and the record is
-// read member by member. The writer's text always reads back as its bytes, and blanks between
-// tokens change no value, so the two ways come to the same record.
-bool DocumentHandler::take_unedited(const Frame& f)
+// its bytes, but for blanks between its tokens and the values of some of its fields, with no
+// look at its other members one by one: its index, its kit's slot and its bytes are read where
+// the writer puts them, the record's text is written again from them and compared with the
+// document's. Where the two agree, the record is its bytes; where they differ only in the
+// values of some fields, those fields alone are read (take_edited); either way the reader goes
+// on at the record's closing brace. Where they differ otherwise (another layout, another order
+// of members, a key, a blank within a token, an index, the raw bytes) nothing is taken, and the
+// record is read member by member. The writer's text always reads back as its bytes, and blanks
+// between tokens change no value, so the ways come to the same record.
+bool DocumentHandler::take_unedited(Frame& f)
 {
     const int section = f.ctx == Ctx::entries ? 1 : f.section;
     std::size_t ready = json_->ensure(record_look);
@@ -1040,23 +968,174 @@ bool DocumentHandler::take_unedited(const Frame& f)
     if (hex == nullptr || static_cast<std::size_t>(end - hex) < 2 * size) return false;
     unchecked_hex(hex, size, bytes_);
     const std::size_t length =
-        record_text_(section, index, slot, bytes_, written_form, sizeof written_form);
+        record_text_(section, index, slot, bytes_, written_form, sizeof written_form, &marks_);
     // The text ends in the closing brace, which is left for the reader to take.
     if (length == 0) return false;
     if (length - 1 > ready) {
         ready = json_->ensure(length - 1);
         text = json_->ready_text();
     }
-    std::ptrdiff_t last = match_spread(text, text + ready, written_form + 1, length - 1);
+    int edited = 0;
+    const RecordLayout& layout = *section_layouts[section];
+    std::ptrdiff_t last = match_edited(text, text + ready, written_form + 1, length - 1, marks_,
+                                       layout, edits_, &edited);
     if (last == text_short && ready < record_look_spread) {
         ready = json_->ensure(record_look_spread);
         text = json_->ready_text();
-        last = match_spread(text, text + ready, written_form + 1, length - 1);
+        last = match_edited(text, text + ready, written_form + 1, length - 1, marks_, layout,
+                            edits_, &edited);
     }
-    if (last < 0) return false;
+    if (last < 0 || (edited > 0 && !take_edited(f, section, index, edited))) return false;
     json_->skip(static_cast<std::size_t>(last));
     unedited_ = true;
     return spool_record(*plan_, section, bytes_, size) || fail_write();
+}
+
+// Answers the bits of its byte that a field of one byte writes; a wider field writes every bit
+// of each of its bytes.
+consteval std::uint8_t field_bits(const Field& field)
+{
+    if (field.type == FieldType::u8 && field.width == 1)
+        return static_cast<std::uint8_t>(field.mask << field.shift);
+    return 0xFF;
+}
+
+// Answers whether two fields of a layout, or of its blocks, write a bit of the record both.
+consteval bool fields_share_bits(const RecordLayout& layout)
+{
+    const auto span_of = [](const Field& field) {
+        return field.type == FieldType::block ? field.layout->size : field.width;
+    };
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+        const Field& a = layout.fields[i];
+        if (a.type == FieldType::block && fields_share_bits(*a.layout)) return true;
+        for (std::size_t j = i + 1; j < layout.fields.size(); ++j) {
+            const Field& b = layout.fields[j];
+            const bool meet = a.offset < b.offset + span_of(b) && b.offset < a.offset + span_of(a);
+            if (meet && (a.width != 1 || b.width != 1 || a.type == FieldType::block ||
+                         b.type == FieldType::block || (field_bits(a) & field_bits(b)) != 0))
+                return true;
+        }
+    }
+    return false;
+}
+
+// A record of which the document gives some fields as written and some otherwise is taken by
+// handing the edited fields alone to the handler, the others left as the record's bytes have
+// them: which is what handing them on would come to, as no two fields write the same bit.
+static_assert(!fields_share_bits(program_record_layout) && !fields_share_bits(drum_entry_layout) &&
+                  !fields_share_bits(name_record_layout),
+              "two fields write the same bits: a field given as written can not be passed over");
+
+// Hands the tokens of the text from `at` to `end` to the handler, as the reader would; answers
+// false at the first the handler refuses, or at a token the record's comparison does not read.
+bool DocumentHandler::hand_on(const char* at, const char* const end)
+{
+    RecordToken token;
+    for (at = skip_blanks(at, end); at < end; at = skip_blanks(at, end)) {
+        at = read_token(at, end, token);
+        if (at == nullptr) return false;
+        bool ok = true;
+        switch (token.kind) {
+        case RecordToken::open: ok = on_start_object(); break;
+        case RecordToken::close: ok = on_end_object(); break;
+        case RecordToken::key: ok = on_key(token.text, token.length); break;
+        case RecordToken::string: ok = on_string(token.text, token.length); break;
+        case RecordToken::integer: ok = integer(token.integer_value); break;
+        case RecordToken::boolean: ok = on_bool(token.boolean_value); break;
+        case RecordToken::null: ok = on_null(); break;
+        default: break;  // a colon or a comma
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// Answers the index among a record layout's fields of the block at a mark's place (1 osc1, 2
+// osc2), or -1.
+int block_index(const RecordLayout& layout, int place)
+{
+    const FieldPlace wanted = place == 2 ? FieldPlace::osc2 : FieldPlace::osc1;
+    for (std::size_t i = 0; i < layout.fields.size(); ++i)
+        if (layout.fields[i].type == FieldType::block && block_place(layout.fields[i]) == wanted)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// Answers the members of a record or block frame that its written text holds, but for the
+// edited fields at its place, which are handed on as the document gives them; a text field's
+// member holds its raw bytes' member too, and a block with an edited field in it is handed on
+// with that field.
+std::uint64_t written_members(const Frame& f, const MarkedField* edited, int count, int place)
+{
+    std::uint64_t seen = (bit(static_cast<int>(f.layout->fields.size())) - 1) | extras_of(f.kind);
+    for (int e = 0; e < count; ++e) {
+        if (edited[e].place == place) {
+            seen &= ~bit(edited[e].index);
+            if (edited[e].field->type == FieldType::text) seen &= ~bit(extra_base + extra_text_raw);
+        } else if (place == 0) {
+            seen &= ~bit(block_index(*f.layout, edited[e].place));
+        }
+    }
+    return seen;
+}
+
+// Takes a record whose text is the writer's for its bytes but for the values of the fields in
+// edits_, which take_unedited found: the document's text of each edited field is handed to the
+// handler token by token, as the reader would hand it on, and every other member counts as
+// given as written. The writer's text reads back as the record's bytes, and no two fields write
+// the same bit, so the members given as written are what the bytes already say: the record's
+// index, slot and program are those of its place, its raw bytes are the record's own, and its
+// kind is its bytes', which the record's end checks against the bytes the edits make. Answers
+// whether the record was taken, its bytes then in bytes_; where the handler refuses it nothing
+// is said and nothing is kept, and the record is read member by member, which says why at its
+// place.
+bool DocumentHandler::take_edited(Frame& f, int section, std::int32_t index, int edited)
+{
+    const RecordLayout& layout = *section_layouts[section];
+    MarkedField fields[edited_fields_max];
+    for (int e = 0; e < edited; ++e) fields[e] = marked_field(layout, edits_[e].mark);
+    const int depth = depth_;
+    trial_ = true;
+    bool ok = open_object(f);
+    if (ok) {
+        Frame& record = top();
+        record.seen = written_members(record, fields, edited, 0);
+        if (section != 0) {
+            record_.has_raw = true;
+            std::memcpy(record_.raw, bytes_, static_cast<std::size_t>(layout.size));
+        }
+        if (section == 2) {
+            const char* const kind = program_kind_name(program_kind(index, bytes_));
+            kind_given_ = true;
+            keep_text(kind_, sizeof kind_ - 4, kind, std::strlen(kind));
+        }
+    }
+    int place = 0;  // the block open, if any
+    for (int e = 0; ok && e < edited; ++e) {
+        const MarkedField& field = fields[e];
+        if (field.place != place && place != 0) {
+            ok = on_end_object();
+            place = 0;
+        }
+        if (ok && field.place != place) {
+            const Field& block =
+                layout.fields[static_cast<std::size_t>(block_index(layout, field.place))];
+            ok = on_key(block.name, std::strlen(block.name)) && on_start_object();
+            if (ok) top().seen = written_members(top(), fields, edited, field.place);
+            place = field.place;
+        }
+        // The field's key is found at once.
+        if (ok) top().hint = field.index;
+        ok = ok && hand_on(edits_[e].begin, edits_[e].end);
+    }
+    if (ok && place != 0) ok = on_end_object();
+    ok = ok && on_end_object();
+    trial_ = false;
+    if (ok && depth_ == depth) return true;
+    depth_ = depth;
+    kind_given_ = false;
+    return false;
 }
 
 bool DocumentHandler::on_start_object()
@@ -1358,6 +1437,8 @@ bool DocumentHandler::end_record(Frame& f)
         std::memcpy(plan_->header, bytes_, pcg_header_size);
         return true;
     }
+    // An edited record handed on is kept by the one who handed it on.
+    if (trial_) return true;
     const auto size = static_cast<std::size_t>(f.layout->size);
     return spool_record(*plan_, f.section, bytes_, size) || fail_write();
 }

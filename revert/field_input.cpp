@@ -1,5 +1,6 @@
 #include "revert/field_input.h"
 
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -91,6 +92,7 @@ void clear_record_input(RecordInput& input)
 {
     ++input.stamp;
     input.has_raw = false;
+    for (std::uint64_t& fields : input.given) fields = 0;
 }
 
 FieldInput& field_of(RecordInput& input, int place, int index)
@@ -99,6 +101,7 @@ FieldInput& field_of(RecordInput& input, int place, int index)
     if (field.stamp != input.stamp) {
         // Only the marks of what was given: the values behind them are read only once given.
         field.stamp = input.stamp;
+        input.given[place] |= std::uint64_t{1} << index;
         field.has_value = false;
         field.has_bytes = false;
         field.has_raw = false;
@@ -162,14 +165,19 @@ const Field* compose_record(const RecordLayout& layout, const RecordInput& input
         std::memcpy(record, input.raw, size);
     else
         std::memset(record, 0, size);
+    // The fields given, in the layout's order, each block's own at the block's place.
     for (std::size_t i = 0; i < layout.fields.size(); ++i) {
         const Field& field = layout.fields[i];
-        if (!compose_field(field, input.fields[0][i], input.stamp, record, part)) return &field;
+        if ((input.given[0] >> i & 1U) != 0 &&
+            !compose_field(field, input.fields[0][i], input.stamp, record, part))
+            return &field;
         if (field.type != FieldType::block) continue;
-        const auto& inner_input = input.fields[block_place(field) == FieldPlace::osc2 ? 2 : 1];
-        for (std::size_t j = 0; j < field.layout->fields.size(); ++j) {
+        const int place = block_place(field) == FieldPlace::osc2 ? 2 : 1;
+        for (std::uint64_t given = input.given[place]; given != 0; given &= given - 1) {
+            const auto j = static_cast<std::size_t>(std::countr_zero(given));
             const Field& inner = field.layout->fields[j];
-            if (!compose_field(inner, inner_input[j], input.stamp, record + field.offset, part))
+            if (!compose_field(inner, input.fields[place][j], input.stamp, record + field.offset,
+                               part))
                 return &inner;
         }
     }

@@ -34,6 +34,8 @@ consteval bool fits_input(const RecordLayout& layout)
     return true;
 }
 
+static_assert(input_fields_max <= 64, "a record's fields at a place are bits of one word");
+
 static_assert(fits_input(header_layout) && fits_input(name_record_layout) &&
                   fits_input(drum_entry_layout) && fits_input(program_record_layout),
               "a field, a text or raw field's bytes or a bit field's parts beyond the room of "
@@ -65,6 +67,7 @@ struct FieldInput {
 // A record's fields at their places: the record's own, then the two oscillator blocks.
 struct RecordInput {
     FieldInput fields[3][input_fields_max];
+    std::uint64_t given[3] = {};  // at each place, a bit for each field that belongs to it
     std::uint32_t stamp = 1;
     bool has_raw = false;  // the record's raw bytes were given
     std::uint8_t raw[program_record_size] = {};

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "format/field_marks.h"
+
 namespace pcgdump {
 
 // Exit statuses of pcgdump -r.
@@ -20,9 +22,12 @@ inline constexpr std::size_t record_text_room = std::size_t{64} * 1024;
 // --json writes it, from its opening brace to its closing one, and answers its length, or 0
 // when the room is too small. The driver hands in the JSON document's own writer, so that -r
 // takes a record that the document holds as it was written whole, without reading its members
-// one by one; without one, every record is read member by member.
+// one by one; without one, every record is read member by member. With `marks`, the writer
+// notes where each field stands in the text, so that a record edited in a few fields' values
+// is read at those fields alone.
 using RecordText = std::size_t (*)(int section, std::int32_t index, std::int32_t slot,
-                                   const std::uint8_t* bytes, char* to, std::size_t room);
+                                   const std::uint8_t* bytes, char* to, std::size_t room,
+                                   FieldMarks* marks);
 
 // Reads the document at doc_path ("-" for standard input) and writes the file to out_path, or
 // to standard output when it is nullptr; answers the exit status after saying on standard
