@@ -337,11 +337,11 @@ for doc in "$bigdoc" "$bigedited"; do
     "$pcgdump" -r "$doc" | cmp -s - "$big" || fail "the document does not give the file back" \
         "$pcgdump" -r "$doc"
 done
-# Values edited in every record, as a script edits them: the first letter of each name and of
-# each record's first label that begins with one in small letters, and a number set in every
-# program (mg_freq) and every drum entry (level_offset). Another file, of the same size.
-sed -E 's/("name":")([A-Z])/\1\L\2/; s/("label":")([A-Z])/\1\L\2/;
-        s/("mg_freq":)[0-9-]+/\150/; s/("level_offset":)[0-9-]+/\1-7/' "$bigdoc" >"$bigvalues"
+# A value edited in every record, as a script edits one: a number set in every program (its
+# mg_freq) and every drum entry (its level_offset), and the first letter of every name record's
+# name written in small letters. Another file, of the same size.
+sed -E '/"kind":/ s/("mg_freq":)[0-9-]+/\150/; s/("level_offset":)[0-9-]+/\1-7/;
+        /"kind":/! s/("name":")([A-Z])/\1\L\2/' "$bigdoc" >"$bigvalues"
 "$pcgdump" -r "$bigvalues" >/dev/null || fail "" "$pcgdump" -r "$bigvalues"
 printf 'pcgdump -r round' >&2
 progress_open=1
@@ -377,7 +377,7 @@ printf '  %-22s %8s s %8s MB/s of JSON %6s MB   x%s\n' "a blank in every record"
     "$(calc '%.1f' "$(file_bytes "$bigedited") / $(median revert_edited) / 1048576")" \
     "$(mb "$(median_of "${peak_kib[revert_edited]}")")" \
     "$(calc '%.2f' "$(median xxd_r_file) / $(median revert_edited)")"
-printf '  %-22s %8s s %8s MB/s of JSON %6s MB   x%s\n' "values in every record" \
+printf '  %-22s %8s s %8s MB/s of JSON %6s MB   x%s\n' "a value in every record" \
     "$(calc '%.2f' "$(median revert_values)")" \
     "$(calc '%.1f' "$(file_bytes "$bigvalues") / $(median revert_values) / 1048576")" \
     "$(mb "$(median_of "${peak_kib[revert_values]}")")" \

@@ -1066,15 +1066,16 @@ int block_index(const RecordLayout& layout, int place)
 // edited fields at its place, which are handed on as the document gives them; a text field's
 // member holds its raw bytes' member too, and a block with an edited field in it is handed on
 // with that field.
-std::uint64_t written_members(const Frame& f, const MarkedField* edited, int count, int place)
+std::uint64_t written_members(const Frame& f, const EditedField* edits, int count, int place)
 {
     std::uint64_t seen = (bit(static_cast<int>(f.layout->fields.size())) - 1) | extras_of(f.kind);
     for (int e = 0; e < count; ++e) {
-        if (edited[e].place == place) {
-            seen &= ~bit(edited[e].index);
-            if (edited[e].field->type == FieldType::text) seen &= ~bit(extra_base + extra_text_raw);
+        const MarkedField& edited = edits[e].field;
+        if (edited.place == place) {
+            seen &= ~bit(edited.index);
+            if (edited.field->type == FieldType::text) seen &= ~bit(extra_base + extra_text_raw);
         } else if (place == 0) {
-            seen &= ~bit(block_index(*f.layout, edited[e].place));
+            seen &= ~bit(block_index(*f.layout, edited.place));
         }
     }
     return seen;
@@ -1093,14 +1094,12 @@ std::uint64_t written_members(const Frame& f, const MarkedField* edited, int cou
 bool DocumentHandler::take_edited(Frame& f, int section, std::int32_t index, int edited)
 {
     const RecordLayout& layout = *section_layouts[section];
-    MarkedField fields[edited_fields_max];
-    for (int e = 0; e < edited; ++e) fields[e] = marked_field(layout, edits_[e].mark);
     const int depth = depth_;
     trial_ = true;
     bool ok = open_object(f);
     if (ok) {
         Frame& record = top();
-        record.seen = written_members(record, fields, edited, 0);
+        record.seen = written_members(record, edits_, edited, 0);
         if (section != 0) {
             record_.has_raw = true;
             std::memcpy(record_.raw, bytes_, static_cast<std::size_t>(layout.size));
@@ -1113,7 +1112,7 @@ bool DocumentHandler::take_edited(Frame& f, int section, std::int32_t index, int
     }
     int place = 0;  // the block open, if any
     for (int e = 0; ok && e < edited; ++e) {
-        const MarkedField& field = fields[e];
+        const MarkedField& field = edits_[e].field;
         if (field.place != place && place != 0) {
             ok = on_end_object();
             place = 0;
@@ -1122,7 +1121,7 @@ bool DocumentHandler::take_edited(Frame& f, int section, std::int32_t index, int
             const Field& block =
                 layout.fields[static_cast<std::size_t>(block_index(layout, field.place))];
             ok = on_key(block.name, std::strlen(block.name)) && on_start_object();
-            if (ok) top().seen = written_members(top(), fields, edited, field.place);
+            if (ok) top().seen = written_members(top(), edits_, edited, field.place);
             place = field.place;
         }
         // The field's key is found at once.

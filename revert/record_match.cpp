@@ -224,6 +224,7 @@ std::ptrdiff_t match_edited(const char* const text, const char* const end, const
     int next = 0;                   // the first mark whose key the comparison has not reached
     const char* mark_at = nullptr;  // where the last mark reached begins in the document
     int stop_mark = -1;             // the mark whose member's end is known
+    MarkedField field;              // its field
     std::size_t stop = 0;           // and that end
     std::size_t open_stop = 0;      // where the member of the last edited field ends, if open
     std::size_t token_end = 0;      // behind the last token found to differ
@@ -269,7 +270,7 @@ std::ptrdiff_t match_edited(const char* const text, const char* const end, const
         if (next == 0 || edits == nullptr) return text_differs;
         const int mark = next - 1;
         if (mark != stop_mark) {
-            const MarkedField field = marked_field(layout, mark);
+            field = marked_field(layout, mark);
             const bool text_field = field.field != nullptr && field.field->type == FieldType::text;
             stop = member_end(written, begin_of(mark), length, text_field);
             stop_mark = mark;
@@ -287,7 +288,7 @@ std::ptrdiff_t match_edited(const char* const text, const char* const end, const
             return text_differs;
         if (*edited == 0 || edits[*edited - 1].mark != mark) {
             if (*edited == edited_fields_max) return text_differs;
-            edits[(*edited)++] = EditedField{mark, mark_at, nullptr};
+            edits[(*edited)++] = EditedField{mark, field, mark_at, nullptr};
         }
         open_stop = stop;
         at = behind;

@@ -52,10 +52,11 @@ struct RecordToken {
 // it, or null where there is none of the tokens above.
 const char* read_token(const char* at, const char* end, RecordToken& token);
 
-// A field whose member the document gives otherwise than the writer: the place of its mark, and
-// its member's characters in the document, from the quotation mark of its key.
+// A field whose member the document gives otherwise than the writer: the place of its mark, the
+// field, and its member's characters in the document, from the quotation mark of its key.
 struct EditedField {
     int mark = 0;
+    MarkedField field;  // which field it is
     const char* begin = nullptr;
     const char* end = nullptr;
 };
