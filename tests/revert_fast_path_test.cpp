@@ -49,10 +49,9 @@ const std::string& demo_document()
     return document;
 }
 
-// Answers the document with the change made.
-std::string changed(const Change& change)
+// Answers the text with the change made.
+std::string changed(const Change& change, std::string text = demo_document())
 {
-    std::string text = demo_document();
     std::size_t at = text.find(change.from);
     EXPECT_NE(at, std::string::npos) << "the demo's document holds " << change.from;
     while (at != std::string::npos) {
@@ -133,6 +132,39 @@ TEST_P(RevertFastPath, ComesToWhatReadingMemberByMemberDoes)
 #else
         EXPECT_NE(whole.message, "") << "a refusal says why";
 #endif
+    }
+}
+
+// Edits in several places of the same records, in the order of the writer: the record's own
+// fields, the first block's, the second block's. Each pair of changes is made in the demo's
+// document, both in its first program record at least.
+TEST(RevertFastPath, EditsInSeveralPlacesOfARecordComeToWhatReadingMemberByMemberDoes)
+{
+    struct Edits {
+        Change first;
+        Change second;
+    };
+    const Edits table[] = {
+        {{"ARecordsFieldAndTheFirstBlocks", "\"interval\":5,\"detune\":0,",
+          "\"interval\":5,\"detune\":1,", 0, false, false},
+         {"", "\"osc1\":{\"peg\":-8,", "\"osc1\":{\"peg\":-7,", 0, false, false}},
+        {{"BothBlocksOfEveryRecord", "\"osc1\":{\"peg\":-8,", "\"osc1\":{\"peg\":-9,", 0, true,
+          false},
+         {"", "\"osc2\":{\"peg\":10,", "\"osc2\":{\"peg\":11,", 0, true, false}},
+        {{"TheSecondBlockOutOfRange", "\"osc1\":{\"peg\":-8,", "\"osc1\":{\"peg\":-7,", 2, false,
+          false},
+         {"", "\"osc2\":{\"peg\":10,", "\"osc2\":{\"peg\":200,", 2, false, false}},
+    };
+    for (const Edits& edits : table) {
+        SCOPED_TRACE(edits.first.what);
+        const std::string document = changed(edits.second, changed(edits.first));
+        const Outcome whole = turned_back(document, json_record_text);
+        const Outcome by_member = turned_back(document, nullptr);
+        EXPECT_EQ(whole.status, edits.first.status) << whole.message;
+        EXPECT_EQ(whole.status, by_member.status);
+        EXPECT_EQ(whole.message, by_member.message);
+        EXPECT_TRUE(whole.file == by_member.file) << "the two readings write the same file";
+        EXPECT_FALSE(whole.file == read_whole(demo_path())) << "the file is another";
     }
 }
 
