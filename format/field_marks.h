@@ -11,12 +11,12 @@ namespace pcgdump {
 inline constexpr int field_marks_max = 160;
 
 // Answers how many fields the writer writes for a record of this layout: each of its own, and
-// each of its blocks' in the block's place.
+// each of its blocks' in the block's place (a block holds no block).
 consteval int marked_fields(const RecordLayout& layout)
 {
     int count = 0;
     for (const Field& field : layout.fields)
-        count += field.type == FieldType::block ? marked_fields(*field.layout) : 1;
+        count += field.type == FieldType::block ? static_cast<int>(field.layout->fields.size()) : 1;
     return count;
 }
 

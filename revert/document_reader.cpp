@@ -1,5 +1,6 @@
 #include "revert/document_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -312,8 +313,11 @@ private:
     bool store_text(Frame& f, const Field& field, const char* text, std::size_t length);
     bool store_hex(Frame& f, const Expect& e, const char* text, std::size_t size);
     bool open_object(Frame& f);
+    bool open_value_object(Frame& f);
     bool take_unedited(Frame& f);
     bool take_edited(Frame& f, int section, std::int32_t index, int edited);
+    bool open_edited(Frame& f, int section, std::int32_t index, int edited);
+    bool hand_on_edits(int section, int edited);
     bool hand_on(const char* at, const char* end);
     bool end_record(Frame& f);
     bool end_field(Frame& f);
@@ -993,22 +997,22 @@ bool DocumentHandler::take_unedited(Frame& f)
 
 // Answers the bits of its byte that a field of one byte writes; a wider field writes every bit
 // of each of its bytes.
-consteval std::uint8_t field_bits(const Field& field)
+constexpr std::uint8_t field_bits(const Field& field)
 {
     if (field.type == FieldType::u8 && field.width == 1)
         return static_cast<std::uint8_t>(field.mask << field.shift);
     return 0xFF;
 }
 
-// Answers whether two fields of a layout, or of its blocks, write a bit of the record both.
-consteval bool fields_share_bits(const RecordLayout& layout)
+// Answers whether two fields of a layout write a bit of the record both, a block counting as
+// all its bytes.
+constexpr bool fields_meet(const RecordLayout& layout)
 {
     const auto span_of = [](const Field& field) {
         return field.type == FieldType::block ? field.layout->size : field.width;
     };
     for (std::size_t i = 0; i < layout.fields.size(); ++i) {
         const Field& a = layout.fields[i];
-        if (a.type == FieldType::block && fields_share_bits(*a.layout)) return true;
         for (std::size_t j = i + 1; j < layout.fields.size(); ++j) {
             const Field& b = layout.fields[j];
             const bool meet = a.offset < b.offset + span_of(b) && b.offset < a.offset + span_of(a);
@@ -1018,6 +1022,15 @@ consteval bool fields_share_bits(const RecordLayout& layout)
         }
     }
     return false;
+}
+
+// Answers whether two fields of a layout, or of one of its blocks, write a bit of the record
+// both (a block holds no block).
+constexpr bool fields_share_bits(const RecordLayout& layout)
+{
+    return fields_meet(layout) || std::ranges::any_of(layout.fields, [](const Field& field) {
+               return field.type == FieldType::block && fields_meet(*field.layout);
+           });
 }
 
 // A record of which the document gives some fields as written and some otherwise is taken by
@@ -1037,7 +1050,7 @@ bool DocumentHandler::hand_on(const char* at, const char* const end)
         if (at == nullptr) return false;
         bool ok = true;
         switch (token.kind) {
-        case RecordToken::open: ok = on_start_object(); break;
+        case RecordToken::open: ok = open_value_object(begin_value()); break;
         case RecordToken::close: ok = on_end_object(); break;
         case RecordToken::key: ok = on_key(token.text, token.length); break;
         case RecordToken::string: ok = on_string(token.text, token.length); break;
@@ -1068,14 +1081,17 @@ int block_index(const RecordLayout& layout, int place)
 // with that field.
 std::uint64_t written_members(const Frame& f, const EditedField* edits, int count, int place)
 {
+    if (f.layout == nullptr) return 0;
     std::uint64_t seen = (bit(static_cast<int>(f.layout->fields.size())) - 1) | extras_of(f.kind);
     for (int e = 0; e < count; ++e) {
         const MarkedField& edited = edits[e].field;
         if (edited.place == place) {
             seen &= ~bit(edited.index);
-            if (edited.field->type == FieldType::text) seen &= ~bit(extra_base + extra_text_raw);
-        } else if (place == 0) {
-            seen &= ~bit(block_index(*f.layout, edited.place));
+            if (edited.field != nullptr && edited.field->type == FieldType::text)
+                seen &= ~bit(extra_base + extra_text_raw);
+        } else if (const int block = block_index(*f.layout, edited.place);
+                   place == 0 && block >= 0) {
+            seen &= ~bit(block);
         }
     }
     return seen;
@@ -1093,48 +1109,59 @@ std::uint64_t written_members(const Frame& f, const EditedField* edits, int coun
 // place.
 bool DocumentHandler::take_edited(Frame& f, int section, std::int32_t index, int edited)
 {
-    const RecordLayout& layout = *section_layouts[section];
     const int depth = depth_;
     trial_ = true;
-    bool ok = open_object(f);
-    if (ok) {
-        Frame& record = top();
-        record.seen = written_members(record, edits_, edited, 0);
-        if (section != 0) {
-            record_.has_raw = true;
-            std::memcpy(record_.raw, bytes_, static_cast<std::size_t>(layout.size));
-        }
-        if (section == 2) {
-            const char* const kind = program_kind_name(program_kind(index, bytes_));
-            kind_given_ = true;
-            keep_text(kind_, sizeof kind_ - 4, kind, std::strlen(kind));
-        }
-    }
-    int place = 0;  // the block open, if any
-    for (int e = 0; ok && e < edited; ++e) {
-        const MarkedField& field = edits_[e].field;
-        if (field.place != place && place != 0) {
-            ok = on_end_object();
-            place = 0;
-        }
-        if (ok && field.place != place) {
-            const Field& block =
-                layout.fields[static_cast<std::size_t>(block_index(layout, field.place))];
-            ok = on_key(block.name, std::strlen(block.name)) && on_start_object();
-            if (ok) top().seen = written_members(top(), edits_, edited, field.place);
-            place = field.place;
-        }
-        // The field's key is found at once.
-        if (ok) top().hint = field.index;
-        ok = ok && hand_on(edits_[e].begin, edits_[e].end);
-    }
-    if (ok && place != 0) ok = on_end_object();
-    ok = ok && on_end_object();
+    const bool ok = open_edited(f, section, index, edited) && hand_on_edits(section, edited);
     trial_ = false;
     if (ok && depth_ == depth) return true;
     depth_ = depth;
     kind_given_ = false;
     return false;
+}
+
+// Opens the frame of an edited record, every member but the edited fields' counted as given as
+// written: its raw bytes those of bytes_, a program's kind that of those bytes.
+bool DocumentHandler::open_edited(Frame& f, int section, std::int32_t index, int edited)
+{
+    if (!open_object(f)) return false;
+    Frame& record = top();
+    record.seen = written_members(record, edits_, edited, 0);
+    if (section != 0) {
+        record_.has_raw = true;
+        std::memcpy(record_.raw, bytes_, static_cast<std::size_t>(section_layouts[section]->size));
+    }
+    if (section == 2) {
+        const char* const kind = program_kind_name(program_kind(index, bytes_));
+        kind_given_ = true;
+        keep_text(kind_, sizeof kind_ - 4, kind, std::strlen(kind));
+    }
+    return true;
+}
+
+// Hands on the members of the edited fields, in their record's frame or their block's, which is
+// opened and closed around them, and closes the record.
+bool DocumentHandler::hand_on_edits(int section, int edited)
+{
+    const RecordLayout& layout = *section_layouts[section];
+    int place = 0;  // the block open, if any
+    for (int e = 0; e < edited; ++e) {
+        const MarkedField& field = edits_[e].field;
+        if (field.place != place && place != 0) {
+            if (!on_end_object()) return false;
+            place = 0;
+        }
+        if (field.place != place) {
+            const int block = block_index(layout, field.place);
+            if (block < 0) return false;
+            const char* const name = layout.fields[static_cast<std::size_t>(block)].name;
+            if (!on_key(name, std::strlen(name)) || !open_value_object(begin_value())) return false;
+            top().seen = written_members(top(), edits_, edited, field.place);
+            place = field.place;
+        }
+        top().hint = field.index;  // the field's key is found at once
+        if (!hand_on(edits_[e].begin, edits_[e].end)) return false;
+    }
+    return (place == 0 || on_end_object()) && on_end_object();
 }
 
 bool DocumentHandler::on_start_object()
@@ -1149,6 +1176,12 @@ bool DocumentHandler::on_start_object()
     if ((f.ctx == Ctx::records || f.ctx == Ctx::entries) && record_text_ != nullptr &&
         take_unedited(f))
         return true;
+    return open_value_object(f);
+}
+
+// Opens an object met as a value in the frame, which already counts it.
+bool DocumentHandler::open_value_object(Frame& f)
+{
     if (stopped_) return false;
     // Records and the fields given as objects, most of the objects, are known at once.
     const bool known = f.ctx == Ctx::records || f.ctx == Ctx::entries ||

@@ -11,13 +11,15 @@ namespace {
 // record's bytes in hexadecimal; a longer one is left to the document's reader.
 constexpr std::size_t token_string_max = 4096;
 
-// Whether each character stands for itself in a string: neither its quotation mark, nor an
-// escape's backslash, nor a control character.
-constexpr std::array<bool, 256> plain_characters = [] {
+// Whether each character stands for itself in a string: neither its quotation mark (0x22), nor
+// an escape's backslash (0x5C), nor a control character.
+consteval std::array<bool, 256> make_plain_characters()
+{
     std::array<bool, 256> plain{};
-    for (std::size_t c = 0x20; c < plain.size(); ++c) plain[c] = c != '"' && c != '\\';
+    for (std::size_t c = 0x20; c < plain.size(); ++c) plain[c] = c != 0x22 && c != 0x5C;
     return plain;
-}();
+}
+constexpr std::array<bool, 256> plain_characters = make_plain_characters();
 
 // The most digits of an integer the comparison reads: any such number fits 64 bits.
 constexpr int token_digits_max = 18;
@@ -140,34 +142,181 @@ TokenPlace written_token_at(const char* written, std::size_t begin, std::size_t 
     return place;
 }
 
+// Answers the place behind the value of the writer's text at `at`: a string, a number, a word
+// or an object.
+std::size_t behind_value(const char* written, std::size_t at, std::size_t length)
+{
+    if (written[at] == '"') return behind_string(written, at, length);
+    if (written[at] != '{') {
+        while (at < length && written[at] != ',' && written[at] != '}') ++at;
+        return at;
+    }
+    int depth = 0;
+    for (; at < length; ++at) {
+        const char c = written[at];
+        if (c == '"') at = behind_string(written, at, length) - 1;
+        if (c == '{') ++depth;
+        if (c == '}' && --depth == 0) return at + 1;
+    }
+    return length;
+}
+
 // Answers the place behind the member of the writer's text whose key begins at `at`: behind its
-// value, a string, a number, a word or an object, and for a text field behind its raw bytes'
-// member, which follows it.
+// value, and for a text field behind its raw bytes' member, which follows it.
 std::size_t member_end(const char* written, std::size_t at, std::size_t length, bool text)
 {
-    for (int members = text ? 2 : 1; members > 0 && at < length; --members) {
-        if (members == 1 && text) ++at;               // the comma between a text and its raw bytes
+    for (int member = 0; member < (text ? 2 : 1) && at < length; ++member) {
+        if (member == 1) ++at;                        // the comma between a text and its raw bytes
         at = behind_string(written, at, length) + 1;  // the key and its colon
-        if (at >= length) break;
-        if (written[at] == '"') {
-            at = behind_string(written, at, length);
-        } else if (written[at] == '{') {
-            int depth = 0;
-            for (; at < length; ++at) {
-                if (written[at] == '"')
-                    at = behind_string(written, at, length) - 1;
-                else if (written[at] == '{')
-                    ++depth;
-                else if (written[at] == '}' && --depth == 0)
-                    break;
-            }
-            ++at;
-        } else {
-            while (at < length && written[at] != ',' && written[at] != '}') ++at;
-        }
+        if (at < length) at = behind_value(written, at, length);
     }
     return at < length ? at : length;
 }
+
+// The comparison of one record's text with its written form, as match_edited makes it: the
+// places reached in both, and what the fields that differ came to.
+class RecordComparison {
+public:
+    RecordComparison(const char* text, const char* end, const char* written, std::size_t length,
+                     const FieldMarks& marks, const RecordLayout& layout, EditedField* edits,
+                     int* edited)
+        : text_(text),
+          end_(end),
+          written_(written),
+          length_(length),
+          marks_(marks),
+          layout_(layout),
+          edits_(edits),
+          edited_(edited),
+          at_(text)
+    {
+        *edited_ = 0;
+    }
+
+    std::ptrdiff_t run()
+    {
+        for (;;) {
+            compare_run();
+            if (w_ == length_) return at_ - 1 - text_;
+            if (at_ == end_) return text_short;
+            reach_marks();
+            const std::ptrdiff_t step = is_blank(*at_) ? pass_blanks() : take_token();
+            if (step != 0) return step;
+        }
+    }
+
+private:
+    [[nodiscard]] std::size_t begin_of(int mark) const
+    {
+        return static_cast<std::size_t>(marks_.begins[mark] - written_);
+    }
+
+    // Goes on while both texts agree, noting where an edited field's member ends in the
+    // document once the run reaches its end.
+    void compare_run()
+    {
+        const auto room = static_cast<std::size_t>(end_ - at_);
+        const std::size_t left = length_ - w_;
+        const std::size_t same = agreeing(at_, written_ + w_, room < left ? room : left);
+        if (open_stop_ != 0 && open_stop_ <= w_ + same) {
+            edits_[*edited_ - 1].end = at_ + (open_stop_ - w_);
+            open_stop_ = 0;
+        }
+        at_ += same;
+        w_ += same;
+    }
+
+    // Notes where the marks whose keys the run reached begin in the document: behind the run's
+    // first character, a place of the writer's text is as far behind in the document's.
+    void reach_marks()
+    {
+        for (; next_ < marks_.count && begin_of(next_) < w_; ++next_)
+            mark_at_ = at_ - (w_ - begin_of(next_));
+    }
+
+    // Passes over the document's blanks where JSON allows them: between two tokens, which the
+    // writer's text has no blank between. Answers 0, or text_differs.
+    std::ptrdiff_t pass_blanks()
+    {
+        for (; followed_ < w_; ++followed_) {
+            const char c = written_[followed_];
+            if (!in_string_)
+                in_string_ = c == '"';
+            else if (c == '\\')
+                ++followed_;
+            else if (c == '"')
+                in_string_ = false;
+        }
+        if (in_string_ || followed_ != w_ ||
+            !(w_ == 0 || is_punctuation(written_[w_ - 1]) || is_punctuation(written_[w_])))
+            return text_differs;
+        at_ = skip_blanks(at_, end_);
+        return 0;
+    }
+
+    // Knows the end of the member of the field of a mark.
+    void find_stop(int mark)
+    {
+        if (mark == stop_mark_) return;
+        field_ = marked_field(layout_, mark);
+        const bool text = field_.field != nullptr && field_.field->type == FieldType::text;
+        stop_ = member_end(written_, begin_of(mark), length_, text);
+        stop_mark_ = mark;
+    }
+
+    // Another character than the writer's: a value of the member of the last field reached, or
+    // the record differs. The token that differs begins where both texts still agreed, as a
+    // token holds no blank. Answers 0 behind that token in both texts, or why not.
+    std::ptrdiff_t take_token()
+    {
+        if (next_ == 0 || edits_ == nullptr) return text_differs;
+        const int mark = next_ - 1;
+        find_stop(mark);
+        if (w_ > stop_) return text_differs;
+        const TokenPlace place = written_token_at(written_, begin_of(mark), stop_, w_);
+        if (!place.found || (place.end == token_end_ && token_end_ != 0)) return text_differs;
+        RecordToken was;
+        RecordToken is;
+        const char* const written_behind =
+            read_token(written_ + place.begin, written_ + stop_, was);
+        const char* const behind = read_token(at_ - (w_ - place.begin), end_, is);
+        if (written_behind != written_ + place.end || !is_scalar(was.kind)) return text_differs;
+        if (behind == nullptr) return skip_blanks(at_, end_) == end_ ? text_short : text_differs;
+        if (!is_scalar(is.kind) || (is.kind == was.kind && same_value(is, was)))
+            return text_differs;
+        if (*edited_ == 0 || edits_[*edited_ - 1].mark != mark) {
+            if (*edited_ == edited_fields_max) return text_differs;
+            edits_[(*edited_)++] = EditedField{mark, field_, mark_at_, nullptr};
+        }
+        open_stop_ = stop_;
+        at_ = behind;
+        w_ = place.end;
+        token_end_ = w_;
+        followed_ = w_;
+        in_string_ = false;
+        return 0;
+    }
+
+    const char* const text_;
+    const char* const end_;
+    const char* const written_;
+    const std::size_t length_;
+    const FieldMarks& marks_;
+    const RecordLayout& layout_;
+    EditedField* const edits_;
+    int* const edited_;
+    const char* at_;            // the place reached in the document's text
+    std::size_t w_ = 0;         // and in the writer's
+    std::size_t followed_ = 0;  // the writer's characters whose place in or out of strings is known
+    bool in_string_ = false;
+    int next_ = 0;                   // the first mark whose key the comparison has not reached
+    const char* mark_at_ = nullptr;  // where the last mark reached begins in the document
+    int stop_mark_ = -1;             // the mark whose member's end is known
+    MarkedField field_;              // its field
+    std::size_t stop_ = 0;           // and that end
+    std::size_t open_stop_ = 0;      // where the member of the last edited field ends, if open
+    std::size_t token_end_ = 0;      // behind the last token found to differ
+};
 
 }  // namespace
 
@@ -216,87 +365,8 @@ std::ptrdiff_t match_edited(const char* const text, const char* const end, const
                             std::size_t length, const FieldMarks& marks, const RecordLayout& layout,
                             EditedField* edits, int* edited)
 {
-    *edited = 0;
-    const char* at = text;
-    std::size_t w = 0;
-    std::size_t followed = 0;  // the writer's characters whose place in or out of strings is known
-    bool in_string = false;
-    int next = 0;                   // the first mark whose key the comparison has not reached
-    const char* mark_at = nullptr;  // where the last mark reached begins in the document
-    int stop_mark = -1;             // the mark whose member's end is known
-    MarkedField field;              // its field
-    std::size_t stop = 0;           // and that end
-    std::size_t open_stop = 0;      // where the member of the last edited field ends, if open
-    std::size_t token_end = 0;      // behind the last token found to differ
-    const auto begin_of = [&](int mark) {
-        return static_cast<std::size_t>(marks.begins[mark] - written);
-    };
-    for (;;) {
-        const auto room = static_cast<std::size_t>(end - at);
-        const std::size_t left = length - w;
-        const std::size_t same = agreeing(at, written + w, room < left ? room : left);
-        // The end of an edited field's member, where the run reaches it.
-        if (open_stop != 0 && open_stop <= w + same) {
-            edits[*edited - 1].end = at + (open_stop - w);
-            open_stop = 0;
-        }
-        at += same;
-        w += same;
-        if (w == length) return at - 1 - text;
-        if (at == end) return text_short;
-        // The marks whose keys the run reached, where the document has them: behind the run's
-        // first character, a place of the writer's text is as far behind in the document's.
-        for (; next < marks.count && begin_of(next) < w; ++next)
-            mark_at = at - (w - begin_of(next));
-        if (is_blank(*at)) {
-            for (; followed < w; ++followed) {
-                const char c = written[followed];
-                if (!in_string)
-                    in_string = c == '"';
-                else if (c == '\\')
-                    ++followed;
-                else if (c == '"')
-                    in_string = false;
-            }
-            if (in_string || followed != w ||
-                !(w == 0 || is_punctuation(written[w - 1]) || is_punctuation(written[w])))
-                return text_differs;
-            at = skip_blanks(at, end);
-            continue;
-        }
-        // Another character: a value of the member of the last field reached, or the record
-        // differs. The token that differs begins where both texts still agreed, as a token holds
-        // no blank.
-        if (next == 0 || edits == nullptr) return text_differs;
-        const int mark = next - 1;
-        if (mark != stop_mark) {
-            field = marked_field(layout, mark);
-            const bool text_field = field.field != nullptr && field.field->type == FieldType::text;
-            stop = member_end(written, begin_of(mark), length, text_field);
-            stop_mark = mark;
-        }
-        if (w > stop) return text_differs;
-        const TokenPlace place = written_token_at(written, begin_of(mark), stop, w);
-        if (!place.found || (place.end == token_end && token_end != 0)) return text_differs;
-        RecordToken was;
-        RecordToken is;
-        const char* const written_behind = read_token(written + place.begin, written + stop, was);
-        const char* const behind = read_token(at - (w - place.begin), end, is);
-        if (written_behind != written + place.end || !is_scalar(was.kind)) return text_differs;
-        if (behind == nullptr) return skip_blanks(at, end) == end ? text_short : text_differs;
-        if (!is_scalar(is.kind) || (is.kind == was.kind && same_value(is, was)))
-            return text_differs;
-        if (*edited == 0 || edits[*edited - 1].mark != mark) {
-            if (*edited == edited_fields_max) return text_differs;
-            edits[(*edited)++] = EditedField{mark, field, mark_at, nullptr};
-        }
-        open_stop = stop;
-        at = behind;
-        w = place.end;
-        token_end = w;
-        followed = w;
-        in_string = false;
-    }
+    RecordComparison comparison(text, end, written, length, marks, layout, edits, edited);
+    return comparison.run();
 }
 
 }  // namespace pcgdump
