@@ -591,9 +591,10 @@ bool check_or_make()
     // A file the run may not write is refused before anything reads it, since reading a
     // catalogue in WAL mode leaves files beside it.
     if (sqlite3_db_readonly(db, "main") == 1) return refused("the database cannot be written");
-    // Pages of 16 KiB hold a program row many times over and halve the writes of smaller ones;
-    // the size counts only in a database with no table yet.
-    if (!execute("PRAGMA page_size = 16384")) return failed("cannot be read");
+    // Pages of 64 KiB, the most SQLite allows: the tables grow at their ends, a page of rows at
+    // a time, and larger pages mean fewer of them to split, write and log, which spares a run
+    // about a twentieth over 16 KiB. The size counts only in a database with no table yet.
+    if (!execute("PRAGMA page_size = 65536")) return failed("cannot be read");
     if (!execute("BEGIN IMMEDIATE")) {
         if (sqlite3_errcode(db) == SQLITE_NOTADB) return refused("not an SQLite database");
         return failed("cannot be written");
@@ -635,8 +636,15 @@ bool open_catalogue(const char* path, const char* now)
     // batch, and the trigger takes a file's records with it), so SQLite need not check the
     // foreign keys: with the check, an insert of many rows would keep a statement journal,
     // written to a file of its own, which would cost more than the rows shared statements save.
-    if (!execute("PRAGMA cache_size = -6144") || !execute("PRAGMA journal_mode = WAL") ||
-        !execute("PRAGMA wal_autocheckpoint = 2048") || !execute("PRAGMA synchronous = NORMAL") ||
+    // The log is written back into the database each time it holds about 32 MiB of pages,
+    // whatever their size (64 KiB in a catalogue made now, 16 KiB in an older one).
+    bool asked = true;
+    const std::int64_t page_size = query_integer("PRAGMA page_size", 0, asked);
+    char checkpoint[64];
+    (void)format_into(checkpoint, sizeof checkpoint, "PRAGMA wal_autocheckpoint = %d",
+                      static_cast<int>(page_size > 0 ? (32 << 20) / page_size : 2048));
+    if (!asked || !execute("PRAGMA cache_size = -6144") || !execute("PRAGMA journal_mode = WAL") ||
+        !execute(checkpoint) || !execute("PRAGMA synchronous = NORMAL") ||
         !execute("PRAGMA foreign_keys = OFF")) {
         (void)failed("cannot be written");
         (void)close_catalogue();

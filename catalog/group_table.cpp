@@ -152,6 +152,17 @@ int eof(sqlite3_vtab_cursor* cursor)
     return c->row >= row_count(cursor) ? 1 : 0;
 }
 
+// Answers the integer packed at p, of kind int8 to int64, and its packed size into `size`.
+std::int64_t packed_integer(const std::uint8_t* p, std::size_t& size)
+{
+    const int bytes = 1 << (p[0] - static_cast<int>(PackedKind::int8));
+    size = 1 + static_cast<std::size_t>(bytes);
+    // Eight bytes are read whatever the size, which the row's room leaves past its values.
+    const auto word = packed_number<std::uint64_t>(p + 1);
+    const int unused = 64 - 8 * bytes;
+    return static_cast<std::int64_t>(word << unused) >> unused;
+}
+
 // Answers the place of the value after the one packed at `at`.
 std::size_t after(const std::uint8_t* values, std::size_t at)
 {
@@ -181,44 +192,26 @@ int column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int wanted)
         }
     }
     const std::uint8_t* const p = row.values + c->at;
+    const auto kind = static_cast<PackedKind>(p[0]);
     std::size_t size = 1;
-    switch (static_cast<PackedKind>(p[0])) {
-    case PackedKind::null: break;  // a column's value is NULL until it is set
-    case PackedKind::int8:
-        sqlite3_result_int64(context, packed_number<std::int8_t>(p + 1));
-        size = 2;
-        break;
-    case PackedKind::int16:
-        sqlite3_result_int64(context, packed_number<std::int16_t>(p + 1));
-        size = 3;
-        break;
-    case PackedKind::int32:
-        sqlite3_result_int64(context, packed_number<std::int32_t>(p + 1));
-        size = 5;
-        break;
-    case PackedKind::int64:
-        sqlite3_result_int64(context, packed_number<std::int64_t>(p + 1));
-        size = 9;
-        break;
-    case PackedKind::text: {
+    // The kinds in the order of how often they come: numbers, texts, NULLs, bytes.
+    if (kind >= PackedKind::int8 && kind <= PackedKind::int64) {
+        sqlite3_result_int64(context, packed_integer(p, size));
+    } else if (kind == PackedKind::text) {
         const std::uint16_t length = packed_number<std::uint16_t>(p + 1);
         // NOLINTNEXTLINE(*-reinterpret-cast): the UTF-8 is packed as the bytes it is
         sqlite3_result_text(context, reinterpret_cast<const char*>(p + 3), length, SQLITE_STATIC);
         size = 3 + std::size_t{length};
-        break;
-    }
-    case PackedKind::bytes:
+    } else if (kind == PackedKind::bytes) {
         sqlite3_result_blob(context, row.record + packed_number<std::uint16_t>(p + 1),
                             packed_number<std::uint16_t>(p + 3), SQLITE_STATIC);
         size = 5;
-        break;
-    case PackedKind::digest:
+    } else if (kind == PackedKind::digest) {
         sqlite3_result_blob(context, row.digest, digest_size, SQLITE_STATIC);
-        break;
-    case PackedKind::sound:
+    } else if (kind == PackedKind::sound) {
         sqlite3_result_blob(context, row.sound, digest_size, SQLITE_STATIC);
-        break;
     }
+    // A NULL is left as it is: a column's value is NULL until it is set.
     c->at += size;
     ++c->column;
     return SQLITE_OK;

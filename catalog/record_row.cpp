@@ -49,7 +49,8 @@ bool second_oscillator(const Column& c)
 // find no room.
 std::uint8_t* room_for(RecordRow& row, std::size_t size)
 {
-    if (size > row_value_room - row.used) {
+    // The reader of an integer reads eight bytes, whatever its size: they stay within the room.
+    if (size + sizeof(std::uint64_t) > row_value_room - row.used) {
         row.fits = false;
         return nullptr;
     }
