@@ -25,12 +25,25 @@ constexpr std::array<bool, 256> plain_characters = make_plain_characters();
 constexpr int token_digits_max = 18;
 
 // Answers how many characters at `a` and at `b`, of at most `count`, agree from the first on.
-// Most records agree to their end, or but for a few values: the library's comparison, the
-// fastest there is, looks at the whole first, and then at halves, down to a few characters.
+// A run between two blanks of a text laid out by another tool is short, and is looked at a word
+// at a time; a longer one, most of a record that agrees but for a few values, by the library's
+// comparison, the fastest there is: the whole first, and then halves, down to a few characters.
 std::size_t agreeing(const char* a, const char* b, std::size_t count)
 {
-    if (std::memcmp(a, b, count) == 0) return count;
-    std::size_t low = 0;  // the characters before `low` agree; one before `high` differs
+    std::size_t at = 0;
+    for (; at + 8 <= count && at < 32; at += 8) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a + at, sizeof x);
+        std::memcpy(&y, b + at, sizeof y);
+        if (x != y) break;
+    }
+    if (at + 8 <= count && at < 32) {
+        while (a[at] == b[at]) ++at;
+        return at;
+    }
+    if (std::memcmp(a + at, b + at, count - at) == 0) return count;
+    std::size_t low = at;  // the characters before `low` agree; one before `high` differs
     std::size_t high = count;
     while (high - low > 16) {
         const std::size_t middle = low + (high - low) / 2;
