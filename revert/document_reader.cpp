@@ -1028,7 +1028,8 @@ constexpr bool fields_meet(const RecordLayout& layout)
 // both (a block holds no block).
 constexpr bool fields_share_bits(const RecordLayout& layout)
 {
-    return fields_meet(layout) || std::ranges::any_of(layout.fields, [](const Field& field) {
+    return fields_meet(layout) ||
+           std::any_of(layout.fields.begin(), layout.fields.end(), [](const Field& field) {
                return field.type == FieldType::block && fields_meet(*field.layout);
            });
 }
