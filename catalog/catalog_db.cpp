@@ -937,6 +937,13 @@ bool insert_record(RecordTable table, std::int64_t file_id, std::int32_t index,
 {
     if (rows_failed) return false;
     const auto which = static_cast<int>(table);
+    // The sections are read one after another: the last group of the section before is handed
+    // over as the next section's first record comes, and made while that section is read.
+    for (int other = 0; other < 3; ++other) {
+        if (other == which || filling[other] == nullptr) continue;
+        hand_over(*filling[other]);
+        filling[other] = nullptr;
+    }
     RowGroup*& group = filling[which];
     if (group == nullptr) {
         // With every group in use, the oldest handed over is written first.
