@@ -591,10 +591,12 @@ bool check_or_make()
     // A file the run may not write is refused before anything reads it, since reading a
     // catalogue in WAL mode leaves files beside it.
     if (sqlite3_db_readonly(db, "main") == 1) return refused("the database cannot be written");
-    // Pages of 64 KiB, the most SQLite allows: the tables grow at their ends, a page of rows at
-    // a time, and larger pages mean fewer of them to split, write and log, which spares a run
-    // about a twentieth over 16 KiB. The size counts only in a database with no table yet.
-    if (!execute("PRAGMA page_size = 65536")) return failed("cannot be read");
+    // Pages of 16 KiB hold a program row many times over and halve the writes of smaller ones.
+    // Pages of 64 KiB spare a run of copies of one bank a tenth, but cost a run of different
+    // banks more than that: the index of the programs' digests then takes its rows all over,
+    // and each page it changes is four times the bytes to log. The size counts only in a
+    // database with no table yet.
+    if (!execute("PRAGMA page_size = 16384")) return failed("cannot be read");
     if (!execute("BEGIN IMMEDIATE")) {
         if (sqlite3_errcode(db) == SQLITE_NOTADB) return refused("not an SQLite database");
         return failed("cannot be written");
@@ -637,7 +639,7 @@ bool open_catalogue(const char* path, const char* now)
     // foreign keys: with the check, an insert of many rows would keep a statement journal,
     // written to a file of its own, which would cost more than the rows shared statements save.
     // The log is written back into the database each time it holds about 32 MiB of pages,
-    // whatever their size (64 KiB in a catalogue made now, 16 KiB in an older one).
+    // whatever their size (16 KiB in a catalogue this tool made, 4 KiB in one made otherwise).
     bool asked = true;
     const std::int64_t page_size = query_integer("PRAGMA page_size", 0, asked);
     char checkpoint[64];
