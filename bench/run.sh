@@ -361,6 +361,7 @@ revert_kib=$(median_of "${peak_kib[revert_file]}")
 revert_pipe_kib=$(median_of "${peak_kib[revert_pipe]}")
 revert_x_file=$(calc '%.2f' "$(median xxd_r_file) / $(median revert_file)")
 revert_x_pipe=$(calc '%.2f' "$(median xxd_r_pipe) / $(median revert_pipe)")
+revert_x_values=$(calc '%.2f' "$(median xxd_r_file) / $(median revert_values)")
 echo
 echo "pcgdump -r of the 64 MB file's document ($(file_bytes "$bigdoc") B), against xxd -r of its"
 echo "dump ($(file_bytes "$bigxxd") B); x: xxd -r's time over pcgdump -r's, for the same file"
@@ -501,6 +502,8 @@ printf '  %-11s %-41s %s\n' --diff "under 4 MB, as fast as cmp -l, 64 MB" \
     "$(verdict "$diff_peak < 4096 && $diff_t <= $cmp_t")"
 printf '  %-11s %-41s %s\n' -r "as fast as xxd -r both ways, under 16 MB" \
     "$(verdict "$revert_x_file >= 1 && $revert_x_pipe >= 1 && $revert_kib < 16384 && $revert_pipe_kib < 16384")"
+printf '  %-11s %-41s %s\n' "-r edited" "as fast as xxd -r, a value in every record" \
+    "$(verdict "$revert_x_values >= 1")"
 printf '  %-11s %-41s %s\n' --set "at most x2 cp's, 64 MB, -o and stdout" \
     "$(verdict "$set_x <= 2 && $set_stdout_x <= 2")"
 if [ -n "$page_summary" ]; then
@@ -519,7 +522,7 @@ echo "json x$json_pipe xxd (x$json_null to /dev/null), $(mb "$json_kib") MB |" \
     "html x$html_pipe xxd (x$html_null), $(mb "$html_kib") MB | diff $diff_ms ms" \
     "(cmp -l $cmp_ms ms), $(mb "$diff_peak") MB"
 echo "random records: report x$random_pipe xxd, json x$random_json, html x$random_html, through a pipe"
-echo "-r x$revert_x_file xxd -r from the file, x$revert_x_pipe through a pipe, $(mb "$revert_kib") MB"
+echo "-r x$revert_x_file xxd -r from the file, x$revert_x_pipe through a pipe, $(mb "$revert_kib") MB, x$revert_x_values with a value edited in every record"
 echo "--set x$set_x cp with -o, x$set_stdout_x through standard output, $(mb "$set_kib") MB"
 echo "throughput x$throughput xxd through a pipe (x$throughput_null to /dev/null) |" \
     "start-up x$startup cat | memory $(mb "$demo_kib") MB demo, $(mb "$big_kib") MB 64 MB ($growth%)," \
