@@ -10,6 +10,7 @@
 
 #include "catalog/absolute_path.h"
 #include "catalog/catalog_schema.h"
+#include "catalog/checkpoints.h"
 #include "catalog/file_system.h"
 #include "catalog/group_table.h"
 #include "catalog/record_columns.h"
@@ -47,6 +48,22 @@ int insert_columns[3] = {};
 
 // A group's rows could not be written: the run stops, and no other row is tried.
 bool rows_failed = false;
+
+// Whether the log is written back on a thread of its own; the frames the log holds, as the
+// last commit left it; and the frames past which the thread is asked to write it back, and
+// past which the run writes back the rest itself, so that the next batch starts the log again
+// from its beginning. About 32 and 128 MiB of 16 KiB pages.
+bool background_checkpoints = false;
+int log_frames = 0;
+constexpr int log_checkpoint_frames = 2048;
+constexpr int log_restart_frames = 4 * log_checkpoint_frames;
+
+// Keeps the frames the log holds after a commit.
+int log_grown(void* /*data*/, sqlite3* /*db*/, const char* /*name*/, int frames)
+{
+    log_frames = frames;
+    return SQLITE_OK;
+}
 
 // The run's time, for the rows it writes, and its row of the runs table once written.
 const char* run_time = "";
@@ -614,8 +631,9 @@ bool open_catalogue(const char* path, const char* now)
     run_id = 0;
     moved = false;
     if (!make_schema_text()) return failed("the schema does not fit its buffer");
-    // One thread speaks to SQLite: its allocations need no lock, nor counting.
-    (void)sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
+    // Two threads speak to SQLite, each through a connection of its own: this one, and the one
+    // that writes the log back. Its allocations need no counting.
+    (void)sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
     (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path, &db, flags, nullptr) != SQLITE_OK) {
@@ -651,6 +669,15 @@ bool open_catalogue(const char* path, const char* now)
         (void)failed("cannot be written");
         (void)close_catalogue();
         return false;
+    }
+    // The log is written back on a thread of its own, as the run commits, when the catalogue
+    // is a file; the run writes it back itself when the log grows past a few write-backs' worth,
+    // so that the log starts again from its beginning.
+    const char* const file = sqlite3_db_filename(db, "main");
+    background_checkpoints = file != nullptr && *file != '\0' && start_checkpoints(file);
+    if (background_checkpoints) {
+        log_frames = 0;
+        (void)sqlite3_wal_hook(db, log_grown, nullptr);
     }
     for (int i = 0; i < 3; ++i) insert_columns[i] = column_count(tables[i]);
     if (insert_columns[0] == 0 || insert_columns[1] == 0 || insert_columns[2] == 0 ||
@@ -739,6 +766,10 @@ bool close_catalogue()
         (void)sqlite3_finalize(insert);
         insert = nullptr;
     }
+    // The other connection goes first, so that this one, the last, writes the log back as it
+    // closes, and removes it.
+    if (background_checkpoints) stop_checkpoints();
+    background_checkpoints = false;
     // An open batch goes: only a commit makes a file's rows the catalogue's.
     if (sqlite3_get_autocommit(db) == 0) (void)execute("ROLLBACK");
     const bool closed = sqlite3_close(db) == SQLITE_OK;
@@ -834,7 +865,14 @@ bool insert_all_waiting()
 
 bool commit_batch()
 {
-    return insert_all_waiting() && (execute("COMMIT") || failed("cannot be written"));
+    if (!insert_all_waiting() || !(execute("COMMIT") || failed("cannot be written"))) return false;
+    if (background_checkpoints && log_frames >= log_restart_frames) {
+        wait_for_checkpoints();
+        (void)sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } else if (background_checkpoints && log_frames >= log_checkpoint_frames) {
+        request_checkpoint();
+    }
+    return true;
 }
 
 bool find_file(PathBytes key, StoredFile& stored)
