@@ -28,8 +28,9 @@ struct GroupTable : sqlite3_vtab {
 // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): made_object sets SQLite's part
 struct GroupCursor : sqlite3_vtab_cursor {
     int row = 0;
-    int column = 0;      // the column whose value starts at `at`
-    std::size_t at = 0;  // in the row's values
+    const RecordRow* values_of = nullptr;  // the row at `row`, while there is one
+    int column = 0;                        // the column whose value starts at `at`
+    std::size_t at = 0;                    // in the row's values
 };
 
 // Answers the cursor or table that SQLite hands back as the one open_cursor or connect made.
@@ -132,6 +133,7 @@ int filter(sqlite3_vtab_cursor* cursor, int /*index*/, const char* /*index_text*
     c->row = 0;
     c->column = 0;
     c->at = 0;
+    c->values_of = row_count(cursor) > 0 ? &current->rows[0] : nullptr;
     for (int r = 0; r <= fetch_ahead && r < row_count(cursor); ++r) fetch_row(current->rows[r]);
     return SQLITE_OK;
 }
@@ -140,6 +142,7 @@ int next(sqlite3_vtab_cursor* cursor)
 {
     GroupCursor* const c = &cursor_of(cursor);
     ++c->row;
+    c->values_of = c->row < current->count ? &current->rows[c->row] : nullptr;
     if (c->row + fetch_ahead < current->count) fetch_row(current->rows[c->row + fetch_ahead]);
     c->column = 0;
     c->at = 0;
@@ -181,7 +184,7 @@ std::size_t after(const std::uint8_t* values, std::size_t at)
 int column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int wanted)
 {
     GroupCursor* const c = &cursor_of(cursor);
-    const RecordRow& row = current->rows[c->row];
+    const RecordRow& row = *c->values_of;
     // SQLite asks for the columns in order; another order reads the row again from its start.
     if (wanted != c->column) {
         c->column = 0;
