@@ -183,6 +183,31 @@ const char* temp_directory()
     return dir != nullptr && dir[0] != '\0' ? dir : P_tmpdir;
 }
 
+namespace {
+
+// Answers a descriptor of the named file above the standard streams' numbers, the one given or
+// another of the same file, or -1 with errno set. Under node, emscripten copies a descriptor by
+// opening its file's name again, which makes a new file where the name has gone (one that stays,
+// of mode 000): here the file is opened again by its name while the name stands, and the numbers
+// below are closed. Elsewhere the copy below serves, after the name has gone.
+int above_standard_streams_by_name([[maybe_unused]] const char* path, int fd)
+{
+#if defined(__EMSCRIPTEN__)
+    int low[STDERR_FILENO + 1] = {};
+    int count = 0;
+    while (fd >= 0 && fd <= STDERR_FILENO && count <= STDERR_FILENO) {
+        low[count++] = fd;
+        fd = open(path, O_RDWR | O_CLOEXEC);
+    }
+    const int error = errno;
+    for (int i = 0; i < count; ++i) (void)close(low[i]);
+    errno = error;
+#endif
+    return fd;
+}
+
+}  // namespace
+
 int open_unnamed_file(const char* dir)
 {
 #if defined(__EMSCRIPTEN__)
@@ -200,7 +225,12 @@ int open_unnamed_file(const char* dir)
             return -1;
         }
         fd = mkostemp(path, O_CLOEXEC);
-        if (fd >= 0) (void)unlink(path);
+        if (fd >= 0) {
+            fd = above_standard_streams_by_name(path, fd);
+            const int error = errno;
+            (void)unlink(path);
+            errno = error;
+        }
     }
     // Where a standard stream was closed, its number would go to the copy, and the report or
     // a message could be written into it: the copy takes a number above them.
