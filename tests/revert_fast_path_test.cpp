@@ -7,8 +7,6 @@
 // blank between tokens, is the member-by-member reading's to take or refuse.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +19,7 @@
 #include "json/json.h"
 #include "revert/revert.h"
 #include "tests/run_tool.h"
+#include "tests/test_platform.h"
 
 namespace {
 
@@ -81,30 +80,33 @@ struct Outcome {
 };
 
 // Turns the document back into a file, with the writer's text of records or without, and
-// answers the status, the file and what was said on standard error.
+// answers the status, the file and what was said on standard error, which goes into a file of
+// the test's own that is removed with the case.
 Outcome turned_back(const std::string& document, RecordText record_text)
 {
     Outcome outcome;
     std::FILE* doc = std::tmpfile();
     std::FILE* file = std::tmpfile();
-    std::FILE* said = std::tmpfile();
-    EXPECT_TRUE(doc != nullptr && file != nullptr && said != nullptr) << "scratch files made";
-    if (doc == nullptr || file == nullptr || said == nullptr) return outcome;
+    const TempFile said(Bytes{});
+    EXPECT_TRUE(doc != nullptr && file != nullptr) << "scratch files made";
+    if (doc == nullptr || file == nullptr) {
+        if (doc != nullptr) std::fclose(doc);
+        if (file != nullptr) std::fclose(file);
+        return outcome;
+    }
     std::fwrite(document.data(), 1, document.size(), doc);
     std::fflush(doc);
     std::rewind(doc);
-    std::fflush(stderr);
-    const int saved = dup(2);
-    dup2(fileno(said), 2);
-    outcome.status = revert_into(fileno(doc), "doc.json", fileno(file), record_text);
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
+    const int saved = stderr_to_file(said.path());
+    EXPECT_GE(saved, 0) << "standard error pointed at " << said.path();
+    if (saved >= 0) {
+        outcome.status = revert_into(fileno(doc), "doc.json", fileno(file), record_text);
+        stderr_back(saved);
+    }
     outcome.file = contents(file);
-    outcome.message = contents(said);
+    outcome.message = read_whole(said.path());
     std::fclose(doc);
     std::fclose(file);
-    std::fclose(said);
     return outcome;
 }
 
@@ -124,14 +126,7 @@ TEST_P(RevertFastPath, ComesToWhatReadingMemberByMemberDoes)
         EXPECT_TRUE(whole.file == read_whole(demo_path())) << "the demo comes back";
     }
     if (change.status != 0) {
-#if defined(__EMSCRIPTEN__)
-        // Under node, emscripten's standard error is no descriptor that dup2 points at a file:
-        // what the refusal said is not caught here.
-        GTEST_SKIP() << "needs standard error caught through dup2, which WebAssembly under node "
-                        "lacks; the statuses and the files were compared";
-#else
         EXPECT_NE(whole.message, "") << "a refusal says why";
-#endif
     }
 }
 

@@ -49,60 +49,80 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& own,
 
 #if defined(__EMSCRIPTEN__)
 // Node's file system under emscripten cannot duplicate the standard streams, which have no file
-// behind them, but it opens a file onto a chosen descriptor: standard output's stream is put
-// aside while the file takes descriptor 1, then put back. The bodies are JavaScript.
+// behind them, but it opens a file onto a chosen descriptor: the standard stream's stream is put
+// aside while the file takes its descriptor, then put back. The bodies are JavaScript.
 // clang-format off
 // NOLINTNEXTLINE: the body is JavaScript
-EM_JS(int, node_stdout_to_file, (const char* path), {
-    globalThis.pcgdumpSavedStdout = FS.streams[1];
+EM_JS(int, node_stream_to_file, (int fd, const char* path), {
+    globalThis.pcgdumpSavedStreams = globalThis.pcgdumpSavedStreams || {};
+    globalThis.pcgdumpSavedStreams[fd] = FS.streams[fd];
     try {
-        FS.streams[1] = null;
-        FS.open(UTF8ToString(path), 577, 384, 1);
-        return 1;
+        FS.streams[fd] = null;
+        FS.open(UTF8ToString(path), 577, 384, fd);
+        return fd;
     } catch (e) {
-        FS.streams[1] = globalThis.pcgdumpSavedStdout;
+        FS.streams[fd] = globalThis.pcgdumpSavedStreams[fd];
         return -1;
     }
 });
 // NOLINTNEXTLINE: the body is JavaScript
-EM_JS(void, node_stdout_back, (), {
-    try { FS.close(FS.streams[1]); } catch (e) {}
-    FS.streams[1] = globalThis.pcgdumpSavedStdout;
+EM_JS(void, node_stream_back, (int fd), {
+    try { FS.close(FS.streams[fd]); } catch (e) {}
+    FS.streams[fd] = globalThis.pcgdumpSavedStreams[fd];
 });
 // clang-format on
 #endif
 
-int stdout_to_file(const std::string& path)
+namespace {
+
+// Points a standard stream's descriptor at a file, emptied; answers a copy of the descriptor
+// it had (under node a mark that its stream was put aside), or -1.
+int stream_to_file(int fd, std::FILE* stream, const std::string& path)
 {
-    (void)std::fflush(stdout);
+    (void)std::fflush(stream);
 #if defined(__EMSCRIPTEN__)
-    return node_stdout_to_file(path.c_str());
+    return node_stream_to_file(fd, path.c_str());
 #else
 #if defined(_WIN32)
     constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_BINARY;
 #else
     constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC;
 #endif
-    const int saved = dup(1);
-    const int fd = open(path.c_str(), flags, 0600);
-    if (saved < 0 || fd < 0) return -1;
-    (void)dup2(fd, 1);
-    (void)close(fd);
+    const int saved = dup(fd);
+    const int file = open(path.c_str(), flags, 0600);
+    if (saved < 0 || file < 0) {
+        if (saved >= 0) (void)close(saved);
+        if (file >= 0) (void)close(file);
+        return -1;
+    }
+    (void)dup2(file, fd);
+    (void)close(file);
     return saved;
 #endif
 }
 
-void stdout_back(int saved)
+// Points the standard stream's descriptor back where the copy stood, and closes the copy.
+void stream_back(int fd, std::FILE* stream, int saved)
 {
-    (void)std::fflush(stdout);
+    (void)std::fflush(stream);
 #if defined(__EMSCRIPTEN__)
     (void)saved;
-    node_stdout_back();
+    node_stream_back(fd);
 #else
-    (void)dup2(saved, 1);
+    (void)dup2(saved, fd);
     (void)close(saved);
 #endif
 }
+
+}  // namespace
+
+int stdout_to_file(const std::string& path) { return stream_to_file(1, stdout, path); }
+
+void stdout_back(int saved) { stream_back(1, stdout, saved); }
+
+int stderr_to_file(const std::string& path) { return stream_to_file(2, stderr, path); }
+
+void stderr_back(int saved) { stream_back(2, stderr, saved); }
 
 std::string platform_text(const std::string& text, const char* stream)
 {

@@ -102,6 +102,10 @@ int stdout_to_file(const std::string& path);
 // Points descriptor 1 back where the copy stood, and closes the copy.
 void stdout_back(int saved);
 
+// The same for descriptor 2, standard error.
+int stderr_to_file(const std::string& path);
+void stderr_back(int saved);
+
 // Answers the text a program printed on one of its streams with its lines ended by LF alone. On
 // Windows each line of text ends in CR LF, and the CR goes; a line ending in LF alone fails the
 // test, naming the stream. Elsewhere the text is answered as it is.
