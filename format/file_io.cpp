@@ -183,13 +183,6 @@ const char* temp_directory()
     return dir != nullptr && dir[0] != '\0' ? dir : P_tmpdir;
 }
 
-namespace {
-
-// Answers a descriptor of the named file above the standard streams' numbers, the one given or
-// another of the same file, or -1 with errno set. Under node, emscripten copies a descriptor by
-// opening its file's name again, which makes a new file where the name has gone (one that stays,
-// of mode 000): here the file is opened again by its name while the name stands, and the numbers
-// below are closed. Elsewhere the copy below serves, after the name has gone.
 int above_standard_streams_by_name([[maybe_unused]] const char* path, int fd)
 {
 #if defined(__EMSCRIPTEN__)
@@ -205,8 +198,6 @@ int above_standard_streams_by_name([[maybe_unused]] const char* path, int fd)
 #endif
     return fd;
 }
-
-}  // namespace
 
 int open_unnamed_file(const char* dir)
 {

@@ -18,6 +18,16 @@ bool stream_can_seek(std::FILE* stream);
 // streams' numbers.
 int open_unnamed_file(const char* dir);
 
+#if !defined(_WIN32)
+// Answers a descriptor of the named file above the standard streams' numbers, the one given or
+// another of the same file, or -1 with errno set; the name must still stand. Under node,
+// emscripten copies a descriptor by opening its file's name again (a file of mode 000 where the
+// name has gone, a refusal where the file was made with O_EXCL): there the file is opened again
+// by its name, and the numbers below are closed. Elsewhere the descriptor is answered as it is,
+// to be copied above them once the name may have gone.
+int above_standard_streams_by_name(const char* path, int fd);
+#endif
+
 // Answers the directory for temporary files: TMPDIR, as users set it, or else the system's.
 const char* temp_directory();
 

@@ -14,6 +14,9 @@
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/sendfile.h>
 #endif
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -24,6 +27,17 @@
 #include "format/file_io.h"
 #include "output/out_format.h"
 #include "output/terminal.h"
+
+#if defined(__EMSCRIPTEN__)
+// Answers the umask of the node process that runs the tool; a page has none, and its files
+// are the page's own: 022. The body is JavaScript.
+// clang-format off
+// NOLINTNEXTLINE: the body is JavaScript
+EM_JS(int, node_umask, (), {
+    return typeof process !== "undefined" && process.umask ? process.umask() : 18;
+});
+// clang-format on
+#endif
 
 namespace pcgdump {
 
@@ -314,8 +328,13 @@ mode_t output_mode(const char* path)
 {
     struct stat status {};
     if (path != nullptr && stat(path, &status) == 0) return status.st_mode & 07777;
+#if defined(__EMSCRIPTEN__)
+    // emscripten's umask is its own, all bits set at the start; node's is the process's.
+    const auto mask = static_cast<mode_t>(node_umask());
+#else
     const mode_t mask = umask(0);
     (void)umask(mask);
+#endif
     return 0666 & ~mask;
 }
 
@@ -590,7 +609,9 @@ bool open_output(OutputTarget& target, const char* out_path)
         if (target.fd >= 0) set_pending(target.temp_path);
         if (target.fd < 0) target.temp_path[0] = '\0';
     }
-    if (target.fd >= 0) target.fd = above_standard_streams(target.fd);
+    if (target.fd >= 0)
+        target.fd =
+            above_standard_streams(above_standard_streams_by_name(target.temp_path, target.fd));
     if (target.fd < 0) {
         (void)std::fprintf(stderr, "pcgdump: cannot write beside %s: %s\n",
                            shown_text(out_path).text, std::strerror(errno));
