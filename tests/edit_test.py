@@ -312,6 +312,29 @@ def outputs():
         fail("-r -o -", f"status {result.returncode}, said {result.stderr!r}")
     if os.path.exists(path("-")):
         fail("-o -", "a file named - was written")
+    # A new OUT gets what the umask leaves of 0666, whether the input came from a file or from
+    # standard input.
+    mask = os.umask(0o027)
+    try:
+        for what, args, data, want in (
+                ("--set from standard input into a new file",
+                 edit + ["-o", "new-set.pcg", "-"], demo, expected),
+                ("-r from standard input into a new file",
+                 ["-r", "-o", "new-r.pcg", "-"], document, demo),
+                ("-r into a new file",
+                 ["-r", "-o", "new-doc.pcg", write("doc.json", document)], None, demo)):
+            result = run(args, data=data)
+            out = args[args.index("-o") + 1]
+            if result.returncode != 0 or result.stderr or not os.path.exists(path(out)) or \
+                    read(out) != want:
+                fail(what, f"status {result.returncode}, said {result.stderr!r}")
+            elif on_windows:
+                skip_part(f"{what}, its mode", "Windows files have no POSIX mode")
+            elif stat.S_IMODE(os.stat(path(out)).st_mode) != 0o640:
+                fail(what, f"mode {oct(stat.S_IMODE(os.stat(path(out)).st_mode))}, not 0o640, "
+                     "what the umask 027 leaves of 0666")
+    finally:
+        os.umask(mask)
     write("in-place.pcg", demo)
     os.chmod(path("in-place.pcg"), 0o640)
     result = run(edit + ["-o", "in-place.pcg", "in-place.pcg"])
