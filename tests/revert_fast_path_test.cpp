@@ -110,18 +110,26 @@ Outcome turned_back(const std::string& document, RecordText record_text)
     return outcome;
 }
 
+// Turns the document back both ways, with the writer's text and member by member, and checks
+// that both come to the status expected, the same message and the same file; answers what the
+// writer's way came to.
+Outcome turned_back_both_ways(const std::string& document, int status)
+{
+    const Outcome whole = turned_back(document, json_record_text);
+    const Outcome by_member = turned_back(document, nullptr);
+    EXPECT_EQ(whole.status, status) << whole.message;
+    EXPECT_EQ(whole.status, by_member.status);
+    EXPECT_EQ(whole.message, by_member.message);
+    EXPECT_TRUE(whole.file == by_member.file) << "the two readings write the same file";
+    return whole;
+}
+
 class RevertFastPath : public testing::TestWithParam<Change> {};
 
 TEST_P(RevertFastPath, ComesToWhatReadingMemberByMemberDoes)
 {
     const Change& change = GetParam();
-    const std::string document = changed(change);
-    const Outcome whole = turned_back(document, json_record_text);
-    const Outcome by_member = turned_back(document, nullptr);
-    EXPECT_EQ(whole.status, change.status) << whole.message;
-    EXPECT_EQ(whole.status, by_member.status);
-    EXPECT_EQ(whole.message, by_member.message);
-    EXPECT_TRUE(whole.file == by_member.file) << "the two readings write the same file";
+    const Outcome whole = turned_back_both_ways(changed(change), change.status);
     if (change.same) {
         EXPECT_TRUE(whole.file == read_whole(demo_path())) << "the demo comes back";
     }
@@ -152,13 +160,8 @@ TEST(RevertFastPath, EditsInSeveralPlacesOfARecordComeToWhatReadingMemberByMembe
     };
     for (const Edits& edits : table) {
         SCOPED_TRACE(edits.first.what);
-        const std::string document = changed(edits.second, changed(edits.first));
-        const Outcome whole = turned_back(document, json_record_text);
-        const Outcome by_member = turned_back(document, nullptr);
-        EXPECT_EQ(whole.status, edits.first.status) << whole.message;
-        EXPECT_EQ(whole.status, by_member.status);
-        EXPECT_EQ(whole.message, by_member.message);
-        EXPECT_TRUE(whole.file == by_member.file) << "the two readings write the same file";
+        const Outcome whole =
+            turned_back_both_ways(changed(edits.second, changed(edits.first)), edits.first.status);
         EXPECT_FALSE(whole.file == read_whole(demo_path())) << "the file is another";
     }
 }
