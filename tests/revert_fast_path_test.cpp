@@ -115,7 +115,7 @@ Outcome turned_back(const std::string& document, RecordText record_text)
 // writer's way came to.
 Outcome turned_back_both_ways(const std::string& document, int status)
 {
-    const Outcome whole = turned_back(document, json_record_text);
+    Outcome whole = turned_back(document, json_record_text);
     const Outcome by_member = turned_back(document, nullptr);
     EXPECT_EQ(whole.status, status) << whole.message;
     EXPECT_EQ(whole.status, by_member.status);
